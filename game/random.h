@@ -1,0 +1,18 @@
+// The dice's random numbers: SplitMix64, seeded from the time of day.
+#pragma once
+
+#include "game/game.h"
+#include "game/state.h"
+
+namespace game {
+
+// Seeds from the host's clock, in hundredths of a second since midnight.
+void seedRandom(Game& game);
+// Starts the sequence from a given clock reading (what seedRandom does with it).
+void seedRandomFrom(GameState& state, float secondsSinceMidnight);
+// The next number u, 0 <= u < 1, a whole multiple of 2^-24.
+float randomUnit(GameState& state);
+// 1 + floor(6u) for the next u.
+std::int16_t throwDie(GameState& state);
+
+} // namespace game

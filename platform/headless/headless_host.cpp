@@ -1,0 +1,158 @@
+#include "platform/headless/headless_host.h"
+
+#include <array>
+#include <cstdlib>
+#include <utility>
+
+#include "platform/scan_codes.h"
+
+namespace platform {
+
+namespace {
+
+struct NamedKey {
+    std::string_view name;
+    ScriptedPress press;
+};
+
+constexpr ScriptedPress character(std::uint8_t code) {
+    return {ScriptedPress::Kind::Keystroke, {code, 0}};
+}
+constexpr ScriptedPress scan(std::uint8_t code) {
+    return {ScriptedPress::Kind::Keystroke, {0, code}};
+}
+
+constexpr std::array NamedKeys{
+    NamedKey{"Enter", character(keys::Enter)},
+    NamedKey{"Esc", character(keys::Escape)},
+    NamedKey{"Tab", character(keys::Tab)},
+    NamedKey{"Backspace", character(keys::Backspace)},
+    NamedKey{"Space", character(' ')},
+    NamedKey{"Ctrl+C", character(keys::ControlC)},
+    NamedKey{"Shift", {ScriptedPress::Kind::ModifierOnly, {}}},
+    NamedKey{"Close", {ScriptedPress::Kind::CloseWindow, {}}},
+    NamedKey{"F1", scan(keys::ScanF1)},
+    NamedKey{"F2", scan(keys::ScanF1 + 1)},
+    NamedKey{"F3", scan(keys::ScanF1 + 2)},
+    NamedKey{"F4", scan(keys::ScanF1 + 3)},
+    NamedKey{"F5", scan(keys::ScanF1 + 4)},
+    NamedKey{"F6", scan(keys::ScanF1 + 5)},
+    NamedKey{"F7", scan(keys::ScanF1 + 6)},
+    NamedKey{"F8", scan(keys::ScanF1 + 7)},
+    NamedKey{"F9", scan(keys::ScanF1 + 8)},
+    NamedKey{"F10", scan(keys::ScanF10)},
+    NamedKey{"F11", scan(keys::ScanF11)},
+    NamedKey{"F12", scan(keys::ScanF12)},
+    NamedKey{"Home", scan(keys::ScanHome)},
+    NamedKey{"End", scan(keys::ScanEnd)},
+    NamedKey{"Up", scan(keys::ScanUp)},
+    NamedKey{"Down", scan(keys::ScanDown)},
+    NamedKey{"Left", scan(keys::ScanLeft)},
+    NamedKey{"Right", scan(keys::ScanRight)},
+    NamedKey{"PgUp", scan(keys::ScanPageUp)},
+    NamedKey{"PgDn", scan(keys::ScanPageDown)},
+    NamedKey{"Insert", scan(keys::ScanInsert)},
+    NamedKey{"Delete", scan(keys::ScanDelete)},
+};
+
+ScriptedPress parseNamedKey(std::string_view name) {
+    for (const NamedKey& key : NamedKeys) {
+        if (key.name == name) {
+            return key.press;
+        }
+    }
+    if (name.size() == 4 && name.substr(0, 2) == "0x") {
+        const std::string digits(name.substr(2));
+        char* end = nullptr;
+        const unsigned long code = std::strtoul(digits.c_str(), &end, 16);
+        if (end == digits.c_str() + digits.size()) {
+            return character(static_cast<std::uint8_t>(code));
+        }
+    }
+    throw std::invalid_argument("unknown key token <" + std::string(name) + ">");
+}
+
+} // namespace
+
+bool HeadlessHost::openDisplay() {
+    if (!displayAvailable) {
+        return false;
+    }
+    displayOpen = true;
+    ++displayOpenCount;
+    return true;
+}
+
+void HeadlessHost::closeDisplay() { displayOpen = false; }
+
+std::optional<Keystroke> HeadlessHost::nextKeystroke() {
+    if (typedAhead.empty()) {
+        return std::nullopt;
+    }
+    const Keystroke keystroke = typedAhead.front();
+    typedAhead.pop_front();
+    return keystroke;
+}
+
+void HeadlessHost::waitForEvent() {
+    if (!typedAhead.empty()) {
+        return;
+    }
+    deliverNextPress();
+}
+
+void HeadlessHost::waitForKeyPress() { deliverNextPress(); }
+
+void HeadlessHost::deliverNextPress() {
+    if (script.empty()) {
+        throw ScriptExhausted();
+    }
+    const ScriptedPress press = script.front();
+    script.pop_front();
+    switch (press.kind) {
+    case ScriptedPress::Kind::Keystroke:
+        typedAhead.push_back(press.keystroke);
+        break;
+    case ScriptedPress::Kind::ModifierOnly:
+        break;
+    case ScriptedPress::Kind::CloseWindow:
+        closeDisplay();
+        exitProcess(0);
+    }
+}
+
+void HeadlessHost::present(const Framebuffer& pixels) {
+    ++presentCount;
+    lastPresented = pixels;
+}
+
+void HeadlessHost::reportWithoutDisplay(std::string_view report) { reportShown = report; }
+
+void HeadlessHost::exitProcess(int status) {
+    exitStatus = status;
+    throw HostExit{status};
+}
+
+void HeadlessHost::addScript(std::string_view tokens) {
+    std::size_t position = 0;
+    while (position < tokens.size()) {
+        const char c = tokens[position];
+        if (c == ' ' || c == '\n' || c == '\r' || c == '\t') {
+            ++position;
+            continue;
+        }
+        if (c == '<') {
+            const std::size_t close = tokens.find('>', position + 1);
+            if (close == std::string_view::npos) {
+                throw std::invalid_argument("unclosed key token");
+            }
+            script.push_back(parseNamedKey(tokens.substr(position + 1, close - position - 1)));
+            position = close + 1;
+            continue;
+        }
+        script.push_back(character(static_cast<std::uint8_t>(c)));
+        ++position;
+    }
+}
+
+} // namespace platform

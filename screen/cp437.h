@@ -1,0 +1,129 @@
+// Code page 437, the screen's character set. Sources are UTF-8: the game's
+// texts are written readably and converted at compile time with "..."_cp437,
+// and typed characters are converted with unicodeToCp437.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace screen {
+
+// Unicode of code page 437 characters 0x80..0xFF, in code order.
+inline constexpr std::array<char32_t, 128> Cp437UpperHalf{
+    U'Ç', U'ü', U'é', U'â', U'ä', U'à', U'å', U'ç', U'ê', U'ë', U'è', U'ï', U'î', U'ì', U'Ä', U'Å',
+    U'É', U'æ', U'Æ', U'ô', U'ö', U'ò', U'û', U'ù', U'ÿ', U'Ö', U'Ü', U'¢', U'£', U'¥', U'₧', U'ƒ',
+    U'á', U'í', U'ó', U'ú', U'ñ', U'Ñ', U'ª', U'º', U'¿', U'⌐', U'¬', U'½', U'¼', U'¡', U'«', U'»',
+    U'░', U'▒', U'▓', U'│', U'┤', U'╡', U'╢', U'╖', U'╕', U'╣', U'║', U'╗', U'╝', U'╜', U'╛', U'┐',
+    U'└', U'┴', U'┬', U'├', U'─', U'┼', U'╞', U'╟', U'╚', U'╔', U'╩', U'╦', U'╠', U'═', U'╬', U'╧',
+    U'╨', U'╤', U'╥', U'╙', U'╘', U'╒', U'╓', U'╫', U'╪', U'┘', U'┌', U'█', U'▄', U'▌', U'▐', U'▀',
+    U'α', U'ß', U'Γ', U'π', U'Σ', U'σ', U'µ', U'τ', U'Φ', U'Θ', U'Ω', U'δ', U'∞', U'φ', U'ε', U'∩',
+    U'≡', U'±', U'≥', U'≤', U'⌠', U'⌡', U'÷', U'≈', U'°', U'∙', U'·', U'√', U'ⁿ', U'²', U'■', U'\u00A0',
+};
+
+// The code page 437 character a typed Unicode character stands for: printable
+// ASCII as itself, the upper half from the table; nothing for the rest.
+constexpr std::optional<std::uint8_t> unicodeToCp437(char32_t character) {
+    if (character >= 0x20 && character < 0x7F) {
+        return static_cast<std::uint8_t>(character);
+    }
+    for (std::size_t i = 0; i < Cp437UpperHalf.size(); ++i) {
+        if (Cp437UpperHalf[i] == character) {
+            return static_cast<std::uint8_t>(0x80 + i);
+        }
+    }
+    return std::nullopt;
+}
+
+// Decodes one UTF-8 sequence at text[position], advancing position; nullopt for
+// a malformed sequence (position then moves past its first byte).
+constexpr std::optional<char32_t> decodeUtf8(std::string_view text, std::size_t& position) {
+    const auto lead = static_cast<unsigned char>(text[position++]);
+    if (lead < 0x80) {
+        return lead;
+    }
+    int continuation = 0;
+    char32_t value = 0;
+    if ((lead & 0xE0) == 0xC0) {
+        continuation = 1;
+        value = lead & 0x1FU;
+    } else if ((lead & 0xF0) == 0xE0) {
+        continuation = 2;
+        value = lead & 0x0FU;
+    } else if ((lead & 0xF8) == 0xF0) {
+        continuation = 3;
+        value = lead & 0x07U;
+    } else {
+        return std::nullopt;
+    }
+    for (int i = 0; i < continuation; ++i) {
+        if (position >= text.size()) {
+            return std::nullopt;
+        }
+        const auto next = static_cast<unsigned char>(text[position]);
+        if ((next & 0xC0) != 0x80) {
+            return std::nullopt;
+        }
+        value = (value << 6) | (next & 0x3FU);
+        ++position;
+    }
+    return value;
+}
+
+namespace detail {
+
+template <std::size_t N>
+struct Utf8Literal {
+    char chars[N]{};
+    consteval Utf8Literal(const char (&text)[N]) {
+        for (std::size_t i = 0; i < N; ++i) {
+            chars[i] = text[i];
+        }
+    }
+};
+
+template <std::size_t N>
+struct Cp437Text {
+    std::array<char, N> bytes{};
+    std::size_t length = 0;
+};
+
+// Only ASCII and the Finnish letters the game's texts use are accepted: any
+// other character stops the compilation here.
+template <std::size_t N>
+consteval Cp437Text<N> convert(const Utf8Literal<N>& literal) {
+    Cp437Text<N> text;
+    const std::string_view utf8(literal.chars, N - 1);
+    std::size_t position = 0;
+    while (position < utf8.size()) {
+        const std::optional<char32_t> character = decodeUtf8(utf8, position);
+        if (!character) {
+            throw "malformed UTF-8 in a game text";
+        }
+        const bool finnish = *character == U'ä' || *character == U'ö' || *character == U'Ä' ||
+                             *character == U'Ö';
+        if (!(*character >= 0x20 && *character < 0x7F) && !finnish) {
+            throw "a game text may use only ASCII, ä, ö, Ä and Ö";
+        }
+        text.bytes[text.length++] = static_cast<char>(*unicodeToCp437(*character));
+    }
+    return text;
+}
+
+template <Utf8Literal Literal>
+inline constexpr Cp437Text Converted = convert(Literal);
+
+} // namespace detail
+
+inline namespace literals {
+
+template <detail::Utf8Literal Literal>
+consteval std::string_view operator""_cp437() {
+    return {detail::Converted<Literal>.bytes.data(), detail::Converted<Literal>.length};
+}
+
+} // namespace literals
+
+} // namespace screen

@@ -1,0 +1,82 @@
+#include "tests/support/test_game.h"
+
+#include <gtest/gtest.h>
+
+#include "screen/dice_images.h"
+#include "screen/font.h"
+
+namespace testing_support {
+
+std::unique_ptr<TestGame> makeTestGame() {
+    auto test = std::make_unique<TestGame>();
+    EXPECT_TRUE(screen::setGraphicsMode(test->game));
+    screen::clearScreen(test->game);
+    test->game.state.failurePolicy = game::FailurePolicy::SkipFailedStep;
+    return test;
+}
+
+std::unique_ptr<TestGame> withImagesLoaded() {
+    auto test = makeTestGame();
+    screen::loadImages(test->game);
+    return test;
+}
+
+std::string regionArt(const platform::Framebuffer& pixels, screen::Point topLeft, int width,
+                      int height) {
+    std::string art;
+    for (int y = topLeft.y; y < topLeft.y + height; ++y) {
+        for (int x = topLeft.x; x < topLeft.x + width; ++x) {
+            art += pixels[static_cast<std::size_t>(screen::Display::index(x, y))] == 0 ? '.' : 'X';
+        }
+        art += '\n';
+    }
+    return art;
+}
+
+std::string regionArt(const screen::Display& display, screen::Point topLeft, int width,
+                      int height) {
+    return regionArt(display.pixels, topLeft, width, height);
+}
+
+namespace {
+
+screen::Glyph cellPattern(const screen::Display& display, int textRow, int textColumn) {
+    screen::Glyph pattern{};
+    const int left = (textColumn - 1) * screen::CellWidth;
+    const int top = (textRow - 1) * screen::CellHeight;
+    for (int line = 0; line < screen::CellHeight; ++line) {
+        std::uint8_t bits = 0;
+        for (int bit = 0; bit < screen::CellWidth; ++bit) {
+            if (display.pixel(left + bit, top + line) != 0) {
+                bits = static_cast<std::uint8_t>(bits | (0x80 >> bit));
+            }
+        }
+        pattern[static_cast<std::size_t>(line)] = bits;
+    }
+    return pattern;
+}
+
+} // namespace
+
+std::string readText(const screen::Display& display, int textRow, int textColumn, int length) {
+    std::string text;
+    for (int column = textColumn; column < textColumn + length; ++column) {
+        const screen::Glyph pattern = cellPattern(display, textRow, column);
+        char found = '?';
+        // Blank first: several code points share the empty glyph.
+        if (pattern == screen::glyph(' ')) {
+            found = ' ';
+        } else {
+            for (int code = 1; code < 256; ++code) {
+                if (screen::glyph(static_cast<std::uint8_t>(code)) == pattern) {
+                    found = static_cast<char>(code);
+                    break;
+                }
+            }
+        }
+        text += found;
+    }
+    return text;
+}
+
+} // namespace testing_support

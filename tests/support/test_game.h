@@ -1,0 +1,36 @@
+// A fresh game on the headless host, and ways to read the screen back.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "game/game.h"
+#include "platform/headless/headless_host.h"
+#include "screen/services.h"
+
+namespace testing_support {
+
+struct TestGame {
+    platform::HeadlessHost host;
+    game::Game game{host};
+};
+
+// The display open and cleared, the failure policy at skip-failed-step, as
+// the game stands once start-up has switched it.
+std::unique_ptr<TestGame> makeTestGame();
+// The same with the images built, as loadImages leaves them.
+std::unique_ptr<TestGame> withImagesLoaded();
+
+// A rectangle as lines of '.' (colour 0) and 'X' (any other colour).
+std::string regionArt(const platform::Framebuffer& pixels, screen::Point topLeft, int width,
+                      int height);
+std::string regionArt(const screen::Display& display, screen::Point topLeft, int width,
+                      int height);
+
+// The characters shown in text cells, read back from their pixels: each cell
+// gives the code page 437 character whose glyph it shows exactly (a blank cell
+// reads as ' '), or '?' when it matches no glyph.
+std::string readText(const screen::Display& display, int textRow, int textColumn, int length);
+
+} // namespace testing_support

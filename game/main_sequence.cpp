@@ -1,1 +1,47 @@
-// placeholder: being written
+#include "game/main_sequence.h"
+
+#include "game/random.h"
+#include "game/turn.h"
+#include "screen/dice_images.h"
+#include "screen/failure.h"
+#include "screen/score_sheet.h"
+#include "screen/services.h"
+
+namespace game {
+
+namespace {
+
+void buildCipherAlphabet(GameState& state) {
+    // Entry 0 stays the empty string: no entry holds the character of code 0.
+    for (int code = 1; code <= 255; ++code) {
+        state.cipherAlphabet[static_cast<std::size_t>(code)] =
+            std::string(1, static_cast<char>(code));
+    }
+}
+
+} // namespace
+
+void runGame(Game& game) {
+    GameState& state = game.state;
+    // Until the policy switches below, a failing service ends the program.
+    screen::setGraphicsMode(game);
+    screen::clearScreen(game);
+    seedRandom(game);
+    state.failurePolicy = FailurePolicy::SkipFailedStep;
+    buildCipherAlphabet(state);
+    // The totals and the bonus start as used so the sheet shows their 0 from
+    // the first drawing; the same flag keeps them out of the menu.
+    state.rowUsed[ScoreRow::UpperTotal] = 1;
+    state.rowUsed[ScoreRow::Bonus] = 1;
+    state.rowUsed[ScoreRow::GrandTotal] = 1;
+    // The seven image buffers are part of GameState and exist already.
+    screen::loadImages(game);
+    screen::drawScoreSheet(game);
+    for (state.turnNumber = 1; state.turnNumber <= TurnCount; ++state.turnNumber) {
+        playTurn(game);
+        screen::drawScoreSheet(game);
+    }
+    screen::endProgram(game);
+}
+
+} // namespace game

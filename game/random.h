@@ -12,7 +12,9 @@ void seedRandom(Game& game);
 void seedRandomFrom(GameState& state, float secondsSinceMidnight);
 // The next number u, 0 <= u < 1, a whole multiple of 2^-24.
 float randomUnit(GameState& state);
-// 1 + floor(6u) for the next u.
+// 1 + floor(6u), computed exactly: in single precision 6u can round up to 6.
+std::int16_t dieFromUnit(float unit);
+// A die thrown with the next number of the sequence.
 std::int16_t throwDie(GameState& state);
 
 } // namespace game

@@ -15,13 +15,13 @@ template <typename T, std::size_t N>
 struct OneBased {
     std::array<T, N> items{};
 
-    constexpr T& operator[](std::size_t index) {
-        assert(index >= 1 && index <= N);
-        return items[index - 1];
+    constexpr T& operator[](int index) {
+        assert(index >= 1 && static_cast<std::size_t>(index) <= N);
+        return items[static_cast<std::size_t>(index - 1)];
     }
-    constexpr const T& operator[](std::size_t index) const {
-        assert(index >= 1 && index <= N);
-        return items[index - 1];
+    constexpr const T& operator[](int index) const {
+        assert(index >= 1 && static_cast<std::size_t>(index) <= N);
+        return items[static_cast<std::size_t>(index - 1)];
     }
     static constexpr std::size_t size() { return N; }
     friend bool operator==(const OneBased&, const OneBased&) = default;

@@ -1,1 +1,110 @@
-// placeholder: being written
+#include "game/turn.h"
+
+#include <array>
+#include <cassert>
+#include <string>
+#include <utility>
+
+#include "game/random.h"
+#include "platform/scan_codes.h"
+#include "scoring/choice.h"
+#include "screen/dice_images.h"
+#include "screen/services.h"
+
+namespace game {
+
+namespace {
+
+constexpr int CaptionRow = 2;
+constexpr int CaptionColumn = 28;
+constexpr std::array<std::string_view, 3> ThrowCaptions{"Heitto1", "Heitto2", "Heitto3"};
+// Covers every hold mark, down to just above the dice.
+constexpr screen::Point MarkAreaTopLeft{200, 30};
+constexpr screen::Point MarkAreaBottomRight{300, 49};
+
+void showCaption(Game& game, int throwNumber) {
+    screen::locate(game, CaptionRow, CaptionColumn);
+    screen::printString(game, ThrowCaptions[static_cast<std::size_t>(throwNumber - 1)],
+                        screen::Ending::Newline);
+}
+
+// Throws the dice not held, in index order, one random number each.
+void throwDice(GameState& state) {
+    for (int position = 1; position <= DiceCount; ++position) {
+        if (state.held[position] == 0) {
+            state.dice[position] = throwDie(state);
+        }
+    }
+}
+
+void clearHolds(Game& game) {
+    for (int position = 1; position <= DiceCount; ++position) {
+        game.state.held[position] = 0;
+    }
+    screen::drawBox(game, MarkAreaTopLeft, MarkAreaBottomRight, screen::Black,
+                    screen::BoxStyle::Filled);
+}
+
+void sortAndDraw(Game& game) {
+    sortDice(game.state);
+    screen::drawDice(game);
+}
+
+} // namespace
+
+void playTurn(Game& game) {
+    // Nothing is held when a turn begins, so the first throw throws all five.
+    showCaption(game, 1);
+    throwDice(game.state);
+    sortAndDraw(game);
+    selectHolds(game);
+
+    showCaption(game, 2);
+    throwDice(game.state);
+    clearHolds(game);
+    sortAndDraw(game);
+    selectHolds(game);
+
+    showCaption(game, 3);
+    throwDice(game.state);
+    clearHolds(game);
+    sortAndDraw(game);
+
+    scoring::scoreTurn(game);
+}
+
+void sortDice(GameState& state) {
+    // Four full passes of adjacent exchanges, as many as five dice can need.
+    for (int pass = 1; pass <= DiceCount - 1; ++pass) {
+        for (int position = 1; position <= DiceCount - 1; ++position) {
+            if (state.dice[position] > state.dice[position + 1]) {
+                std::swap(state.dice[position], state.dice[position + 1]);
+            }
+        }
+    }
+}
+
+void selectHolds(Game& game) {
+    for (;;) {
+        const std::string key = screen::pollKey(game);
+        if (key.empty()) {
+            screen::waitForInput(game);
+            continue;
+        }
+        if (key.size() == 1 && key[0] >= '1' && key[0] <= '5') {
+            toggleHold(game, key[0] - '0');
+        } else if (key.size() == 1 && static_cast<std::uint8_t>(key[0]) == platform::keys::Enter) {
+            return;
+        }
+    }
+}
+
+void toggleHold(Game& game, int position) {
+    std::int16_t& held = game.state.held[position];
+    held = held == 1 ? 0 : 1;
+    // XOR on a clear mark area: a second press removes the mark the first drew.
+    screen::putImage(game, screen::holdMarkTopLeft(position), game.state.holdMarkImage,
+                     screen::PutMode::Xor);
+}
+
+} // namespace game

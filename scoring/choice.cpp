@@ -1,1 +1,143 @@
-// placeholder: being written
+#include "scoring/choice.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "platform/scan_codes.h"
+#include "scoring/categories.h"
+#include "screen/cp437.h"
+#include "screen/failure.h"
+#include "screen/score_sheet.h"
+#include "screen/services.h"
+
+namespace scoring {
+
+using game::ScoreRow;
+using namespace screen::literals;
+
+namespace {
+
+struct MenuEntry {
+    int row;
+    std::string_view label;
+    char key;
+    char otherCaseKey; // the same letter in the other case, or the key again
+};
+
+// The menu lines in order; a key is tested against the entries in this order.
+const std::array<MenuEntry, 15> CategoryMenu{{
+    {ScoreRow::Ones, "1) Ykköset ("_cp437, '1', '1'},
+    {2, "2) Kakkoset ("_cp437, '2', '2'},
+    {3, "3) Kolmoset ("_cp437, '3', '3'},
+    {4, "4) Neloset ("_cp437, '4', '4'},
+    {5, "5) Viitoset ("_cp437, '5', '5'},
+    {ScoreRow::Sixes, "6) Kuutoset ("_cp437, '6', '6'},
+    {ScoreRow::Pair, "7) Pari ("_cp437, '7', '7'},
+    {ScoreRow::TwoPairs, "8) Kaksi paria ("_cp437, '8', '8'},
+    {ScoreRow::ThreeOfAKind, "9) Kolme samaa ("_cp437, '9', '9'},
+    {ScoreRow::FourOfAKind, "0) Neljä samaa ("_cp437, '0', '0'},
+    {ScoreRow::FullHouse, "Q) Täyskäsi ("_cp437, 'q', 'Q'},
+    {ScoreRow::SmallStraight, "W) Pieni suora ("_cp437, 'w', 'W'},
+    {ScoreRow::LargeStraight, "E) Iso suora ("_cp437, 'e', 'E'},
+    {ScoreRow::FiveOfAKind, "R) Jatsi ("_cp437, 'r', 'R'},
+    {ScoreRow::Chance, "T) Sattuma ("_cp437, 't', 'T'},
+}};
+
+// The menu is blanked as 20 lines of 25 columns, more than it can ever use.
+constexpr int MenuClearLines = 20;
+constexpr std::string_view MenuClearLine = "                         ";
+static_assert(MenuClearLine.size() == 25);
+
+const MenuEntry* entryForKey(const std::string& key) {
+    if (key.size() != 1) {
+        return nullptr;
+    }
+    for (const MenuEntry& entry : CategoryMenu) {
+        if (key[0] == entry.key || key[0] == entry.otherCaseKey) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void scoreTurn(game::Game& game) {
+    evaluateCategories(game.state);
+    showCategoryMenu(game);
+    readCategoryChoice(game);
+    resetOpenRows(game.state);
+    updateTotals(game.state);
+    screen::drawScoreSheet(game);
+    clearCategoryMenu(game);
+}
+
+void showCategoryMenu(game::Game& game) {
+    screen::locate(game, 1, 1);
+    for (const MenuEntry& entry : CategoryMenu) {
+        if (game.state.rowUsed[entry.row] != 0) {
+            continue;
+        }
+        // Values are never negative, so the digits go without a sign place.
+        const std::string value = std::to_string(game.state.rowScore[entry.row]);
+        screen::printString(game, entry.label, screen::Ending::None);
+        screen::printString(game, value, screen::Ending::None);
+        screen::printString(game, ")", screen::Ending::Newline);
+    }
+}
+
+void readCategoryChoice(game::Game& game) {
+    for (;;) {
+        const std::string key = screen::pollKey(game);
+        if (key.empty()) {
+            screen::waitForInput(game);
+            continue;
+        }
+        if (const MenuEntry* entry = entryForKey(key)) {
+            // The key of a filled category is ignored like any other.
+            if (game.state.rowUsed[entry->row] == 0) {
+                game.state.rowUsed[entry->row] = 1;
+                return;
+            }
+            continue;
+        }
+        if (key.size() == 1 && static_cast<std::uint8_t>(key[0]) == platform::keys::Escape) {
+            screen::endProgram(game);
+        }
+    }
+}
+
+void resetOpenRows(game::GameState& state) {
+    for (int row = 1; row <= ScoreRow::Count; ++row) {
+        if (state.rowUsed[row] == 0) {
+            state.rowScore[row] = 0;
+        }
+    }
+}
+
+void updateTotals(game::GameState& state) {
+    int upper = 0;
+    for (int row = ScoreRow::Ones; row <= ScoreRow::Sixes; ++row) {
+        upper += state.rowScore[row];
+    }
+    state.rowScore[ScoreRow::UpperTotal] = static_cast<std::int16_t>(upper);
+    // Once given, the bonus stays: it is never reset and the upper total never falls.
+    if (upper >= BonusThreshold) {
+        state.rowScore[ScoreRow::Bonus] = static_cast<std::int16_t>(BonusValue);
+    }
+    int grand = 0;
+    for (int row = ScoreRow::UpperTotal; row <= ScoreRow::Chance; ++row) {
+        grand += state.rowScore[row];
+    }
+    state.rowScore[ScoreRow::GrandTotal] = static_cast<std::int16_t>(grand);
+}
+
+void clearCategoryMenu(game::Game& game) {
+    screen::locate(game, 1, 1);
+    for (int line = 0; line < MenuClearLines; ++line) {
+        screen::printString(game, MenuClearLine, screen::Ending::Newline);
+    }
+}
+
+} // namespace scoring

@@ -1,7 +1,9 @@
 #include "tests/support/test_game.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
+#include "game/main_sequence.h"
 #include "screen/dice_images.h"
 #include "screen/font.h"
 
@@ -19,6 +21,20 @@ std::unique_ptr<TestGame> withImagesLoaded() {
     auto test = makeTestGame();
     screen::loadImages(test->game);
     return test;
+}
+
+ScriptedRun runScripted(std::string_view script, float clockSeconds) {
+    ScriptedRun run{std::make_unique<TestGame>(), std::nullopt, false};
+    run.test->host.clockSeconds = clockSeconds;
+    run.test->host.addScript(script);
+    try {
+        game::runGame(run.test->game);
+    } catch (const platform::HostExit& exit) {
+        run.status = exit.status;
+    } catch (const platform::ScriptExhausted&) {
+        run.exhausted = true;
+    }
+    return run;
 }
 
 std::string regionArt(const platform::Framebuffer& pixels, screen::Point topLeft, int width,
@@ -58,17 +74,21 @@ screen::Glyph cellPattern(const screen::Display& display, int textRow, int textC
 
 } // namespace
 
-std::string readText(const screen::Display& display, int textRow, int textColumn, int length) {
+std::string readText(const screen::Display& display, int textRow, int textColumn, int length,
+                     int comparedLines) {
+    const auto sameTop = [comparedLines](const screen::Glyph& a, const screen::Glyph& b) {
+        return std::equal(a.begin(), a.begin() + comparedLines, b.begin());
+    };
     std::string text;
     for (int column = textColumn; column < textColumn + length; ++column) {
         const screen::Glyph pattern = cellPattern(display, textRow, column);
         char found = '?';
         // Blank first: several code points share the empty glyph.
-        if (pattern == screen::glyph(' ')) {
+        if (sameTop(pattern, screen::glyph(' '))) {
             found = ' ';
         } else {
             for (int code = 1; code < 256; ++code) {
-                if (screen::glyph(static_cast<std::uint8_t>(code)) == pattern) {
+                if (sameTop(screen::glyph(static_cast<std::uint8_t>(code)), pattern)) {
                     found = static_cast<char>(code);
                     break;
                 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,17 @@ std::unique_ptr<TestGame> makeTestGame();
 // The same with the images built, as loadImages leaves them.
 std::unique_ptr<TestGame> withImagesLoaded();
 
+// runGame on a fresh headless game fed with a key script, until the program
+// exits (status set) or the script runs out while the game waits (exhausted).
+struct ScriptedRun {
+    std::unique_ptr<TestGame> test;
+    std::optional<int> status;
+    bool exhausted = false;
+
+    const platform::Framebuffer& shown() const { return test->host.lastPresented.value(); }
+};
+ScriptedRun runScripted(std::string_view script, float clockSeconds = 45296.17F);
+
 // A rectangle as lines of '.' (colour 0) and 'X' (any other colour).
 std::string regionArt(const platform::Framebuffer& pixels, screen::Point topLeft, int width,
                       int height);
@@ -30,7 +42,9 @@ std::string regionArt(const screen::Display& display, screen::Point topLeft, int
 
 // The characters shown in text cells, read back from their pixels: each cell
 // gives the code page 437 character whose glyph it shows exactly (a blank cell
-// reads as ' '), or '?' when it matches no glyph.
-std::string readText(const screen::Display& display, int textRow, int textColumn, int length);
+// reads as ' '), or '?' when it matches no glyph. Only the top comparedLines
+// pixel rows of each cell are compared: 15 reads text that a rule underlines.
+std::string readText(const screen::Display& display, int textRow, int textColumn, int length,
+                     int comparedLines = 16);
 
 } // namespace testing_support

@@ -45,6 +45,7 @@ struct Display {
     void drawCharacter(int row, int column, std::uint8_t character);
     // Moves text rows 1..29 up by one row and blanks row 29; row 30 stays.
     void scrollTextWindow();
+    // Every pixel to colour 0; the cursor is left where it is.
     void clear();
 
     static int index(int x, int y) { return y * ScreenWidth + x; }

@@ -1,1 +1,54 @@
-// placeholder: being written
+#include "screen/failure.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "screen/services.h"
+
+namespace screen {
+
+namespace {
+
+constexpr std::string_view FailureMessage = "Illegal function call";
+constexpr std::string_view ReturnPrompt = "Hit any key to return to system";
+
+} // namespace
+
+void reportFailure(game::Game& game, std::string_view where) {
+    if (game.state.failurePolicy == game::FailurePolicy::SkipFailedStep) {
+        return;
+    }
+
+    const std::string message = std::string(FailureMessage) + " in " + std::string(where);
+    Display& display = game.display;
+    if (!display.isOpen) {
+        // No screen to draw on: the host shows the report where it can.
+        game.host.reportWithoutDisplay(message + "\n" + std::string(ReturnPrompt) + "\n");
+        game.host.closeDisplay();
+        game.host.exitProcess(FatalExitStatus);
+    }
+
+    // printString cannot fail, so the report never leads back here. An empty
+    // item with the newline ending starts the fresh line.
+    if (display.textColumn != 1) {
+        printString(game, "", Ending::Newline);
+    }
+    printString(game, message, Ending::Newline);
+    printString(game, ReturnPrompt, Ending::None);
+    presentIfChanged(game);
+    game.host.waitForKeyPress();
+    game.host.closeDisplay();
+    display.isOpen = false;
+    game.host.exitProcess(FatalExitStatus);
+}
+
+void endProgram(game::Game& game) {
+    game.host.closeDisplay();
+    game.display.isOpen = false;
+    game.host.exitProcess(0);
+    // exitProcess never returns; the compiler cannot see that through a
+    // virtual call, and going on after the end would be worse than stopping.
+    std::abort();
+}
+
+} // namespace screen

@@ -73,7 +73,7 @@ TEST(Replay, SecondHoldChoiceShowsItsMarks) {
     screen::Display shown;
     shown.pixels = screen;
     // The marks reach into the two lowest pixel rows of the caption.
-    EXPECT_EQ(readText(shown, 2, 28, 7, 14), "Heitto2");
+    EXPECT_EQ(readText(shown, 2, 28, 7, 0, 14), "Heitto2");
     std::string arrow;
     for (std::string_view row : screen::ImageBitmaps[6]) {
         arrow += std::string(row) + '\n';
@@ -98,7 +98,7 @@ TEST(Replay, MenuOfTheSecondTurn) {
     EXPECT_EQ(readText(shown, 15, 1, 19), std::string(19, ' ')) << "the chance is filled";
     const std::string chance = std::to_string(state.rowScore[ScoreRow::Chance]);
     // The heavy band above the grand total crosses the last two pixel rows.
-    EXPECT_EQ(readText(shown, 20, 65, static_cast<int>(chance.size()), 14), chance);
+    EXPECT_EQ(readText(shown, 20, 65, static_cast<int>(chance.size()), 0, 14), chance);
     expectScreenMatches(screen, "second_turn_menu");
 }
 

@@ -64,7 +64,7 @@ TEST(ScoreTurn, ChosenCategoryKeepsItsValueAndTheOthersReturnToZero) {
     for (int textRow = 1; textRow <= 20; ++textRow) {
         EXPECT_EQ(readText(game.display, textRow, 1, 25), std::string(25, ' ')) << textRow;
     }
-    EXPECT_EQ(readText(game.display, 16, 65, 2, 15), "18");
+    EXPECT_EQ(readText(game.display, 16, 65, 2, 0, 15), "18");
 }
 
 TEST(ReadCategoryChoice, KeysChooseOnlyOpenCategoriesInEitherCase) {

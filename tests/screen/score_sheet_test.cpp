@@ -19,6 +19,18 @@ void markTotalsUsed(game::GameState& state) {
     state.rowUsed[ScoreRow::GrandTotal] = 1;
 }
 
+// The pixel rows of a sheet row's cells that no rule crosses: every row has a
+// thin rule along its bottom, and the heavy bands reach two rows further.
+std::pair<int, int> unruledLines(int row) {
+    if (row == ScoreRow::Bonus || row == ScoreRow::Chance) {
+        return {0, 14};
+    }
+    if (row == ScoreRow::Pair || row == ScoreRow::GrandTotal) {
+        return {1, 15};
+    }
+    return {0, 15};
+}
+
 bool white(const game::Game& game, int x, int y) { return game.display.pixel(x, y) != 0; }
 
 TEST(DrawScoreSheet, FirstDrawingShowsLabelsAndOnlyTheTotals) {
@@ -27,17 +39,18 @@ TEST(DrawScoreSheet, FirstDrawingShowsLabelsAndOnlyTheTotals) {
     markTotalsUsed(game.state);
     screen::drawScoreSheet(game);
 
-    EXPECT_EQ(readText(game.display, 4, 51, 7, 15), "Ykköset"_cp437);
-    EXPECT_EQ(readText(game.display, 10, 51, 8, 15), "Yhteensä"_cp437);
-    EXPECT_EQ(readText(game.display, 16, 51, 8, 15), "Täyskäsi"_cp437);
-    EXPECT_EQ(readText(game.display, 21, 51, 8, 15), "Yhteensä"_cp437);
+    EXPECT_EQ(readText(game.display, 4, 51, 7, 0, 15), "Ykköset"_cp437);
+    EXPECT_EQ(readText(game.display, 10, 51, 8, 0, 15), "Yhteensä"_cp437);
+    EXPECT_EQ(readText(game.display, 16, 51, 8, 0, 15), "Täyskäsi"_cp437);
+    EXPECT_EQ(readText(game.display, 21, 51, 8, 1, 15), "Yhteensä"_cp437);
     for (int row = 1; row <= ScoreRow::Count; ++row) {
         SCOPED_TRACE("sheet row " + std::to_string(row));
         const int textRow = row + 3;
         // Column 64 carries the value divider, so the digits are read from 65.
         const bool shown =
             row == ScoreRow::UpperTotal || row == ScoreRow::Bonus || row == ScoreRow::GrandTotal;
-        EXPECT_EQ(readText(game.display, textRow, 65, 1), shown ? "0" : " ");
+        const auto [first, end] = unruledLines(row);
+        EXPECT_EQ(readText(game.display, textRow, 65, 1, first, end), shown ? "0" : " ");
     }
     EXPECT_EQ(game.display.textRow, 22);
     EXPECT_EQ(game.display.textColumn, 1);
@@ -80,8 +93,8 @@ TEST(DrawScoreSheet, ValuesFollowTheSignPlaceAndEndWithABlank) {
     game.state.rowScore[ScoreRow::FiveOfAKind] = 50;
     game.state.rowScore[ScoreRow::GrandTotal] = 374;
     screen::drawScoreSheet(game);
-    EXPECT_EQ(readText(game.display, 19, 65, 3, 15), "50 ");
-    EXPECT_EQ(readText(game.display, 21, 65, 3, 15), "374");
+    EXPECT_EQ(readText(game.display, 19, 65, 3, 0, 15), "50 ");
+    EXPECT_EQ(readText(game.display, 21, 65, 3, 1, 15), "374");
     // The divider at x 505 shows through the sign blank of every value.
     EXPECT_TRUE(white(game, 505, 16 * 18 + 8));
     EXPECT_FALSE(white(game, 504, 16 * 18 + 8));

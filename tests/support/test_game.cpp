@@ -75,20 +75,20 @@ screen::Glyph cellPattern(const screen::Display& display, int textRow, int textC
 } // namespace
 
 std::string readText(const screen::Display& display, int textRow, int textColumn, int length,
-                     int comparedLines) {
-    const auto sameTop = [comparedLines](const screen::Glyph& a, const screen::Glyph& b) {
-        return std::equal(a.begin(), a.begin() + comparedLines, b.begin());
+                     int firstLine, int endLine) {
+    const auto sameLines = [firstLine, endLine](const screen::Glyph& a, const screen::Glyph& b) {
+        return std::equal(a.begin() + firstLine, a.begin() + endLine, b.begin() + firstLine);
     };
     std::string text;
     for (int column = textColumn; column < textColumn + length; ++column) {
         const screen::Glyph pattern = cellPattern(display, textRow, column);
         char found = '?';
         // Blank first: several code points share the empty glyph.
-        if (sameTop(pattern, screen::glyph(' '))) {
+        if (sameLines(pattern, screen::glyph(' '))) {
             found = ' ';
         } else {
             for (int code = 1; code < 256; ++code) {
-                if (sameTop(screen::glyph(static_cast<std::uint8_t>(code)), pattern)) {
+                if (sameLines(screen::glyph(static_cast<std::uint8_t>(code)), pattern)) {
                     found = static_cast<char>(code);
                     break;
                 }

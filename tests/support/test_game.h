@@ -42,9 +42,10 @@ std::string regionArt(const screen::Display& display, screen::Point topLeft, int
 
 // The characters shown in text cells, read back from their pixels: each cell
 // gives the code page 437 character whose glyph it shows exactly (a blank cell
-// reads as ' '), or '?' when it matches no glyph. Only the top comparedLines
-// pixel rows of each cell are compared: 15 reads text that a rule underlines.
+// reads as ' '), or '?' when it matches no glyph. Only the pixel rows from
+// firstLine up to (not including) endLine of each cell are compared, so text
+// that a rule runs under or over can still be read: (0, 15) skips the bottom row.
 std::string readText(const screen::Display& display, int textRow, int textColumn, int length,
-                     int comparedLines = 16);
+                     int firstLine = 0, int endLine = 16);
 
 } // namespace testing_support

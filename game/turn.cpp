@@ -1,5 +1,6 @@
 #include "game/turn.h"
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <string>
@@ -54,6 +55,8 @@ void sortAndDraw(Game& game) {
 
 void playTurn(Game& game) {
     // Nothing is held when a turn begins, so the first throw throws all five.
+    assert(std::all_of(game.state.held.items.begin(), game.state.held.items.end(),
+                       [](std::int16_t flag) { return flag == 0; }));
     showCaption(game, 1);
     throwDice(game.state);
     sortAndDraw(game);
@@ -85,6 +88,8 @@ void sortDice(GameState& state) {
 }
 
 void selectHolds(Game& game) {
+    // Holds name places on the screen, which match places in dice only sorted.
+    assert(std::is_sorted(game.state.dice.items.begin(), game.state.dice.items.end()));
     for (;;) {
         const std::string key = screen::pollKey(game);
         if (key.empty()) {

@@ -1,5 +1,7 @@
 #include "scoring/categories.h"
 
+#include <algorithm>
+#include <cassert>
 #include <cstdint>
 
 namespace scoring {
@@ -22,6 +24,10 @@ void setIfOpen(game::GameState& state, int row, bool condition, int value) {
 
 void evaluateCategories(game::GameState& state) {
     const auto& d = state.dice; // ascending: d[1] <= ... <= d[5]
+    assert(std::is_sorted(d.items.begin(), d.items.end()));
+    for (int row = 1; row <= ScoreRow::Count; ++row) {
+        assert(state.rowUsed[row] != 0 || state.rowScore[row] == 0);
+    }
 
     // Number rows add to the 0 an open row holds, die by die.
     for (int number = 1; number <= ScoreRow::Sixes; ++number) {

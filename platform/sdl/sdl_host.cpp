@@ -1,1 +1,505 @@
-// placeholder: being written
+#include "platform/sdl/sdl_host.h"
+
+#include "platform/sdl/keymap.h"
+
+#include <SDL.h>
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
+#include <mutex>
+#include <pthread.h>
+#include <string_view>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+constexpr const char* WindowTitle = "Jatsi";
+
+// The 16 EGA colours as 0xAARRGGBB, index 0 black to 15 white.
+constexpr std::array<std::uint32_t, 16> EgaColours{
+    0xFF000000, 0xFF0000AA, 0xFF00AA00, 0xFF00AAAA, 0xFFAA0000, 0xFFAA00AA, 0xFFAA5500, 0xFFAAAAAA,
+    0xFF555555, 0xFF5555FF, 0xFF55FF55, 0xFF55FFFF, 0xFFFF5555, 0xFFFF55FF, 0xFFFFFF55, 0xFFFFFFFF,
+};
+
+// The bell: a square wave like the PC speaker's.
+constexpr int BellFrequency = 800; // Hz
+constexpr int BellMilliseconds = 150;
+constexpr int BellSampleRate = 22050;
+constexpr Uint16 BellBufferSamples = 512;
+constexpr Sint16 BellAmplitude = 6000;
+// The device still has its last buffer to play when the queue has run dry.
+constexpr Uint32 BellTailMilliseconds = 100;
+constexpr int BellDrainLimitMilliseconds = 1000;
+
+// SIGINT and SIGTERM are blocked in every thread and taken with sigwait by
+// one watcher thread, so no handler ever interrupts SDL or the C library in
+// the middle of something. The watcher records the signal and wakes the game
+// thread's event wait; the game thread then closes the display and exits.
+// Signals belong to the process, so this state does too.
+std::atomic<int> pendingSignal{0};
+sigset_t watchedSignals;
+std::once_flag watcherStarted;
+// Held by the watcher while it pushes its wake event, and by the game thread
+// while it opens or closes SDL's event queue.
+std::mutex wakeMutex;
+bool eventsOpen = false;
+Uint32 wakeEventType = SDL_USEREVENT;
+// The watcher ends the process itself if the game thread has not done so in
+// this time: it may be in a wait that no event ends, such as a terminal read.
+constexpr auto SignalGrace = std::chrono::seconds(2);
+
+// The terminal settings to put back if a signal ends a key wait on the terminal.
+std::atomic<bool> terminalChanged{false};
+termios savedTerminal{};
+
+void restoreTerminal() {
+    if (terminalChanged.load()) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal);
+    }
+}
+
+void* watchSignals(void*) {
+    int signal = 0;
+    while (sigwait(&watchedSignals, &signal) != 0) {
+    }
+    pendingSignal.store(signal);
+    bool woken = false;
+    {
+        const std::lock_guard lock(wakeMutex);
+        if (eventsOpen) {
+            SDL_Event event{};
+            event.type = wakeEventType;
+            woken = SDL_PushEvent(&event) == 1;
+        }
+    }
+    if (woken) {
+        std::this_thread::sleep_for(SignalGrace);
+    }
+    restoreTerminal();
+    _exit(128 + signal);
+}
+
+void startSignalWatcher() {
+    sigemptyset(&watchedSignals);
+    int watched = 0;
+    for (const int signal : {SIGINT, SIGTERM}) {
+        struct sigaction current {};
+        // A signal that whoever started the game ignores (nohup, a background
+        // job) stays ignored.
+        if (sigaction(signal, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) == 0 &&
+            current.sa_handler == SIG_IGN) {
+            continue;
+        }
+        sigaddset(&watchedSignals, signal);
+        ++watched;
+    }
+    if (watched == 0) {
+        return;
+    }
+    pthread_sigmask(SIG_BLOCK, &watchedSignals, nullptr);
+    pthread_t watcher{};
+    if (pthread_create(&watcher, nullptr, watchSignals, nullptr) != 0) {
+        // Without a watcher the signals keep their default action.
+        pthread_sigmask(SIG_UNBLOCK, &watchedSignals, nullptr);
+        return;
+    }
+    pthread_detach(watcher);
+}
+
+void writeAll(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t written = write(fd, text.data(), text.size());
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return;
+        }
+        text.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+// One key from the terminal, read without waiting for a whole line.
+void waitForTerminalKey() {
+    termios original{};
+    if (tcgetattr(STDIN_FILENO, &original) != 0) {
+        return;
+    }
+    termios keyAtATime = original;
+    keyAtATime.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    keyAtATime.c_cc[VMIN] = 1;
+    keyAtATime.c_cc[VTIME] = 0;
+    savedTerminal = original;
+    terminalChanged.store(true);
+    // Keys typed before the report appeared do not answer it.
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &keyAtATime);
+    char key = 0;
+    while (read(STDIN_FILENO, &key, 1) < 0 && errno == EINTR) {
+    }
+    tcsetattr(STDIN_FILENO, TCSANOW, &original);
+    terminalChanged.store(false);
+}
+
+// Sound libraries report a missing sound card on standard error (ALSA does,
+// line by line). The bell is then silent, and the game says nothing either.
+class QuietStandardError {
+public:
+    QuietStandardError() : saved(dup(STDERR_FILENO)) {
+        const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved >= 0 && nowhere >= 0) {
+            dup2(nowhere, STDERR_FILENO);
+        }
+        if (nowhere >= 0) {
+            close(nowhere);
+        }
+    }
+    ~QuietStandardError() {
+        if (saved >= 0) {
+            dup2(saved, STDERR_FILENO);
+            close(saved);
+        }
+    }
+    QuietStandardError(const QuietStandardError&) = delete;
+    QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+private:
+    int saved;
+};
+
+// When no real display can be opened, SDL falls back to drivers that show
+// nothing and read no keys: the game would wait there for ever, unseen.
+bool isInvisibleDriver(const char* driver) {
+    constexpr std::array<std::string_view, 3> Invisible{"offscreen", "dummy", "evdev"};
+    return driver == nullptr || std::find(Invisible.begin(), Invisible.end(),
+                                          std::string_view(driver)) != Invisible.end();
+}
+
+// Events the game never reads. SDL drops them before they reach the queue,
+// so they do not wake a waiting game either.
+constexpr std::array IgnoredEvents{
+    SDL_KEYUP,      SDL_TEXTEDITING, SDL_MOUSEMOTION,  SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP,
+    SDL_MOUSEWHEEL, SDL_FINGERDOWN,  SDL_FINGERUP,     SDL_FINGERMOTION,    SDL_DROPFILE,
+    SDL_DROPTEXT,   SDL_DROPBEGIN,   SDL_DROPCOMPLETE, SDL_KEYMAPCHANGED,   SDL_CLIPBOARDUPDATE,
+};
+
+} // namespace
+
+SdlHost::SdlHost() {
+    std::call_once(watcherStarted, startSignalWatcher);
+}
+
+SdlHost::~SdlHost() {
+    closeDisplay();
+}
+
+bool SdlHost::openDisplay() {
+    if (sdlStarted) {
+        return true;
+    }
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    // The software renderer then draws straight into the window's own
+    // framebuffer instead of one that SDL backs with an OpenGL texture.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // A game that waits for the player may let the screen saver start.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    // Video only: the joystick and sensor subsystems would make every event
+    // wait poll instead of sleeping. Drivers that are tried and fail (Wayland
+    // without a compositor, say) complain on standard error; the game does not.
+    bool started = false;
+    {
+        const QuietStandardError quiet;
+        started = SDL_Init(SDL_INIT_VIDEO) == 0;
+    }
+    if (!started || isInvisibleDriver(SDL_GetCurrentVideoDriver())) {
+        SDL_Quit();
+        return false;
+    }
+    sdlStarted = true;
+
+    // The largest whole multiple of 640 x 480 that fits the desktop.
+    int scale = 1;
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+        scale = std::max(1, std::min(usable.w / FramebufferWidth, usable.h / FramebufferHeight));
+    }
+    window =
+        SDL_CreateWindow(WindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         FramebufferWidth * scale, FramebufferHeight * scale, SDL_WINDOW_RESIZABLE);
+    if (window != nullptr) {
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (renderer != nullptr) {
+        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                    FramebufferWidth, FramebufferHeight);
+    }
+    if (texture == nullptr ||
+        SDL_RenderSetLogicalSize(renderer, FramebufferWidth, FramebufferHeight) != 0) {
+        closeDisplay();
+        return false;
+    }
+    SDL_SetWindowMinimumSize(window, FramebufferWidth, FramebufferHeight);
+    SDL_RenderSetIntegerScale(renderer, SDL_TRUE);
+
+    for (const SDL_EventType type : IgnoredEvents) {
+        SDL_EventState(type, SDL_IGNORE);
+    }
+    SDL_StartTextInput();
+    {
+        const std::lock_guard lock(wakeMutex);
+        const Uint32 registered = SDL_RegisterEvents(1);
+        wakeEventType = registered != static_cast<Uint32>(-1) ? registered : Uint32{SDL_USEREVENT};
+        eventsOpen = true;
+    }
+
+    frame.assign(static_cast<std::size_t>(FramebufferWidth * FramebufferHeight), EgaColours[0]);
+    framePresented = false;
+    showFrame();
+    return true;
+}
+
+void SdlHost::closeDisplay() {
+    if (!sdlStarted) {
+        return;
+    }
+    {
+        const std::lock_guard lock(wakeMutex);
+        eventsOpen = false;
+    }
+    if (texture != nullptr) {
+        SDL_DestroyTexture(texture);
+        texture = nullptr;
+    }
+    if (renderer != nullptr) {
+        SDL_DestroyRenderer(renderer);
+        renderer = nullptr;
+    }
+    if (window != nullptr) {
+        SDL_DestroyWindow(window);
+        window = nullptr;
+    }
+    SDL_Quit();
+    sdlStarted = false;
+    framePresented = false;
+}
+
+std::optional<Keystroke> SdlHost::nextKeystroke() {
+    endIfSignalled();
+    if (sdlStarted) {
+        drainEvents();
+    }
+    if (keystrokes.empty()) {
+        return std::nullopt;
+    }
+    const Keystroke keystroke = keystrokes.front();
+    keystrokes.pop_front();
+    return keystroke;
+}
+
+void SdlHost::waitForEvent() {
+    endIfSignalled();
+    if (!sdlStarted || !keystrokes.empty()) {
+        return;
+    }
+    SDL_Event event;
+    if (SDL_WaitEvent(&event) == 1) {
+        handleEvent(event);
+    }
+    drainEvents();
+}
+
+void SdlHost::waitForKeyPress() {
+    endIfSignalled();
+    if (!sdlStarted) {
+        return;
+    }
+    // Presses already waiting were made before the wait began: their
+    // keystrokes are queued, but they do not end the wait.
+    drainEvents();
+    SDL_Event event;
+    while (SDL_WaitEvent(&event) == 1) {
+        if (handleEvent(event) == EventKind::KeyPress) {
+            break;
+        }
+    }
+    drainEvents();
+}
+
+void SdlHost::drainEvents() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event) == 1) {
+        handleEvent(event);
+    }
+}
+
+SdlHost::EventKind SdlHost::handleEvent(const SDL_Event& event) {
+    EventKind kind = EventKind::Other;
+    switch (event.type) {
+    case SDL_QUIT:
+        SdlHost::exitProcess(0);
+    case SDL_WINDOWEVENT:
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+            SdlHost::exitProcess(0);
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            showFrame();
+            break;
+        default:
+            break;
+        }
+        break;
+    case SDL_KEYDOWN: {
+        // A held key repeats like a PC keyboard's: each repeat is queued like
+        // a press, but only a real press ends a wait for a key press.
+        const bool repeat = event.key.repeat != 0;
+        const KeyTranslation translation =
+            translateKeyDown(event.key.keysym.sym, event.key.keysym.mod);
+        if (translation.action == KeyAction::ToggleFullscreen) {
+            if (!repeat) {
+                toggleFullscreen();
+            }
+            break;
+        }
+        if (translation.action == KeyAction::Deliver) {
+            keystrokes.push_back(translation.keystroke);
+        }
+        if (!repeat) {
+            kind = EventKind::KeyPress;
+        }
+        break;
+    }
+    case SDL_TEXTINPUT:
+        for (const Keystroke keystroke : translateText(event.text.text)) {
+            keystrokes.push_back(keystroke);
+        }
+        break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+        showFrame();
+        break;
+    default:
+        break;
+    }
+    endIfSignalled();
+    return kind;
+}
+
+void SdlHost::present(const Framebuffer& pixels) {
+    endIfSignalled();
+    if (renderer == nullptr) {
+        return;
+    }
+    std::transform(pixels.begin(), pixels.end(), frame.begin(),
+                   [](std::uint8_t colour) { return EgaColours[colour & 0x0FU]; });
+    framePresented = true;
+    showFrame();
+}
+
+void SdlHost::showFrame() {
+    if (renderer == nullptr) {
+        return;
+    }
+    // Clearing covers the whole window, so the borders around the scaled
+    // picture are black.
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, SDL_ALPHA_OPAQUE);
+    SDL_RenderClear(renderer);
+    if (framePresented) {
+        SDL_UpdateTexture(texture, nullptr, frame.data(),
+                          static_cast<int>(FramebufferWidth * sizeof(std::uint32_t)));
+        SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+    }
+    SDL_RenderPresent(renderer);
+}
+
+void SdlHost::toggleFullscreen() {
+    const bool fullscreen = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+    SDL_SetWindowFullscreen(window, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    showFrame();
+}
+
+void SdlHost::soundBell() {
+    endIfSignalled();
+    // The audio device is opened only for the beep, so a game that is not
+    // beeping has no audio thread. Without a device the bell is silent.
+    const QuietStandardError quiet;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        return;
+    }
+    SDL_AudioSpec wanted{};
+    wanted.freq = BellSampleRate;
+    wanted.format = AUDIO_S16SYS;
+    wanted.channels = 1;
+    wanted.samples = BellBufferSamples;
+    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
+    if (device != 0) {
+        std::vector<Sint16> samples(
+            static_cast<std::size_t>(BellSampleRate * BellMilliseconds / 1000));
+        for (std::size_t i = 0; i < samples.size(); ++i) {
+            const std::size_t halfPeriods = i * 2 * BellFrequency / BellSampleRate;
+            samples[i] = halfPeriods % 2 == 0 ? BellAmplitude : static_cast<Sint16>(-BellAmplitude);
+        }
+        const auto bytes = static_cast<Uint32>(samples.size() * sizeof(Sint16));
+        if (SDL_QueueAudio(device, samples.data(), bytes) == 0) {
+            SDL_PauseAudioDevice(device, 0);
+            SDL_Delay(BellMilliseconds);
+            for (int waited = 0;
+                 SDL_GetQueuedAudioSize(device) > 0 && waited < BellDrainLimitMilliseconds;
+                 waited += 10) {
+                SDL_Delay(10);
+            }
+            SDL_Delay(BellTailMilliseconds);
+        }
+        SDL_CloseAudioDevice(device);
+    }
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    endIfSignalled();
+}
+
+float SdlHost::secondsSinceMidnight() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    tm local{};
+    localtime_r(&now.tv_sec, &local);
+    const long hundredths = ((local.tm_hour * 60L + local.tm_min) * 60L + local.tm_sec) * 100L +
+                            now.tv_nsec / 10'000'000L;
+    return static_cast<float>(static_cast<double>(hundredths) / 100.0);
+}
+
+void SdlHost::reportWithoutDisplay(std::string_view report) {
+    writeAll(STDERR_FILENO, report);
+    if (isatty(STDIN_FILENO) == 1) {
+        waitForTerminalKey();
+    }
+    // The shell's prompt starts on a line of its own.
+    if (report.empty() || report.back() != '\n') {
+        writeAll(STDERR_FILENO, "\n");
+    }
+}
+
+void SdlHost::exitProcess(int status) {
+    closeDisplay();
+    std::exit(status);
+}
+
+void SdlHost::endIfSignalled() {
+    const int signal = pendingSignal.load();
+    if (signal != 0) {
+        closeDisplay();
+        restoreTerminal();
+        _exit(128 + signal);
+    }
+}
+
+} // namespace platform

@@ -1,1 +1,148 @@
-// placeholder: being written
+#include "platform/scan_codes.h"
+#include "platform/sdl/keymap.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+using platform::KeyAction;
+using platform::Keystroke;
+using platform::KeyTranslation;
+using platform::translateKeyDown;
+using platform::translateText;
+
+constexpr KeyTranslation delivers(std::uint8_t character, std::uint8_t scanCode = 0) {
+    return {KeyAction::Deliver, {character, scanCode}};
+}
+constexpr KeyTranslation scanCode(std::uint8_t code) {
+    return delivers(0, code);
+}
+constexpr KeyTranslation ignored{};
+constexpr KeyTranslation fullscreen{KeyAction::ToggleFullscreen, {}};
+
+struct KeyCase {
+    const char* name;
+    SDL_Keycode key;
+    std::uint16_t modifiers;
+    KeyTranslation expected;
+};
+
+TEST(TranslateKeyDown, KeysWithoutText) {
+    namespace keys = platform::keys;
+    const KeyCase cases[] = {
+        {"Enter", SDLK_RETURN, KMOD_NONE, delivers(13)},
+        {"keypad Enter", SDLK_KP_ENTER, KMOD_NONE, delivers(13)},
+        {"Shift+Enter", SDLK_RETURN, KMOD_LSHIFT, delivers(13)},
+        {"Escape", SDLK_ESCAPE, KMOD_NONE, delivers(27)},
+        {"Backspace", SDLK_BACKSPACE, KMOD_NONE, delivers(8)},
+        {"Tab", SDLK_TAB, KMOD_NONE, delivers(9)},
+        {"F1", SDLK_F1, KMOD_NONE, scanCode(0x3B)},
+        {"F5", SDLK_F5, KMOD_NONE, scanCode(0x3F)},
+        {"F10", SDLK_F10, KMOD_NONE, scanCode(0x44)},
+        {"F11", SDLK_F11, KMOD_NONE, scanCode(0x85)},
+        {"F12", SDLK_F12, KMOD_NONE, scanCode(0x86)},
+        {"Home", SDLK_HOME, KMOD_NONE, scanCode(0x47)},
+        {"Up", SDLK_UP, KMOD_NONE, scanCode(0x48)},
+        {"PgUp", SDLK_PAGEUP, KMOD_NONE, scanCode(0x49)},
+        {"Left", SDLK_LEFT, KMOD_NONE, scanCode(0x4B)},
+        {"Right", SDLK_RIGHT, KMOD_NONE, scanCode(0x4D)},
+        {"End", SDLK_END, KMOD_NONE, scanCode(0x4F)},
+        {"Down", SDLK_DOWN, KMOD_NONE, scanCode(0x50)},
+        {"PgDn", SDLK_PAGEDOWN, KMOD_NONE, scanCode(0x51)},
+        {"Insert", SDLK_INSERT, KMOD_NONE, scanCode(0x52)},
+        {"Delete", SDLK_DELETE, KMOD_NONE, scanCode(0x53)},
+        {"Shift+Left", SDLK_LEFT, KMOD_RSHIFT, scanCode(keys::ScanLeft)},
+        {"Control+A", SDLK_a, KMOD_LCTRL, delivers(1)},
+        {"Control+C", SDLK_c, KMOD_LCTRL, delivers(keys::ControlC)},
+        {"right Control+C", SDLK_c, KMOD_RCTRL, delivers(3)},
+        {"Control+Shift+C", SDLK_c, KMOD_LCTRL | KMOD_LSHIFT, delivers(3)},
+        {"Control+Z", SDLK_z, KMOD_LCTRL, delivers(26)},
+        {"Control+Alt+C is no control code", SDLK_c, KMOD_LCTRL | KMOD_LALT, ignored},
+        {"Control+digit", SDLK_1, KMOD_LCTRL, ignored},
+    };
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(translateKeyDown(c.key, c.modifiers), c.expected);
+    }
+}
+
+// The character of these keys arrives as text input: taking it from the key
+// press as well would type it twice.
+TEST(TranslateKeyDown, CharacterKeysAndModifiersGiveNothing) {
+    const KeyCase cases[] = {
+        {"letter", SDLK_q, KMOD_NONE, ignored},
+        {"Shift+letter", SDLK_q, KMOD_LSHIFT, ignored},
+        {"digit", SDLK_1, KMOD_NONE, ignored},
+        {"space", SDLK_SPACE, KMOD_NONE, ignored},
+        {"keypad digit", SDLK_KP_5, KMOD_NUM, ignored},
+        {"Alt+letter", SDLK_x, KMOD_LALT, ignored},
+        {"Shift alone", SDLK_LSHIFT, KMOD_LSHIFT, ignored},
+        {"Control alone", SDLK_RCTRL, KMOD_RCTRL, ignored},
+        {"Alt alone", SDLK_LALT, KMOD_LALT, ignored},
+        {"Caps Lock", SDLK_CAPSLOCK, KMOD_NONE, ignored},
+    };
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(translateKeyDown(c.key, c.modifiers), c.expected);
+    }
+}
+
+TEST(TranslateKeyDown, AltEnterTogglesFullscreenInsteadOfEnter) {
+    const KeyCase cases[] = {
+        {"left Alt", SDLK_RETURN, KMOD_LALT, fullscreen},
+        {"right Alt", SDLK_RETURN, KMOD_RALT, fullscreen},
+        {"keypad Enter", SDLK_KP_ENTER, KMOD_LALT, fullscreen},
+        {"Shift+Alt", SDLK_RETURN, KMOD_LALT | KMOD_LSHIFT, fullscreen},
+    };
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(translateKeyDown(c.key, c.modifiers), c.expected);
+    }
+}
+
+std::vector<Keystroke> characters(std::initializer_list<std::uint8_t> codes) {
+    std::vector<Keystroke> keystrokes;
+    for (const std::uint8_t code : codes) {
+        keystrokes.push_back({code, 0});
+    }
+    return keystrokes;
+}
+
+TEST(TranslateText, Utf8BecomesCodePage437) {
+    struct TextCase {
+        const char* name;
+        std::string text;
+        std::vector<Keystroke> expected;
+    };
+    const TextCase cases[] = {
+        {"lower-case letter as typed", "q", characters({'q'})},
+        {"upper-case letter as typed", "Q", characters({'Q'})},
+        {"digit", "5", characters({'5'})},
+        {"blank", " ", characters({' '})},
+        {"tilde", "~", characters({'~'})},
+        {"ä", "ä", characters({0x84})},
+        {"ö", "ö", characters({0x94})},
+        {"Ä", "Ä", characters({0x8E})},
+        {"Ö", "Ö", characters({0x99})},
+        {"å", "å", characters({0x86})},
+        {"Å", "Å", characters({0x8F})},
+        {"é", "é", characters({0x82})},
+        {"ü", "ü", characters({0x81})},
+        {"several characters in one event", "Äö!", characters({0x8E, 0x94, '!'})},
+        {"no code page 437 form", "€", {}},
+        {"four-byte character", "\xF0\x9F\x8E\xB2", {}},
+        {"dropped character between kept ones", "a€b", characters({'a', 'b'})},
+        {"delete character", "\x7F", {}},
+        {"truncated sequence", "\xC3", {}},
+        {"stray continuation byte", "\x84x", characters({'x'})},
+        {"empty", "", {}},
+    };
+    for (const TextCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(translateText(c.text), c.expected);
+    }
+}
+
+} // namespace

@@ -1,0 +1,35 @@
+// How SDL's keyboard events become the keystrokes a PC keyboard would deliver.
+// Characters come only from text input and keys without a character only from
+// key presses, so no press ever reaches the queue twice.
+#pragma once
+
+#include "platform/host.h"
+
+#include <SDL_keycode.h>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+enum class KeyAction {
+    Ignore,           // a character key (its text follows), a modifier alone, or unmapped
+    Deliver,          // the keystroke goes to the queue
+    ToggleFullscreen, // Alt+Enter: the host's own shortcut, never queued
+};
+
+struct KeyTranslation {
+    KeyAction action = KeyAction::Ignore;
+    Keystroke keystroke{};
+
+    friend bool operator==(const KeyTranslation&, const KeyTranslation&) = default;
+};
+
+// A key press, or the repeat of a held key, as SDL_KEYDOWN reports it.
+KeyTranslation translateKeyDown(SDL_Keycode key, std::uint16_t modifiers);
+
+// The characters of one SDL_TEXTINPUT text in code page 437, in the order
+// typed; a character without a code page 437 form is dropped.
+std::vector<Keystroke> translateText(std::string_view utf8);
+
+} // namespace platform

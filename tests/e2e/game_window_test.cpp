@@ -1,0 +1,376 @@
+// The real game in a real window: started under a private X server, driven by
+// real key events through xdotool, and read back from the window's pixels.
+#include "game/state.h"
+#include "scoring/categories.h"
+#include "screen/cp437.h"
+#include "screen/dice_images.h"
+#include "screen/display.h"
+#include "tests/e2e/x_session.h"
+#include "tests/support/golden.h"
+#include "tests/support/test_game.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <signal.h>
+#include <sstream>
+#include <stdlib.h>
+#include <string>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace screen::literals;
+using e2e::Picture;
+using game::ScoreRow;
+using testing_support::readText;
+using testing_support::regionArt;
+
+using Clock = std::chrono::steady_clock;
+// Generous: a sanitizer build on a busy machine starts slowly.
+constexpr auto WindowTimeout = 30s;
+constexpr auto ScreenTimeout = 15s;
+constexpr auto ExitTimeout = 10s;
+
+screen::Display asDisplay(const Picture& picture) {
+    screen::Display display;
+    display.pixels = picture.pixels;
+    return display;
+}
+
+std::string caption(const Picture& picture) {
+    return readText(asDisplay(picture), 2, 28, 7);
+}
+
+std::string bitmapArt(int image) {
+    std::string art;
+    for (std::string_view row : screen::ImageBitmaps[static_cast<std::size_t>(image - 1)]) {
+        art += std::string(row) + '\n';
+    }
+    return art;
+}
+
+// The face each die shows from the left, 0 where its place shows no face.
+std::array<int, game::DiceCount> facesShown(const Picture& picture) {
+    std::array<int, game::DiceCount> faces{};
+    for (int position = 1; position <= game::DiceCount; ++position) {
+        const std::string shown = regionArt(picture.pixels, screen::dieTopLeft(position),
+                                            screen::ImageSize, screen::ImageSize);
+        for (int face = 1; face <= game::DieFaces; ++face) {
+            if (shown == bitmapArt(face)) {
+                faces[static_cast<std::size_t>(position - 1)] = face;
+            }
+        }
+    }
+    return faces;
+}
+
+void expectFiveSortedFaces(const std::array<int, game::DiceCount>& faces) {
+    for (const int face : faces) {
+        EXPECT_GE(face, 1) << "a die place shows no face";
+    }
+    EXPECT_TRUE(std::is_sorted(faces.begin(), faces.end()));
+}
+
+bool holdMarkShown(const Picture& picture, int position) {
+    return regionArt(picture.pixels, screen::holdMarkTopLeft(position), screen::ImageSize,
+                     screen::ImageSize) == bitmapArt(screen::HoldMarkImageIndex);
+}
+
+bool onADie(int x, int y) {
+    for (int position = 1; position <= game::DiceCount; ++position) {
+        const screen::Point corner = screen::dieTopLeft(position);
+        if (x >= corner.x && x < corner.x + screen::ImageSize && y >= corner.y &&
+            y < corner.y + screen::ImageSize) {
+            return true;
+        }
+    }
+    return false;
+}
+
+struct MenuLine {
+    std::string_view label;
+    int row;
+};
+
+// The category menu with every category open, top to bottom.
+const std::array<MenuLine, 15> FullMenu{{
+    {"1) Ykköset ("_cp437, ScoreRow::Ones},
+    {"2) Kakkoset ("_cp437, 2},
+    {"3) Kolmoset ("_cp437, 3},
+    {"4) Neloset ("_cp437, 4},
+    {"5) Viitoset ("_cp437, 5},
+    {"6) Kuutoset ("_cp437, ScoreRow::Sixes},
+    {"7) Pari ("_cp437, ScoreRow::Pair},
+    {"8) Kaksi paria ("_cp437, ScoreRow::TwoPairs},
+    {"9) Kolme samaa ("_cp437, ScoreRow::ThreeOfAKind},
+    {"0) Neljä samaa ("_cp437, ScoreRow::FourOfAKind},
+    {"Q) Täyskäsi ("_cp437, ScoreRow::FullHouse},
+    {"W) Pieni suora ("_cp437, ScoreRow::SmallStraight},
+    {"E) Iso suora ("_cp437, ScoreRow::LargeStraight},
+    {"R) Jatsi ("_cp437, ScoreRow::FiveOfAKind},
+    {"T) Sattuma ("_cp437, ScoreRow::Chance},
+}};
+
+class GameWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(xvfb.start(error)) << error;
+        xlib = std::make_unique<e2e::XClient>(xvfb.display());
+        ASSERT_TRUE(xlib->connected()) << "cannot connect to " << xvfb.display();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "jatsi-e2e-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        scratch = pattern;
+    }
+
+    void TearDown() override {
+        game.stop();
+        std::error_code ignored;
+        std::filesystem::remove_all(scratch, ignored);
+    }
+
+    // Starts the game in the scratch directory and waits for its window.
+    void startGame() {
+        const auto deadline = Clock::now() + WindowTimeout;
+        // The window of a game that has just ended may linger for a moment.
+        while (xlib->findWindow("Jatsi")) {
+            ASSERT_LT(Clock::now(), deadline) << "the window of the last game stays";
+            std::this_thread::sleep_for(50ms);
+        }
+        ASSERT_TRUE(game.start({JATSI_BINARY}, e2e::environmentWithDisplay(xvfb.display()), scratch,
+                               errorFile()));
+        for (;;) {
+            window = xlib->findWindow("Jatsi");
+            if (window) {
+                return;
+            }
+            ASSERT_LT(Clock::now(), deadline) << "no window titled Jatsi appeared";
+            std::this_thread::sleep_for(50ms);
+        }
+    }
+
+    // The picture once it satisfies ready and two captures in a row agree.
+    std::optional<Picture> waitForPicture(const std::string& what,
+                                          const std::function<bool(const Picture&)>& ready) {
+        const auto deadline = Clock::now() + ScreenTimeout;
+        std::optional<Picture> candidate;
+        std::optional<Picture> lastSeen;
+        std::string problem = "nothing captured";
+        while (Clock::now() < deadline) {
+            std::optional<Picture> picture;
+            if (const std::optional<e2e::Screenshot> shot = xlib->capture(*window)) {
+                picture = e2e::readPicture(*shot, problem);
+            }
+            if (picture && ready(*picture)) {
+                if (candidate && candidate->pixels == picture->pixels) {
+                    return picture;
+                }
+                candidate = picture;
+            } else {
+                candidate.reset();
+                if (picture) {
+                    lastSeen = picture;
+                    problem = "the window shows something else";
+                }
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+        std::string saved;
+        if (lastSeen) {
+            saved = testing::TempDir() +
+                    testing::UnitTest::GetInstance()->current_test_info()->name() + ".last.pbm";
+            std::ofstream(saved, std::ios::binary) << testing_support::toPbm(lastSeen->pixels);
+            saved = "; the last picture seen is in " + saved;
+        }
+        ADD_FAILURE() << "timed out waiting for " << what << ": " << problem << saved;
+        return std::nullopt;
+    }
+
+    std::optional<Picture> waitForHoldChoice() {
+        return waitForPicture("the first hold choice",
+                              [](const Picture& picture) { return caption(picture) == "Heitto1"; });
+    }
+
+    // Real key presses, in order, into the focused game window.
+    void press(const std::vector<std::string>& keys) {
+        std::vector<std::string> arguments{"windowfocus", "--sync",  std::to_string(*window),
+                                           "key",         "--delay", "50"};
+        arguments.insert(arguments.end(), keys.begin(), keys.end());
+        ASSERT_TRUE(e2e::xdotool(xvfb.display(), arguments)) << "xdotool failed";
+    }
+
+    void expectEndedWith(int exitStatus) {
+        const std::optional<e2e::ExitStatus> status = game.waitForExit(ExitTimeout);
+        ASSERT_TRUE(status) << "the game is still running";
+        EXPECT_TRUE(status->exited) << "ended by signal " << status->code;
+        EXPECT_EQ(status->code, exitStatus);
+        EXPECT_EQ(errorOutput(), "") << "the game printed on standard error";
+    }
+
+    std::string errorFile() const { return scratch + "/stderr.txt"; }
+    std::string errorOutput() const {
+        std::ifstream in(errorFile());
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    bool highScoreFileExists() const { return std::filesystem::exists(scratch + "/vornakip.dat"); }
+
+    e2e::XvfbServer xvfb;
+    std::unique_ptr<e2e::XClient> xlib;
+    e2e::ChildProcess game;
+    std::string scratch;
+    std::optional<unsigned long> window;
+};
+
+TEST_F(GameWindow, PlaysTheFirstTurnAndEndsOnEscape) {
+    ASSERT_NO_FATAL_FAILURE(startGame());
+    const std::optional<Picture> start = waitForHoldChoice();
+    ASSERT_TRUE(start);
+    // 1280 x 1024 fits the picture twice over, exactly.
+    EXPECT_EQ(start->scale, 2);
+    EXPECT_EQ(start->left, 0);
+    EXPECT_EQ(start->top, 0);
+
+    // The dice come from the clock; everything else is the pinned start-up screen.
+    const std::optional<platform::Framebuffer> golden = testing_support::readGolden("startup");
+    ASSERT_TRUE(golden) << "golden startup missing";
+    int differing = 0;
+    std::string first;
+    for (int y = 0; y < screen::ScreenHeight; ++y) {
+        for (int x = 0; x < screen::ScreenWidth; ++x) {
+            const auto i = static_cast<std::size_t>(screen::Display::index(x, y));
+            if (!onADie(x, y) && start->pixels[i] != (*golden)[i]) {
+                if (differing++ == 0) {
+                    first = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+                }
+            }
+        }
+    }
+    EXPECT_EQ(differing, 0) << "pixels differ from golden startup, first at " << first;
+    const std::array<int, game::DiceCount> faces = facesShown(*start);
+    expectFiveSortedFaces(faces);
+    for (int position = 1; position <= game::DiceCount; ++position) {
+        EXPECT_FALSE(holdMarkShown(*start, position)) << position;
+    }
+
+    ASSERT_NO_FATAL_FAILURE(press({"1"}));
+    const std::optional<Picture> held =
+        waitForPicture("the hold mark above die 1",
+                       [](const Picture& picture) { return holdMarkShown(picture, 1); });
+    ASSERT_TRUE(held);
+    for (int position = 2; position <= game::DiceCount; ++position) {
+        EXPECT_FALSE(holdMarkShown(*held, position)) << position;
+    }
+    EXPECT_EQ(facesShown(*held), faces);
+
+    ASSERT_NO_FATAL_FAILURE(press({"1"}));
+    const std::optional<Picture> released = waitForPicture(
+        "die 1 released", [](const Picture& picture) { return !holdMarkShown(picture, 1); });
+    ASSERT_TRUE(released);
+    EXPECT_TRUE(released->pixels == start->pixels) << "the second press restores the screen";
+
+    ASSERT_NO_FATAL_FAILURE(press({"Return", "Return"}));
+    const std::optional<Picture> menu =
+        waitForPicture("the third throw and the category menu", [](const Picture& picture) {
+            return caption(picture) == "Heitto3" && readText(asDisplay(picture), 1, 1, 3) == "1) ";
+        });
+    ASSERT_TRUE(menu);
+    const std::array<int, game::DiceCount> thrown = facesShown(*menu);
+    expectFiveSortedFaces(thrown);
+    // The menu offers every category with what these dice score in it.
+    game::GameState state;
+    for (int position = 1; position <= game::DiceCount; ++position) {
+        state.dice[position] =
+            static_cast<std::int16_t>(thrown[static_cast<std::size_t>(position - 1)]);
+    }
+    for (const int row : {ScoreRow::UpperTotal, ScoreRow::Bonus, ScoreRow::GrandTotal}) {
+        state.rowUsed[row] = 1;
+    }
+    scoring::evaluateCategories(state);
+    const screen::Display shown = asDisplay(*menu);
+    for (std::size_t line = 0; line < FullMenu.size(); ++line) {
+        const std::string expected = std::string(FullMenu[line].label) +
+                                     std::to_string(state.rowScore[FullMenu[line].row]) + ")";
+        EXPECT_EQ(readText(shown, static_cast<int>(line) + 1, 1, static_cast<int>(expected.size())),
+                  expected);
+    }
+    EXPECT_EQ(readText(shown, 16, 1, 25), std::string(25, ' '));
+
+    ASSERT_NO_FATAL_FAILURE(press({"Escape"}));
+    expectEndedWith(0);
+    EXPECT_FALSE(highScoreFileExists()) << "Escape ends the game before the top-ten list";
+}
+
+TEST_F(GameWindow, ClosingTheWindowEndsTheGameAtOnce) {
+    ASSERT_NO_FATAL_FAILURE(startGame());
+    ASSERT_TRUE(waitForHoldChoice());
+    ASSERT_TRUE(xlib->requestClose(*window));
+    expectEndedWith(0);
+    EXPECT_FALSE(highScoreFileExists());
+}
+
+// The host repaints its last frame itself: the game, waiting for a key, draws nothing.
+TEST_F(GameWindow, ResizedWindowShowsTheSamePictureWholeAndCentred) {
+    ASSERT_NO_FATAL_FAILURE(startGame());
+    const std::optional<Picture> start = waitForHoldChoice();
+    ASSERT_TRUE(start);
+    struct Size {
+        int width;
+        int height;
+        int scale;
+        int left;
+        int top;
+    };
+    for (const Size size : {Size{1000, 800, 1, 180, 160}, Size{1280, 990, 2, 0, 15}}) {
+        SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+        ASSERT_TRUE(xlib->resize(*window, size.width, size.height));
+        const std::optional<Picture> resized =
+            waitForPicture("the picture in the resized window", [&](const Picture& picture) {
+                return picture.scale == size.scale && picture.left == size.left &&
+                       picture.top == size.top;
+            });
+        ASSERT_TRUE(resized);
+        EXPECT_TRUE(resized->pixels == start->pixels);
+    }
+}
+
+TEST_F(GameWindow, SignalsEndTheGameWithTheirStatus) {
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(strsignal(signal));
+        ASSERT_NO_FATAL_FAILURE(startGame());
+        ASSERT_TRUE(waitForHoldChoice());
+        ASSERT_EQ(kill(game.pid(), signal), 0);
+        expectEndedWith(128 + signal);
+    }
+}
+
+TEST(GameWithoutDisplay, ReportsIllegalFunctionCallAndEndsWith255) {
+    std::string scratch = (std::filesystem::temp_directory_path() / "jatsi-e2e-XXXXXX").string();
+    ASSERT_NE(mkdtemp(scratch.data()), nullptr);
+    const std::string errorFile = scratch + "/stderr.txt";
+    e2e::ChildProcess game;
+    ASSERT_TRUE(game.start({JATSI_BINARY}, e2e::environmentWithDisplay(""), scratch, errorFile));
+    const std::optional<e2e::ExitStatus> status = game.waitForExit(ExitTimeout);
+    ASSERT_TRUE(status) << "the game is still running without a display";
+    EXPECT_TRUE(status->exited);
+    EXPECT_EQ(status->code, 255);
+    std::ifstream in(errorFile);
+    std::ostringstream report;
+    report << in.rdbuf();
+    EXPECT_NE(report.str().find("Illegal function call"), std::string::npos) << report.str();
+    EXPECT_NE(report.str().find("Hit any key to return to system"), std::string::npos)
+        << report.str();
+    std::error_code ignored;
+    std::filesystem::remove_all(scratch, ignored);
+}
+
+} // namespace

@@ -1,0 +1,364 @@
+#include "tests/e2e/x_session.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace e2e {
+
+namespace {
+
+std::vector<char*> pointers(const std::vector<std::string>& strings) {
+    std::vector<char*> result;
+    for (const std::string& s : strings) {
+        result.push_back(const_cast<char*>(s.c_str()));
+    }
+    result.push_back(nullptr);
+    return result;
+}
+
+int openOrNull(const std::string& path, int flags) {
+    const std::string& target = path.empty() ? std::string("/dev/null") : path;
+    return open(target.c_str(), flags | O_CLOEXEC, 0644);
+}
+
+// Picture pixels read from a window colour: the game draws only these two.
+std::optional<std::uint8_t> colourIndex(std::uint32_t rgb) {
+    if (rgb == 0x000000) {
+        return 0;
+    }
+    if (rgb == 0xFFFFFF) {
+        return 15;
+    }
+    return std::nullopt;
+}
+
+std::string hex(std::uint32_t rgb) {
+    std::ostringstream out;
+    out << '#' << std::hex << rgb;
+    return out.str();
+}
+
+// A window that vanished or lies partly off the screen makes a request fail;
+// Xlib's default handler would end the test program for it.
+int ignoreXError(Display*, XErrorEvent*) {
+    return 0;
+}
+
+unsigned shiftOf(unsigned long mask) {
+    unsigned shift = 0;
+    while (mask != 0 && (mask & 1UL) == 0) {
+        mask >>= 1;
+        ++shift;
+    }
+    return shift;
+}
+
+} // namespace
+
+bool ChildProcess::start(const std::vector<std::string>& argv,
+                         const std::vector<std::string>& environment,
+                         const std::string& workingDirectory, const std::string& errorFile,
+                         int passedFd) {
+    stop();
+    std::vector<char*> arguments = pointers(argv);
+    std::vector<char*> variables = pointers(environment);
+    const int input = openOrNull("", O_RDONLY);
+    const int output = openOrNull("", O_WRONLY);
+    const int error = openOrNull(errorFile, O_WRONLY | O_CREAT | O_TRUNC);
+    if (input < 0 || output < 0 || error < 0) {
+        return false;
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        // Only async-signal-safe calls between fork and exec.
+        dup2(input, STDIN_FILENO);
+        dup2(output, STDOUT_FILENO);
+        dup2(error, STDERR_FILENO);
+        if (passedFd == 3) {
+            fcntl(3, F_SETFD, 0);
+        } else if (passedFd >= 0) {
+            dup2(passedFd, 3);
+        }
+        if (!workingDirectory.empty() && chdir(workingDirectory.c_str()) != 0) {
+            _exit(127);
+        }
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        execvpe(arguments[0], arguments.data(), variables.data());
+        _exit(127);
+    }
+    close(input);
+    close(output);
+    close(error);
+    processId = child > 0 ? child : -1;
+    return processId > 0;
+}
+
+std::optional<ExitStatus> ChildProcess::waitForExit(std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (processId > 0) {
+        int status = 0;
+        const pid_t reaped = waitpid(processId, &status, WNOHANG);
+        if (reaped == processId) {
+            processId = -1;
+            if (WIFEXITED(status)) {
+                return ExitStatus{true, WEXITSTATUS(status)};
+            }
+            return ExitStatus{false, WTERMSIG(status)};
+        }
+        if (reaped < 0 && errno != EINTR) {
+            return std::nullopt;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return std::nullopt;
+}
+
+void ChildProcess::stop() {
+    if (processId > 0) {
+        kill(processId, SIGKILL);
+        int status = 0;
+        while (waitpid(processId, &status, 0) < 0 && errno == EINTR) {
+        }
+        processId = -1;
+    }
+}
+
+std::vector<std::string> environmentWithDisplay(const std::string& display) {
+    std::vector<std::string> environment;
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        const std::string_view entry(*variable);
+        if (entry.starts_with("DISPLAY=") || entry.starts_with("WAYLAND_DISPLAY=")) {
+            continue;
+        }
+        environment.emplace_back(entry);
+    }
+    if (!display.empty()) {
+        environment.push_back("DISPLAY=" + display);
+    }
+    return environment;
+}
+
+bool XvfbServer::start(std::string& error) {
+    int ready[2];
+    if (pipe2(ready, O_CLOEXEC) != 0) {
+        error = "no pipe for Xvfb";
+        return false;
+    }
+    const bool started = process.start(
+        {"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
+        environmentWithDisplay(""), "", "", ready[1]);
+    close(ready[1]);
+    // Xvfb writes its display number once it accepts connections.
+    std::string number;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (started && number.find('\n') == std::string::npos) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd waiting{ready[0], POLLIN, 0};
+        if (left.count() <= 0 || poll(&waiting, 1, static_cast<int>(left.count())) <= 0) {
+            break;
+        }
+        char buffer[16];
+        const ssize_t got = read(ready[0], buffer, sizeof buffer);
+        if (got <= 0) {
+            break;
+        }
+        number.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(ready[0]);
+    if (number.find('\n') == std::string::npos) {
+        error = "Xvfb did not start (is the xvfb package installed?)";
+        process.stop();
+        return false;
+    }
+    displayName = ":" + number.substr(0, number.find('\n'));
+    return true;
+}
+
+bool xdotool(const std::string& display, const std::vector<std::string>& arguments) {
+    std::vector<std::string> argv{"xdotool"};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    ChildProcess process;
+    if (!process.start(argv, environmentWithDisplay(display), "", "")) {
+        return false;
+    }
+    const std::optional<ExitStatus> status = process.waitForExit(std::chrono::seconds(20));
+    return status && status->exited && status->code == 0;
+}
+
+std::optional<Picture> readPicture(const Screenshot& shot, std::string& problem) {
+    const int width = platform::FramebufferWidth;
+    const int height = platform::FramebufferHeight;
+    Picture picture;
+    picture.scale = std::min(shot.width / width, shot.height / height);
+    if (picture.scale < 1) {
+        problem = "window smaller than the picture";
+        return std::nullopt;
+    }
+    picture.left = (shot.width - width * picture.scale) / 2;
+    picture.top = (shot.height - height * picture.scale) / 2;
+    const int right = picture.left + width * picture.scale;
+    const int bottom = picture.top + height * picture.scale;
+    const auto where = [](int x, int y) {
+        return " at window pixel (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+    };
+    for (int y = 0; y < shot.height; ++y) {
+        for (int x = 0; x < shot.width; ++x) {
+            const std::uint32_t rgb = shot.rgb[static_cast<std::size_t>(y * shot.width + x)];
+            if (x < picture.left || x >= right || y < picture.top || y >= bottom) {
+                if (rgb != 0) {
+                    problem = "border not black" + where(x, y);
+                    return std::nullopt;
+                }
+                continue;
+            }
+            const int pictureX = (x - picture.left) / picture.scale;
+            const int pictureY = (y - picture.top) / picture.scale;
+            const auto index = static_cast<std::size_t>(pictureY * width + pictureX);
+            const bool blockCorner =
+                (x - picture.left) % picture.scale == 0 && (y - picture.top) % picture.scale == 0;
+            const std::optional<std::uint8_t> colour = colourIndex(rgb);
+            if (!colour) {
+                problem = "colour " + hex(rgb) + " is neither black nor white" + where(x, y);
+                return std::nullopt;
+            }
+            if (blockCorner) {
+                picture.pixels[index] = *colour;
+            } else if (*colour != picture.pixels[index]) {
+                problem = "picture pixel (" + std::to_string(pictureX) + ", " +
+                          std::to_string(pictureY) + ") is not one square block" + where(x, y);
+                return std::nullopt;
+            }
+        }
+    }
+    return picture;
+}
+
+XClient::XClient(const std::string& displayName) {
+    XSetErrorHandler(ignoreXError);
+    display = XOpenDisplay(displayName.c_str());
+}
+
+XClient::~XClient() {
+    if (display != nullptr) {
+        XCloseDisplay(display);
+    }
+}
+
+namespace {
+
+std::optional<Window> findTitled(Display* display, Window parent, std::string_view title) {
+    Window root = 0;
+    Window parentOfParent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, parent, &root, &parentOfParent, &children, &count) == 0) {
+        return std::nullopt;
+    }
+    std::optional<Window> found;
+    for (unsigned i = 0; i < count && !found; ++i) {
+        char* name = nullptr;
+        XWindowAttributes attributes{};
+        if (XFetchName(display, children[i], &name) != 0 && name != nullptr) {
+            if (title == name && XGetWindowAttributes(display, children[i], &attributes) != 0 &&
+                attributes.map_state == IsViewable) {
+                found = children[i];
+            }
+            XFree(name);
+        }
+        if (!found) {
+            found = findTitled(display, children[i], title);
+        }
+    }
+    if (children != nullptr) {
+        XFree(children);
+    }
+    return found;
+}
+
+} // namespace
+
+std::optional<unsigned long> XClient::findWindow(std::string_view title) {
+    if (display == nullptr) {
+        return std::nullopt;
+    }
+    XSync(display, False);
+    return findTitled(display, DefaultRootWindow(display), title);
+}
+
+std::optional<Screenshot> XClient::capture(unsigned long window) {
+    XWindowAttributes attributes{};
+    if (display == nullptr || XGetWindowAttributes(display, window, &attributes) == 0) {
+        return std::nullopt;
+    }
+    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
+                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    if (image == nullptr) {
+        return std::nullopt;
+    }
+    Screenshot shot;
+    shot.width = attributes.width;
+    shot.height = attributes.height;
+    shot.rgb.resize(static_cast<std::size_t>(shot.width * shot.height));
+    const unsigned redShift = shiftOf(image->red_mask);
+    const unsigned greenShift = shiftOf(image->green_mask);
+    const unsigned blueShift = shiftOf(image->blue_mask);
+    for (int y = 0; y < shot.height; ++y) {
+        for (int x = 0; x < shot.width; ++x) {
+            const unsigned long pixel = XGetPixel(image, x, y);
+            const auto red = static_cast<std::uint32_t>((pixel & image->red_mask) >> redShift);
+            const auto green =
+                static_cast<std::uint32_t>((pixel & image->green_mask) >> greenShift);
+            const auto blue = static_cast<std::uint32_t>((pixel & image->blue_mask) >> blueShift);
+            shot.rgb[static_cast<std::size_t>(y * shot.width + x)] =
+                (red << 16) | (green << 8) | blue;
+        }
+    }
+    XDestroyImage(image);
+    return shot;
+}
+
+bool XClient::requestClose(unsigned long window) {
+    if (display == nullptr) {
+        return false;
+    }
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    const Status sent = XSendEvent(display, window, False, NoEventMask, &event);
+    XSync(display, False);
+    return sent != 0;
+}
+
+bool XClient::resize(unsigned long window, int width, int height) {
+    if (display == nullptr) {
+        return false;
+    }
+    XResizeWindow(display, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XSync(display, False);
+    return true;
+}
+
+} // namespace e2e

@@ -1,0 +1,108 @@
+// What the real-window tests stand on: a private X server, the game as a
+// child process, xdotool for real key events and Xlib to look at the window.
+#pragma once
+
+#include "platform/host.h"
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+#include <vector>
+
+struct _XDisplay;
+
+namespace e2e {
+
+struct ExitStatus {
+    bool exited = false; // false when a signal ended the process
+    int code = 0;        // the exit status, or the number of that signal
+};
+
+// A child process started with fork and exec, killed when it is dropped.
+class ChildProcess {
+public:
+    ChildProcess() = default;
+    ~ChildProcess() { stop(); }
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    // Runs argv[0] (searched in PATH) with exactly this environment, in the
+    // working directory (empty: this one), standard input and output on
+    // /dev/null and standard error into errorFile (empty: /dev/null).
+    // passedFd, if given, becomes the child's descriptor 3.
+    bool start(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+               const std::string& workingDirectory, const std::string& errorFile,
+               int passedFd = -1);
+    // nullopt while it is still running when the time is up.
+    std::optional<ExitStatus> waitForExit(std::chrono::milliseconds timeout);
+    pid_t pid() const { return processId; }
+    // SIGKILL, then reaps it.
+    void stop();
+
+private:
+    pid_t processId = -1;
+};
+
+// This process's environment with DISPLAY set to display, or without DISPLAY
+// and WAYLAND_DISPLAY when display is empty.
+std::vector<std::string> environmentWithDisplay(const std::string& display);
+
+// Xvfb on a display number of its own choosing (-displayfd), so that tests
+// running side by side never meet.
+class XvfbServer {
+public:
+    // Returns once the server accepts connections.
+    bool start(std::string& error);
+    const std::string& display() const { return displayName; }
+
+private:
+    ChildProcess process;
+    std::string displayName;
+};
+
+// Runs xdotool against the display; true when it succeeded.
+bool xdotool(const std::string& display, const std::vector<std::string>& arguments);
+
+struct Screenshot {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> rgb; // 0xRRGGBB, row by row
+};
+
+// The game's 640 x 480 picture as a window shows it.
+struct Picture {
+    platform::Framebuffer pixels{};
+    int scale = 0;
+    int left = 0;
+    int top = 0;
+};
+
+// Reads the picture back from a window's pixels, checking how the window
+// must show it: at the largest whole scale that fits, centred, every picture
+// pixel a square block of one colour, black or white, and black around it.
+std::optional<Picture> readPicture(const Screenshot& shot, std::string& problem);
+
+// One Xlib connection to the test's display.
+class XClient {
+public:
+    explicit XClient(const std::string& display);
+    ~XClient();
+    XClient(const XClient&) = delete;
+    XClient& operator=(const XClient&) = delete;
+
+    bool connected() const { return display != nullptr; }
+    // A mapped window with this title.
+    std::optional<unsigned long> findWindow(std::string_view title);
+    std::optional<Screenshot> capture(unsigned long window);
+    // What a window manager sends when the player clicks the close button.
+    bool requestClose(unsigned long window);
+    bool resize(unsigned long window, int width, int height);
+
+private:
+    _XDisplay* display = nullptr;
+};
+
+} // namespace e2e

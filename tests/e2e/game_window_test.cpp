@@ -29,6 +29,7 @@ using namespace std::chrono_literals;
 using namespace screen::literals;
 using e2e::Picture;
 using game::ScoreRow;
+using testing_support::bitmapArt;
 using testing_support::readText;
 using testing_support::regionArt;
 
@@ -46,14 +47,6 @@ screen::Display asDisplay(const Picture& picture) {
 
 std::string caption(const Picture& picture) {
     return readText(asDisplay(picture), 2, 28, 7);
-}
-
-std::string bitmapArt(int image) {
-    std::string art;
-    for (std::string_view row : screen::ImageBitmaps[static_cast<std::size_t>(image - 1)]) {
-        art += std::string(row) + '\n';
-    }
-    return art;
 }
 
 // The face each die shows from the left, 0 where its place shows no face.

@@ -58,10 +58,7 @@ TEST(ToggleHold, MarkShownExactlyWhileTheDieIsHeld) {
     const std::string clear = regionArt(game.display, {240, 30}, 12, 12);
     game::toggleHold(game, 3);
     EXPECT_EQ(game.state.held[3], 1);
-    std::string arrow;
-    for (std::string_view row : screen::ImageBitmaps[6]) {
-        arrow += std::string(row) + '\n';
-    }
+    const std::string arrow = testing_support::bitmapArt(screen::HoldMarkImageIndex);
     EXPECT_EQ(regionArt(game.display, {240, 30}, 12, 12), arrow);
     game::toggleHold(game, 3);
     EXPECT_EQ(game.state.held[3], 0);

@@ -32,11 +32,8 @@ std::string readKeys(const std::string& name) {
 }
 
 bool isFace(const platform::Framebuffer& pixels, int position, int value) {
-    std::string face;
-    for (std::string_view row : screen::ImageBitmaps[static_cast<std::size_t>(value - 1)]) {
-        face += std::string(row) + '\n';
-    }
-    return regionArt(pixels, screen::dieTopLeft(position), 12, 12) == face;
+    return regionArt(pixels, screen::dieTopLeft(position), 12, 12) ==
+           testing_support::bitmapArt(value);
 }
 
 TEST(Replay, WholeGameEndsWithThePinnedSheet) {
@@ -74,10 +71,7 @@ TEST(Replay, SecondHoldChoiceShowsItsMarks) {
     shown.pixels = screen;
     // The marks reach into the two lowest pixel rows of the caption.
     EXPECT_EQ(readText(shown, 2, 28, 7, 0, 14), "Heitto2");
-    std::string arrow;
-    for (std::string_view row : screen::ImageBitmaps[6]) {
-        arrow += std::string(row) + '\n';
-    }
+    const std::string arrow = testing_support::bitmapArt(screen::HoldMarkImageIndex);
     for (int position = 1; position <= 5; ++position) {
         const bool held = position == 2 || position == 5;
         EXPECT_EQ(regionArt(screen, screen::holdMarkTopLeft(position), 12, 12) == arrow, held)

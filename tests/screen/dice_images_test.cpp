@@ -6,16 +6,9 @@
 
 namespace {
 
+using testing_support::bitmapArt;
 using testing_support::regionArt;
 using testing_support::withImagesLoaded;
-
-std::string bitmapArt(int image) {
-    std::string art;
-    for (std::string_view row : screen::ImageBitmaps[static_cast<std::size_t>(image - 1)]) {
-        art += std::string(row) + '\n';
-    }
-    return art;
-}
 
 // The pip places, as the top-left pixel (0-based) of each black 2 x 2 square.
 struct PipPlace {

@@ -54,6 +54,14 @@ std::string regionArt(const screen::Display& display, screen::Point topLeft, int
     return regionArt(display.pixels, topLeft, width, height);
 }
 
+std::string bitmapArt(int image) {
+    std::string art;
+    for (std::string_view row : screen::ImageBitmaps[static_cast<std::size_t>(image - 1)]) {
+        art += std::string(row) + '\n';
+    }
+    return art;
+}
+
 namespace {
 
 screen::Glyph cellPattern(const screen::Display& display, int textRow, int textColumn) {

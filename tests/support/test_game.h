@@ -40,6 +40,10 @@ std::string regionArt(const platform::Framebuffer& pixels, screen::Point topLeft
 std::string regionArt(const screen::Display& display, screen::Point topLeft, int width,
                       int height);
 
+// Image k of the built-in bitmaps (faces 1..6, 7 the hold mark) in the form
+// regionArt gives.
+std::string bitmapArt(int image);
+
 // The characters shown in text cells, read back from their pixels: each cell
 // gives the code page 437 character whose glyph it shows exactly (a blank cell
 // reads as ' '), or '?' when it matches no glyph. Only the pixel rows from

@@ -19,7 +19,9 @@ constexpr int UnitBits = 24;
 
 } // namespace
 
-void seedRandom(Game& game) { seedRandomFrom(game.state, game.host.secondsSinceMidnight()); }
+void seedRandom(Game& game) {
+    seedRandomFrom(game.state, game.host.secondsSinceMidnight());
+}
 
 void seedRandomFrom(GameState& state, float secondsSinceMidnight) {
     // Clock readings a hundredth apart give different sequences.
@@ -33,9 +35,12 @@ float randomUnit(GameState& state) {
 }
 
 std::int16_t dieFromUnit(float unit) {
-    return static_cast<std::int16_t>(1 + static_cast<int>(std::floor(6.0 * static_cast<double>(unit))));
+    return static_cast<std::int16_t>(1 +
+                                     static_cast<int>(std::floor(6.0 * static_cast<double>(unit))));
 }
 
-std::int16_t throwDie(GameState& state) { return dieFromUnit(randomUnit(state)); }
+std::int16_t throwDie(GameState& state) {
+    return dieFromUnit(randomUnit(state));
+}
 
 } // namespace game

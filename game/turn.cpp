@@ -1,16 +1,16 @@
 #include "game/turn.h"
 
-#include <algorithm>
-#include <array>
-#include <cassert>
-#include <string>
-#include <utility>
-
 #include "game/random.h"
 #include "platform/scan_codes.h"
 #include "scoring/choice.h"
 #include "screen/dice_images.h"
 #include "screen/services.h"
+
+#include <algorithm>
+#include <array>
+#include <cassert>
+#include <string>
+#include <utility>
 
 namespace game {
 

@@ -1,15 +1,15 @@
 #include "scoring/choice.h"
 
-#include <array>
-#include <string>
-#include <string_view>
-
 #include "platform/scan_codes.h"
 #include "scoring/categories.h"
 #include "screen/cp437.h"
 #include "screen/failure.h"
 #include "screen/score_sheet.h"
 #include "screen/services.h"
+
+#include <array>
+#include <string>
+#include <string_view>
 
 namespace scoring {
 

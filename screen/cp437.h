@@ -12,6 +12,7 @@
 namespace screen {
 
 // Unicode of code page 437 characters 0x80..0xFF, in code order.
+// clang-format off
 inline constexpr std::array<char32_t, 128> Cp437UpperHalf{
     U'Ç', U'ü', U'é', U'â', U'ä', U'à', U'å', U'ç', U'ê', U'ë', U'è', U'ï', U'î', U'ì', U'Ä', U'Å',
     U'É', U'æ', U'Æ', U'ô', U'ö', U'ò', U'û', U'ù', U'ÿ', U'Ö', U'Ü', U'¢', U'£', U'¥', U'₧', U'ƒ',
@@ -22,6 +23,7 @@ inline constexpr std::array<char32_t, 128> Cp437UpperHalf{
     U'α', U'ß', U'Γ', U'π', U'Σ', U'σ', U'µ', U'τ', U'Φ', U'Θ', U'Ω', U'δ', U'∞', U'φ', U'ε', U'∩',
     U'≡', U'±', U'≥', U'≤', U'⌠', U'⌡', U'÷', U'≈', U'°', U'∙', U'·', U'√', U'ⁿ', U'²', U'■', U'\u00A0',
 };
+// clang-format on
 
 // The code page 437 character a typed Unicode character stands for: printable
 // ASCII as itself, the upper half from the table; nothing for the rest.
@@ -102,8 +104,8 @@ consteval Cp437Text<N> convert(const Utf8Literal<N>& literal) {
         if (!character) {
             throw "malformed UTF-8 in a game text";
         }
-        const bool finnish = *character == U'ä' || *character == U'ö' || *character == U'Ä' ||
-                             *character == U'Ö';
+        const bool finnish =
+            *character == U'ä' || *character == U'ö' || *character == U'Ä' || *character == U'Ö';
         if (!(*character >= 0x20 && *character < 0x7F) && !finnish) {
             throw "a game text may use only ASCII, ä, ö, Ä and Ö";
         }

@@ -39,9 +39,8 @@ void loadImages(game::Game& game) {
                 setPixel(game, {100 + column, 100 + row}, value == 'X' ? White : Black);
             }
         }
-        game::ImageBuffer& buffer = image == HoldMarkImageIndex
-                                        ? game.state.holdMarkImage
-                                        : game.state.dieImages[image];
+        game::ImageBuffer& buffer =
+            image == HoldMarkImageIndex ? game.state.holdMarkImage : game.state.dieImages[image];
         captureImage(game, ImageScratchTopLeft, ImageScratchBottomRight, buffer);
     }
     drawBox(game, ImageScratchTopLeft, ImageScratchBottomRight, Black, BoxStyle::Filled);
@@ -51,8 +50,7 @@ void drawDice(game::Game& game) {
     for (int position = 1; position <= game::DiceCount; ++position) {
         const int value = game.state.dice[position];
         if (value >= 1 && value <= game::DieFaces) {
-            putImage(game, dieTopLeft(position),
-                     game.state.dieImages[value], PutMode::Overwrite);
+            putImage(game, dieTopLeft(position), game.state.dieImages[value], PutMode::Overwrite);
         }
     }
 }

@@ -2,11 +2,11 @@
 // start-up, then put on the screen as images.
 #pragma once
 
-#include <array>
-#include <string_view>
-
 #include "game/game.h"
 #include "screen/services.h"
+
+#include <array>
+#include <string_view>
 
 namespace screen {
 
@@ -21,8 +21,12 @@ extern const std::array<Bitmap, 7> ImageBitmaps;
 constexpr Point ImageScratchTopLeft{101, 101};
 constexpr Point ImageScratchBottomRight{112, 112};
 
-constexpr Point dieTopLeft(int position) { return {200 + 20 * (position - 1), 50}; }
-constexpr Point holdMarkTopLeft(int position) { return {200 + 20 * (position - 1), 30}; }
+constexpr Point dieTopLeft(int position) {
+    return {200 + 20 * (position - 1), 50};
+}
+constexpr Point holdMarkTopLeft(int position) {
+    return {200 + 20 * (position - 1), 30};
+}
 
 void loadImages(game::Game& game);
 // Puts the face of every die at its place; a value outside 1..6 draws nothing.

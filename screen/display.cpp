@@ -1,10 +1,10 @@
 #include "screen/display.h"
 
+#include "screen/font.h"
+
 #include <algorithm>
 #include <cassert>
 #include <cstddef>
-
-#include "screen/font.h"
 
 namespace screen {
 
@@ -14,7 +14,9 @@ namespace {
     return x >= 0 && x < ScreenWidth && y >= 0 && y < ScreenHeight;
 }
 
-std::size_t offset(int x, int y) { return static_cast<std::size_t>(Display::index(x, y)); }
+std::size_t offset(int x, int y) {
+    return static_cast<std::size_t>(Display::index(x, y));
+}
 
 } // namespace
 

@@ -3,9 +3,9 @@
 // services.h check arguments before they draw.
 #pragma once
 
-#include <cstdint>
-
 #include "platform/host.h"
+
+#include <cstdint>
 
 namespace screen {
 

@@ -1,9 +1,9 @@
 #include "screen/failure.h"
 
+#include "screen/services.h"
+
 #include <cstdlib>
 #include <string>
-
-#include "screen/services.h"
 
 namespace screen {
 

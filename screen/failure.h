@@ -2,9 +2,9 @@
 // what a failing service does, and endProgram, the orderly end.
 #pragma once
 
-#include <string_view>
-
 #include "game/game.h"
+
+#include <string_view>
 
 namespace screen {
 

@@ -1,11 +1,11 @@
 // The text printNumber prints: a sign place, the digits, one trailing blank.
+#include "screen/services.h"
+
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <string>
 #include <system_error>
-
-#include "screen/services.h"
 
 namespace screen {
 

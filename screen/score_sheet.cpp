@@ -8,11 +8,11 @@ namespace screen {
 using namespace literals;
 
 const std::array<std::string_view, game::ScoreRow::Count> ScoreSheetLabels{
-    "Ykköset"_cp437,     "Kakkoset"_cp437,    "Kolmoset"_cp437,    "Neloset"_cp437,
-    "Viitoset"_cp437,    "Kuutoset"_cp437,    "Yhteensä"_cp437,    "Bonus"_cp437,
-    "Pari"_cp437,        "Kaksi paria"_cp437, "Kolme samaa"_cp437, "Neljä samaa"_cp437,
-    "Täyskäsi"_cp437,    "Pieni suora"_cp437, "Iso suora"_cp437,   "Jatsi"_cp437,
-    "Sattuma"_cp437,     "Yhteensä"_cp437,
+    "Ykköset"_cp437,  "Kakkoset"_cp437,    "Kolmoset"_cp437,    "Neloset"_cp437,
+    "Viitoset"_cp437, "Kuutoset"_cp437,    "Yhteensä"_cp437,    "Bonus"_cp437,
+    "Pari"_cp437,     "Kaksi paria"_cp437, "Kolme samaa"_cp437, "Neljä samaa"_cp437,
+    "Täyskäsi"_cp437, "Pieni suora"_cp437, "Iso suora"_cp437,   "Jatsi"_cp437,
+    "Sattuma"_cp437,  "Yhteensä"_cp437,
 };
 
 namespace {

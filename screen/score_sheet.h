@@ -1,11 +1,11 @@
 // The ruled score sheet on the right of the screen.
 #pragma once
 
-#include <array>
-#include <string_view>
-
 #include "game/game.h"
 #include "game/state.h"
+
+#include <array>
+#include <string_view>
 
 namespace screen {
 

@@ -1,10 +1,10 @@
 #include "screen/services.h"
 
+#include "screen/failure.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-
-#include "screen/failure.h"
 
 namespace screen {
 
@@ -23,9 +23,13 @@ bool onScreen(Point point) {
     return point.x >= 0 && point.x < ScreenWidth && point.y >= 0 && point.y < ScreenHeight;
 }
 
-bool validColour(int colour) { return colour >= 0 && colour <= 15; }
+bool validColour(int colour) {
+    return colour >= 0 && colour <= 15;
+}
 
-std::uint8_t colourIndex(int colour) { return static_cast<std::uint8_t>(colour); }
+std::uint8_t colourIndex(int colour) {
+    return static_cast<std::uint8_t>(colour);
+}
 
 bool fail(game::Game& game, std::string_view where) {
     reportFailure(game, where);

@@ -3,12 +3,12 @@
 // through the failure policy, and the service then has no effect.
 #pragma once
 
+#include "game/game.h"
+#include "game/state.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
-
-#include "game/game.h"
-#include "game/state.h"
 
 namespace screen {
 

@@ -1,10 +1,10 @@
 #include "platform/headless/headless_host.h"
 
+#include "platform/scan_codes.h"
+
 #include <array>
 #include <cstdlib>
 #include <utility>
-
-#include "platform/scan_codes.h"
 
 namespace platform {
 
@@ -83,7 +83,9 @@ bool HeadlessHost::openDisplay() {
     return true;
 }
 
-void HeadlessHost::closeDisplay() { displayOpen = false; }
+void HeadlessHost::closeDisplay() {
+    displayOpen = false;
+}
 
 std::optional<Keystroke> HeadlessHost::nextKeystroke() {
     if (typedAhead.empty()) {
@@ -101,7 +103,9 @@ void HeadlessHost::waitForEvent() {
     deliverNextPress();
 }
 
-void HeadlessHost::waitForKeyPress() { deliverNextPress(); }
+void HeadlessHost::waitForKeyPress() {
+    deliverNextPress();
+}
 
 void HeadlessHost::deliverNextPress() {
     if (script.empty()) {
@@ -126,7 +130,9 @@ void HeadlessHost::present(const Framebuffer& pixels) {
     lastPresented = pixels;
 }
 
-void HeadlessHost::reportWithoutDisplay(std::string_view report) { reportShown = report; }
+void HeadlessHost::reportWithoutDisplay(std::string_view report) {
+    reportShown = report;
+}
 
 void HeadlessHost::exitProcess(int status) {
     exitStatus = status;

@@ -2,6 +2,8 @@
 // the clock is fixed, presents are recorded, and nothing ever sleeps.
 #pragma once
 
+#include "platform/host.h"
+
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -9,8 +11,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "platform/host.h"
 
 namespace platform {
 

@@ -1,9 +1,8 @@
 #include "game/main_sequence.h"
-
-#include <gtest/gtest.h>
-
 #include "screen/cp437.h"
 #include "tests/support/test_game.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -49,7 +48,8 @@ TEST(RunGame, NoDisplayIsAFatalStartUpFailure) {
 }
 
 TEST(RunGame, EscapeInTheMenuEndsAtOnceWithStatusZero) {
-    const auto run = testing_support::runScripted("<Enter> <Enter> 1 <Enter> <Enter> <Esc> <Enter>");
+    const auto run =
+        testing_support::runScripted("<Enter> <Enter> 1 <Enter> <Enter> <Esc> <Enter>");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.test->game.state.turnNumber, 2);
     EXPECT_FALSE(run.test->host.displayOpen);
@@ -64,10 +64,11 @@ TEST(RunGame, ClosingTheWindowEndsAtOnceWithStatusZero) {
 
 TEST(RunGame, FifteenTurnsFillEveryRowAndEnd) {
     // Each turn takes the first open category; its key is then ignored.
-    const auto run = testing_support::runScripted("<Enter> <Enter> 1  <Enter> <Enter> 1 2  <Enter> <Enter> 3  <Enter> <Enter> 4 "
-            "<Enter> <Enter> 5  <Enter> <Enter> 6    <Enter> <Enter> 7  <Enter> <Enter> 8 "
-            "<Enter> <Enter> 9  <Enter> <Enter> 0    <Enter> <Enter> q  <Enter> <Enter> W "
-            "<Enter> <Enter> e  <Enter> <Enter> R    <Enter> <Enter> T");
+    const auto run = testing_support::runScripted(
+        "<Enter> <Enter> 1  <Enter> <Enter> 1 2  <Enter> <Enter> 3  <Enter> <Enter> 4 "
+        "<Enter> <Enter> 5  <Enter> <Enter> 6    <Enter> <Enter> 7  <Enter> <Enter> 8 "
+        "<Enter> <Enter> 9  <Enter> <Enter> 0    <Enter> <Enter> q  <Enter> <Enter> W "
+        "<Enter> <Enter> e  <Enter> <Enter> R    <Enter> <Enter> T");
     ASSERT_EQ(run.status, 0);
     const game::GameState& state = run.test->game.state;
     int lower = 0;

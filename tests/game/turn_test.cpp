@@ -1,11 +1,10 @@
-#include "game/turn.h"
-
-#include <gtest/gtest.h>
-
 #include "game/random.h"
+#include "game/turn.h"
 #include "screen/cp437.h"
 #include "screen/dice_images.h"
 #include "tests/support/test_game.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

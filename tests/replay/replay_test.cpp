@@ -1,14 +1,14 @@
 // Whole games replayed from key scripts on a fixed clock. The pinned results
 // move only when the generator or the rules change, and then on purpose.
-#include <fstream>
-#include <gtest/gtest.h>
-#include <sstream>
-
 #include "game/main_sequence.h"
 #include "screen/cp437.h"
 #include "screen/dice_images.h"
 #include "tests/support/golden.h"
 #include "tests/support/test_game.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
 
 namespace {
 
@@ -41,7 +41,8 @@ TEST(Replay, WholeGameEndsWithThePinnedSheet) {
     ASSERT_EQ(replay.status, 0);
     EXPECT_TRUE(replay.test->host.script.empty());
     const game::GameState& state = replay.test->game.state;
-    const std::array<std::int16_t, 18> pinned{0, 0, 0, 0, 5, 0, 5, 0, 12, 0, 0, 0, 0, 0, 0, 0, 16, 33};
+    const std::array<std::int16_t, 18> pinned{0, 0, 0, 0, 5, 0, 5, 0,  12,
+                                              0, 0, 0, 0, 0, 0, 0, 16, 33};
     EXPECT_EQ(state.rowScore.items, pinned);
     expectScreenMatches(replay.test->game.display.pixels, "whole_game_final");
 }
@@ -57,7 +58,8 @@ TEST(Replay, StartUpScreen) {
         EXPECT_TRUE(isFace(screen, position, state.dice[position])) << position;
     }
     // No hold mark yet, no menu.
-    EXPECT_EQ(regionArt(screen, {200, 32}, 101, 18), regionArt(platform::Framebuffer{}, {0, 0}, 101, 18));
+    EXPECT_EQ(regionArt(screen, {200, 32}, 101, 18),
+              regionArt(platform::Framebuffer{}, {0, 0}, 101, 18));
     for (int textRow = 1; textRow <= 20; ++textRow) {
         EXPECT_EQ(readText(shown, textRow, 1, 25), std::string(25, ' ')) << textRow;
     }

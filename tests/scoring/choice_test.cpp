@@ -1,11 +1,9 @@
-#include "scoring/choice.h"
-
 #include "scoring/categories.h"
-
-#include <gtest/gtest.h>
-
+#include "scoring/choice.h"
 #include "screen/cp437.h"
 #include "tests/support/test_game.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -31,11 +29,11 @@ TEST(ShowCategoryMenu, ListsOpenCategoriesWithTheirValues) {
     game.state.rowUsed[ScoreRow::Pair] = 1; // a filled category leaves no gap
     scoring::showCategoryMenu(game);
     const std::vector<std::string_view> lines{
-        "1) Ykköset (2)"_cp437,    "2) Kakkoset (6)"_cp437,     "3) Kolmoset (0)"_cp437,
-        "4) Neloset (0)"_cp437,    "5) Viitoset (0)"_cp437,     "6) Kuutoset (0)"_cp437,
+        "1) Ykköset (2)"_cp437,     "2) Kakkoset (6)"_cp437,    "3) Kolmoset (0)"_cp437,
+        "4) Neloset (0)"_cp437,     "5) Viitoset (0)"_cp437,    "6) Kuutoset (0)"_cp437,
         "8) Kaksi paria (6)"_cp437, "9) Kolme samaa (6)"_cp437, "0) Neljä samaa (0)"_cp437,
-        "Q) Täyskäsi (8)"_cp437,   "W) Pieni suora (0)"_cp437,  "E) Iso suora (0)"_cp437,
-        "R) Jatsi (0)"_cp437,      "T) Sattuma (8)"_cp437,
+        "Q) Täyskäsi (8)"_cp437,    "W) Pieni suora (0)"_cp437, "E) Iso suora (0)"_cp437,
+        "R) Jatsi (0)"_cp437,       "T) Sattuma (8)"_cp437,
     };
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const int textRow = static_cast<int>(i) + 1;
@@ -54,8 +52,8 @@ TEST(ScoreTurn, ChosenCategoryKeepsItsValueAndTheOthersReturnToZero) {
     for (int row = 1; row <= ScoreRow::Count; ++row) {
         SCOPED_TRACE("row " + std::to_string(row));
         const bool chosen = row == ScoreRow::FullHouse;
-        const bool total = row == ScoreRow::UpperTotal || row == ScoreRow::Bonus ||
-                           row == ScoreRow::GrandTotal;
+        const bool total =
+            row == ScoreRow::UpperTotal || row == ScoreRow::Bonus || row == ScoreRow::GrandTotal;
         EXPECT_EQ(game.state.rowUsed[row], chosen || total ? 1 : 0);
         const int expected = chosen || row == ScoreRow::GrandTotal ? 18 : 0;
         EXPECT_EQ(game.state.rowScore[row], expected);

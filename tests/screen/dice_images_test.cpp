@@ -1,8 +1,7 @@
 #include "screen/dice_images.h"
+#include "tests/support/test_game.h"
 
 #include <gtest/gtest.h>
-
-#include "tests/support/test_game.h"
 
 namespace {
 

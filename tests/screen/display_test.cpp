@@ -1,11 +1,11 @@
+#include "screen/display.h"
+#include "screen/font.h"
+#include "tests/support/test_game.h"
+
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
-
-#include "screen/display.h"
-#include "screen/font.h"
-#include "tests/support/test_game.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include <functional>
-#include <gtest/gtest.h>
-#include <string>
-
 #include "screen/failure.h"
 #include "screen/services.h"
 #include "tests/support/test_game.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
 
 namespace {
 
@@ -26,8 +26,7 @@ game::ImageBuffer imageOfSize(int width, int height) {
 }
 
 FailingCall boxCall(Point corner1, Point corner2, int colour, BoxStyle style) {
-    return {"drawBox",
-            [=](game::Game& g) { return drawBox(g, corner1, corner2, colour, style); }};
+    return {"drawBox", [=](game::Game& g) { return drawBox(g, corner1, corner2, colour, style); }};
 }
 
 FailingCall putCall(Point topLeft, const game::ImageBuffer& image, PutMode mode) {
@@ -40,14 +39,29 @@ const FailingCall FailingCalls[] = {
     {"locate", [](game::Game& g) { return locate(g, 0, 5); }},
     {"locate", [](game::Game& g) { return locate(g, 1, 81); }},
     {"locate", [](game::Game& g) { return locate(g, 1, 0); }},
-    {"drawLine", [](game::Game& g) { return drawLine(g, {0, 0}, {10, 0}, 16); }},
-    {"drawLine", [](game::Game& g) { return drawLine(g, {0, 0}, {10, 0}, -1); }},
-    {"drawLine", [](game::Game& g) { return drawLine(g, {630, 5}, {640, 5}); }},
+    {"drawLine",
+     [](game::Game& g) {
+         return drawLine(g, {0, 0}, {10, 0}, 16);
+     }},
+    {"drawLine",
+     [](game::Game& g) {
+         return drawLine(g, {0, 0}, {10, 0}, -1);
+     }},
+    {"drawLine",
+     [](game::Game& g) {
+         return drawLine(g, {630, 5}, {640, 5});
+     }},
     boxCall({-1, 0}, {10, 10}, White, BoxStyle::Filled),
     boxCall({0, 0}, {10, 480}, White, BoxStyle::Outline),
     boxCall({0, 0}, {10, 10}, 99, BoxStyle::Filled),
-    {"setPixel", [](game::Game& g) { return setPixel(g, {5, 5}, 16); }},
-    {"setPixel", [](game::Game& g) { return setPixel(g, {-5, 5}, -1); }},
+    {"setPixel",
+     [](game::Game& g) {
+         return setPixel(g, {5, 5}, 16);
+     }},
+    {"setPixel",
+     [](game::Game& g) {
+         return setPixel(g, {-5, 5}, -1);
+     }},
     {"captureImage",
      [](game::Game& g) {
          game::ImageBuffer image = imageOfSize(3, 3);

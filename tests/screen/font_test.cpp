@@ -1,18 +1,18 @@
+#include "screen/cp437.h"
 #include "screen/font.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <map>
 #include <string>
-
-#include "screen/cp437.h"
 
 namespace {
 
 using namespace screen::literals;
 
-std::uint8_t code(std::string_view cp437Text) { return static_cast<std::uint8_t>(cp437Text[0]); }
+std::uint8_t code(std::string_view cp437Text) {
+    return static_cast<std::uint8_t>(cp437Text[0]);
+}
 
 // The glyph's rows as '.' and 'X', leftmost pixel first.
 std::string art(const screen::Glyph& rows) {
@@ -73,10 +73,8 @@ TEST(Glyph, BlocksShowRowOrderAndBitOrder) {
         std::uint8_t bottomRow;
     };
     const Case cases[] = {
-        {"full block", 0xDB, 0xFF, 0xFF},
-        {"lower half block", 0xDC, 0x00, 0xFF},
-        {"left half block", 0xDD, 0xF0, 0xF0},
-        {"right half block", 0xDE, 0x0F, 0x0F},
+        {"full block", 0xDB, 0xFF, 0xFF},       {"lower half block", 0xDC, 0x00, 0xFF},
+        {"left half block", 0xDD, 0xF0, 0xF0},  {"right half block", 0xDE, 0x0F, 0x0F},
         {"upper half block", 0xDF, 0xFF, 0x00},
     };
     for (const Case& c : cases) {

@@ -1,11 +1,11 @@
+#include "screen/services.h"
+
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <limits>
 #include <string>
-
-#include "screen/services.h"
 
 namespace {
 
@@ -17,9 +17,9 @@ TEST(NumberText, Integers) {
         const char* expected;
     };
     const Case cases[] = {
-        {0, " 0 "},         {7, " 7 "},           {-7, "-7 "},
-        {250, " 250 "},     {374, " 374 "},       {32767, " 32767 "},
-        {-32768, "-32768 "}, // the one value whose magnitude has no int16
+        {0, " 0 "},     {7, " 7 "},         {-7, "-7 "},         {250, " 250 "},
+        {374, " 374 "}, {32767, " 32767 "}, {-32768, "-32768 "}, // the one value whose magnitude
+                                                                 // has no int16
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);
@@ -44,16 +44,14 @@ TEST(NumberText, Doubles) {
         {"two thirds rounds the fifteenth digit up", 2.0 / 3.0, " .666666666666667 "},
         {"fifteen whole digits stay plain", 123456789012345.0, " 123456789012345 "},
         {"fifteen digits with zeros filled to the point", 1e14, " 100000000000000 "},
-        {"sixteen whole digits take the exponent", 1234567890123456.0,
-         " 1.23456789012346D+15 "},
+        {"sixteen whole digits take the exponent", 1234567890123456.0, " 1.23456789012346D+15 "},
         {"one and fifteen zeros", 1e15, " 1D+15 "},
         {"rounding carries into a new digit", 999999999999999.5, " 1D+15 "},
         // Exactly half way at the sixteenth digit: half up, not half to even.
         {"a tie rounds up", 1000000000000005.0, " 1.00000000000001D+15 "},
         // The shortest decimal of this double ends in 5 at the sixteenth
         // digit, but its exact value lies below the tie.
-        {"rounding looks at the exact binary value", 0.1234567890123455,
-         " .123456789012345 "},
+        {"rounding looks at the exact binary value", 0.1234567890123455, " .123456789012345 "},
         {"last digit fifteen places after the point", 1e-15, " .000000000000001 "},
         {"sixteen places after the point take the exponent", 1e-16, " 1D-16 "},
         {"negative exponent with more digits", -1.5e-16, "-1.5D-16 "},

@@ -1,10 +1,9 @@
-#include "screen/score_sheet.h"
-
-#include <gtest/gtest.h>
-
 #include "screen/cp437.h"
+#include "screen/score_sheet.h"
 #include "tests/support/golden.h"
 #include "tests/support/test_game.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -31,7 +30,9 @@ std::pair<int, int> unruledLines(int row) {
     return {0, 15};
 }
 
-bool white(const game::Game& game, int x, int y) { return game.display.pixel(x, y) != 0; }
+bool white(const game::Game& game, int x, int y) {
+    return game.display.pixel(x, y) != 0;
+}
 
 TEST(DrawScoreSheet, FirstDrawingShowsLabelsAndOnlyTheTotals) {
     auto test = makeTestGame();

@@ -1,13 +1,13 @@
+#include "platform/scan_codes.h"
+#include "screen/services.h"
+#include "tests/support/test_game.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-
-#include "platform/scan_codes.h"
-#include "screen/services.h"
-#include "tests/support/test_game.h"
 
 namespace {
 
@@ -47,8 +47,8 @@ void paint(game::Game& game, Point topLeft, const std::vector<std::string>& art)
 }
 
 bool cellIsLit(const game::Game& game, int textRow, int textColumn) {
-    const std::string art = regionArt(game.display, {(textColumn - 1) * 8, (textRow - 1) * 16},
-                                      8, 16);
+    const std::string art =
+        regionArt(game.display, {(textColumn - 1) * 8, (textRow - 1) * 16}, 8, 16);
     return std::count(art.begin(), art.end(), 'X') == 8 * 16;
 }
 
@@ -112,8 +112,7 @@ TEST(PrintNumber, DoubleCloseToAWholeNumberPrintsLikeTheInteger) {
     const std::string expected = regionArt(integer->game.display, {0, 0}, 640, 16);
     EXPECT_EQ(readText(integer->game.display, 1, 1, 6), " 250  ");
 
-    const double doubles[] = {250.0, 250.0 + 3 * std::ldexp(1.0, -45),
-                              std::nextafter(250.0, 0.0)};
+    const double doubles[] = {250.0, 250.0 + 3 * std::ldexp(1.0, -45), std::nextafter(250.0, 0.0)};
     for (const double value : doubles) {
         SCOPED_TRACE(value);
         auto t = makeTestGame();
@@ -206,8 +205,7 @@ TEST(PrintString, NextZone) {
         printString(t->game, c.text, Ending::NextZone);
         expectCursor(t->game, c.cursorRow, c.cursorColumn);
         const int textEnd = c.column + static_cast<int>(c.text.size());
-        EXPECT_EQ(readText(t->game.display, 3, c.column, static_cast<int>(c.text.size())),
-                  c.text);
+        EXPECT_EQ(readText(t->game.display, 3, c.column, static_cast<int>(c.text.size())), c.text);
         for (int column = textEnd; column <= 80; ++column) {
             const bool blanked = column >= c.blanksFrom && column <= c.blanksTo;
             EXPECT_EQ(cellIsLit(t->game, 3, column), !blanked) << "column " << column;
@@ -289,32 +287,44 @@ TEST(DrawLine, DrawsEveryPointBetweenTheEnds) {
         const char* art; // the 8 x 4 pixels from (0, 0)
     };
     const Case cases[] = {
-        {"horizontal", {1, 2}, {6, 2},
+        {"horizontal",
+         {1, 2},
+         {6, 2},
          "........\n"
          "........\n"
          ".XXXXXX.\n"
          "........\n"},
-        {"vertical, bottom end first", {3, 3}, {3, 0},
+        {"vertical, bottom end first",
+         {3, 3},
+         {3, 0},
          "...X....\n"
          "...X....\n"
          "...X....\n"
          "...X....\n"},
-        {"a single point", {5, 1}, {5, 1},
+        {"a single point",
+         {5, 1},
+         {5, 1},
          "........\n"
          ".....X..\n"
          "........\n"
          "........\n"},
-        {"diagonal", {0, 0}, {3, 3},
+        {"diagonal",
+         {0, 0},
+         {3, 3},
          "X.......\n"
          ".X......\n"
          "..X.....\n"
          "...X....\n"},
-        {"shallow", {0, 0}, {7, 3},
+        {"shallow",
+         {0, 0},
+         {7, 3},
          "XX......\n"
          "..XX....\n"
          "....XX..\n"
          "......XX\n"},
-        {"shallow, reversed", {7, 3}, {0, 0},
+        {"shallow, reversed",
+         {7, 3},
+         {0, 0},
          "XX......\n"
          "..XX....\n"
          "....XX..\n"
@@ -429,9 +439,8 @@ TEST(CaptureImage, LargestRectangleThatFits) {
 
 // A 12 x 12 picture with black pixels inside, as the dice have.
 const std::vector<std::string> Face = {
-    ".XXXXXXXXXX.", "XXXXXXXXXXXX", "XX..XXXXXXXX", "XX..XXXXXXXX",
-    "XXXXXXXXXXXX", "XXXXX..XXXXX", "XXXXX..XXXXX", "XXXXXXXXXXXX",
-    "XXXXXXXX..XX", "XXXXXXXX..XX", "XXXXXXXXXXXX", ".XXXXXXXXXX.",
+    ".XXXXXXXXXX.", "XXXXXXXXXXXX", "XX..XXXXXXXX", "XX..XXXXXXXX", "XXXXXXXXXXXX", "XXXXX..XXXXX",
+    "XXXXX..XXXXX", "XXXXXXXXXXXX", "XXXXXXXX..XX", "XXXXXXXX..XX", "XXXXXXXXXXXX", ".XXXXXXXXXX.",
 };
 
 game::ImageBuffer capturedFace(game::Game& game) {

@@ -24,8 +24,8 @@ void writeFile(const std::string& path, const std::string& contents) {
 } // namespace
 
 std::string toPbm(const platform::Framebuffer& pixels) {
-    std::string pbm = "P4\n" + std::to_string(FramebufferWidth) + " " +
-                      std::to_string(FramebufferHeight) + "\n";
+    std::string pbm =
+        "P4\n" + std::to_string(FramebufferWidth) + " " + std::to_string(FramebufferHeight) + "\n";
     for (int y = 0; y < FramebufferHeight; ++y) {
         for (int x = 0; x < FramebufferWidth; x += 8) {
             unsigned bits = 0;

@@ -2,11 +2,11 @@
 // bit a pixel: the game draws only colours 0 and 15).
 #pragma once
 
+#include "platform/host.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include "platform/host.h"
 
 namespace testing_support {
 

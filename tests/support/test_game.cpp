@@ -1,11 +1,11 @@
 #include "tests/support/test_game.h"
 
-#include <algorithm>
-#include <gtest/gtest.h>
-
 #include "game/main_sequence.h"
 #include "screen/dice_images.h"
 #include "screen/font.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
 
 namespace testing_support {
 

@@ -1,14 +1,14 @@
 // A fresh game on the headless host, and ways to read the screen back.
 #pragma once
 
+#include "game/game.h"
+#include "platform/headless/headless_host.h"
+#include "screen/services.h"
+
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include "game/game.h"
-#include "platform/headless/headless_host.h"
-#include "screen/services.h"
 
 namespace testing_support {
 
@@ -37,8 +37,7 @@ ScriptedRun runScripted(std::string_view script, float clockSeconds = 45296.17F)
 // A rectangle as lines of '.' (colour 0) and 'X' (any other colour).
 std::string regionArt(const platform::Framebuffer& pixels, screen::Point topLeft, int width,
                       int height);
-std::string regionArt(const screen::Display& display, screen::Point topLeft, int width,
-                      int height);
+std::string regionArt(const screen::Display& display, screen::Point topLeft, int width, int height);
 
 // Image k of the built-in bitmaps (faces 1..6, 7 the hold mark) in the form
 // regionArt gives.

@@ -39,14 +39,8 @@ constexpr auto WindowTimeout = 30s;
 constexpr auto ScreenTimeout = 15s;
 constexpr auto ExitTimeout = 10s;
 
-screen::Display asDisplay(const Picture& picture) {
-    screen::Display display;
-    display.pixels = picture.pixels;
-    return display;
-}
-
 std::string caption(const Picture& picture) {
-    return readText(asDisplay(picture), 2, 28, 7);
+    return readText(picture.pixels, 2, 28, 7);
 }
 
 // The face each die shows from the left, 0 where its place shows no face.
@@ -274,7 +268,7 @@ TEST_F(GameWindow, PlaysTheFirstTurnAndEndsOnEscape) {
     ASSERT_NO_FATAL_FAILURE(press({"Return", "Return"}));
     const std::optional<Picture> menu =
         waitForPicture("the third throw and the category menu", [](const Picture& picture) {
-            return caption(picture) == "Heitto3" && readText(asDisplay(picture), 1, 1, 3) == "1) ";
+            return caption(picture) == "Heitto3" && readText(picture.pixels, 1, 1, 3) == "1) ";
         });
     ASSERT_TRUE(menu);
     const std::array<int, game::DiceCount> thrown = facesShown(*menu);
@@ -289,7 +283,7 @@ TEST_F(GameWindow, PlaysTheFirstTurnAndEndsOnEscape) {
         state.rowUsed[row] = 1;
     }
     scoring::evaluateCategories(state);
-    const screen::Display shown = asDisplay(*menu);
+    const platform::Framebuffer& shown = menu->pixels;
     for (std::size_t line = 0; line < FullMenu.size(); ++line) {
         const std::string expected = std::string(FullMenu[line].label) +
                                      std::to_string(state.rowScore[FullMenu[line].row]) + ")";

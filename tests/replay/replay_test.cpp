@@ -51,9 +51,7 @@ TEST(Replay, StartUpScreen) {
     const auto replay = testing_support::runScripted("");
     const platform::Framebuffer& screen = replay.shown();
     const game::GameState& state = replay.test->game.state;
-    screen::Display shown;
-    shown.pixels = screen;
-    EXPECT_EQ(readText(shown, 2, 28, 7), "Heitto1");
+    EXPECT_EQ(readText(screen, 2, 28, 7), "Heitto1");
     for (int position = 1; position <= 5; ++position) {
         EXPECT_TRUE(isFace(screen, position, state.dice[position])) << position;
     }
@@ -61,7 +59,7 @@ TEST(Replay, StartUpScreen) {
     EXPECT_EQ(regionArt(screen, {200, 32}, 101, 18),
               regionArt(platform::Framebuffer{}, {0, 0}, 101, 18));
     for (int textRow = 1; textRow <= 20; ++textRow) {
-        EXPECT_EQ(readText(shown, textRow, 1, 25), std::string(25, ' ')) << textRow;
+        EXPECT_EQ(readText(screen, textRow, 1, 25), std::string(25, ' ')) << textRow;
     }
     expectScreenMatches(screen, "startup");
 }
@@ -69,10 +67,8 @@ TEST(Replay, StartUpScreen) {
 TEST(Replay, SecondHoldChoiceShowsItsMarks) {
     const auto replay = testing_support::runScripted("1 3 <Enter> 2 5");
     const platform::Framebuffer& screen = replay.shown();
-    screen::Display shown;
-    shown.pixels = screen;
     // The marks reach into the two lowest pixel rows of the caption.
-    EXPECT_EQ(readText(shown, 2, 28, 7, 0, 14), "Heitto2");
+    EXPECT_EQ(readText(screen, 2, 28, 7, 0, 14), "Heitto2");
     const std::string arrow = testing_support::bitmapArt(screen::HoldMarkImageIndex);
     for (int position = 1; position <= 5; ++position) {
         const bool held = position == 2 || position == 5;
@@ -85,16 +81,14 @@ TEST(Replay, SecondHoldChoiceShowsItsMarks) {
 TEST(Replay, MenuOfTheSecondTurn) {
     const auto replay = testing_support::runScripted("1 3 <Enter> 2 <Enter> t <Enter> <Enter>");
     const platform::Framebuffer& screen = replay.shown();
-    screen::Display shown;
-    shown.pixels = screen;
     const game::GameState& state = replay.test->game.state;
-    EXPECT_EQ(readText(shown, 2, 28, 7), "Heitto3");
-    EXPECT_EQ(readText(shown, 1, 1, 12), "1) Ykköset ("_cp437);
-    EXPECT_EQ(readText(shown, 14, 1, 10), "R) Jatsi (");
-    EXPECT_EQ(readText(shown, 15, 1, 19), std::string(19, ' ')) << "the chance is filled";
+    EXPECT_EQ(readText(screen, 2, 28, 7), "Heitto3");
+    EXPECT_EQ(readText(screen, 1, 1, 12), "1) Ykköset ("_cp437);
+    EXPECT_EQ(readText(screen, 14, 1, 10), "R) Jatsi (");
+    EXPECT_EQ(readText(screen, 15, 1, 19), std::string(19, ' ')) << "the chance is filled";
     const std::string chance = std::to_string(state.rowScore[ScoreRow::Chance]);
     // The heavy band above the grand total crosses the last two pixel rows.
-    EXPECT_EQ(readText(shown, 20, 65, static_cast<int>(chance.size()), 0, 14), chance);
+    EXPECT_EQ(readText(screen, 20, 65, static_cast<int>(chance.size()), 0, 14), chance);
     expectScreenMatches(screen, "second_turn_menu");
 }
 

@@ -64,14 +64,15 @@ std::string bitmapArt(int image) {
 
 namespace {
 
-screen::Glyph cellPattern(const screen::Display& display, int textRow, int textColumn) {
+screen::Glyph cellPattern(const platform::Framebuffer& pixels, int textRow, int textColumn) {
     screen::Glyph pattern{};
     const int left = (textColumn - 1) * screen::CellWidth;
     const int top = (textRow - 1) * screen::CellHeight;
     for (int line = 0; line < screen::CellHeight; ++line) {
         std::uint8_t bits = 0;
         for (int bit = 0; bit < screen::CellWidth; ++bit) {
-            if (display.pixel(left + bit, top + line) != 0) {
+            if (pixels[static_cast<std::size_t>(screen::Display::index(left + bit, top + line))] !=
+                0) {
                 bits = static_cast<std::uint8_t>(bits | (0x80 >> bit));
             }
         }
@@ -82,14 +83,14 @@ screen::Glyph cellPattern(const screen::Display& display, int textRow, int textC
 
 } // namespace
 
-std::string readText(const screen::Display& display, int textRow, int textColumn, int length,
+std::string readText(const platform::Framebuffer& pixels, int textRow, int textColumn, int length,
                      int firstLine, int endLine) {
     const auto sameLines = [firstLine, endLine](const screen::Glyph& a, const screen::Glyph& b) {
         return std::equal(a.begin() + firstLine, a.begin() + endLine, b.begin() + firstLine);
     };
     std::string text;
     for (int column = textColumn; column < textColumn + length; ++column) {
-        const screen::Glyph pattern = cellPattern(display, textRow, column);
+        const screen::Glyph pattern = cellPattern(pixels, textRow, column);
         char found = '?';
         // Blank first: several code points share the empty glyph.
         if (sameLines(pattern, screen::glyph(' '))) {
@@ -105,6 +106,11 @@ std::string readText(const screen::Display& display, int textRow, int textColumn
         text += found;
     }
     return text;
+}
+
+std::string readText(const screen::Display& display, int textRow, int textColumn, int length,
+                     int firstLine, int endLine) {
+    return readText(display.pixels, textRow, textColumn, length, firstLine, endLine);
 }
 
 } // namespace testing_support

@@ -48,6 +48,8 @@ std::string bitmapArt(int image);
 // reads as ' '), or '?' when it matches no glyph. Only the pixel rows from
 // firstLine up to (not including) endLine of each cell are compared, so text
 // that a rule runs under or over can still be read: (0, 15) skips the bottom row.
+std::string readText(const platform::Framebuffer& pixels, int textRow, int textColumn, int length,
+                     int firstLine = 0, int endLine = 16);
 std::string readText(const screen::Display& display, int textRow, int textColumn, int length,
                      int firstLine = 0, int endLine = 16);
 

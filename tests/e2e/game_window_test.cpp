@@ -279,9 +279,7 @@ TEST_F(GameWindow, PlaysTheFirstTurnAndEndsOnEscape) {
         state.dice[position] =
             static_cast<std::int16_t>(thrown[static_cast<std::size_t>(position - 1)]);
     }
-    for (const int row : {ScoreRow::UpperTotal, ScoreRow::Bonus, ScoreRow::GrandTotal}) {
-        state.rowUsed[row] = 1;
-    }
+    testing_support::markTotalsUsed(state);
     scoring::evaluateCategories(state);
     const platform::Framebuffer& shown = menu->pixels;
     for (std::size_t line = 0; line < FullMenu.size(); ++line) {

@@ -15,9 +15,7 @@ using testing_support::withImagesLoaded;
 std::unique_ptr<testing_support::TestGame> readyForTurn() {
     auto test = withImagesLoaded();
     game::GameState& state = test->game.state;
-    state.rowUsed[game::ScoreRow::UpperTotal] = 1;
-    state.rowUsed[game::ScoreRow::Bonus] = 1;
-    state.rowUsed[game::ScoreRow::GrandTotal] = 1;
+    testing_support::markTotalsUsed(state);
     game::seedRandomFrom(state, 1234.56F);
     return test;
 }

@@ -1,4 +1,5 @@
 #include "scoring/categories.h"
+#include "tests/support/test_game.h"
 
 #include <gtest/gtest.h>
 
@@ -53,9 +54,7 @@ TEST(EvaluateCategories, FilledRowsAndTotalsAreLeftAlone) {
     state.rowUsed[ScoreRow::FiveOfAKind] = 1; // filled earlier with 0
     state.rowUsed[ScoreRow::Sixes] = 1;
     state.rowScore[ScoreRow::Sixes] = 12;
-    state.rowUsed[ScoreRow::UpperTotal] = 1;
-    state.rowUsed[ScoreRow::Bonus] = 1;
-    state.rowUsed[ScoreRow::GrandTotal] = 1;
+    testing_support::markTotalsUsed(state);
     scoring::evaluateCategories(state);
     EXPECT_EQ(state.rowScore[ScoreRow::FiveOfAKind], 0) << "no award for a second five of a kind";
     EXPECT_EQ(state.rowScore[ScoreRow::Sixes], 12);

@@ -15,9 +15,7 @@ using namespace screen::literals;
 std::unique_ptr<testing_support::TestGame> atScoring(std::array<std::int16_t, 5> dice) {
     auto test = makeTestGame();
     game::GameState& state = test->game.state;
-    state.rowUsed[ScoreRow::UpperTotal] = 1;
-    state.rowUsed[ScoreRow::Bonus] = 1;
-    state.rowUsed[ScoreRow::GrandTotal] = 1;
+    testing_support::markTotalsUsed(state);
     state.dice.items = dice;
     return test;
 }

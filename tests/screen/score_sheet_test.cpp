@@ -9,14 +9,9 @@ namespace {
 
 using game::ScoreRow;
 using testing_support::makeTestGame;
+using testing_support::markTotalsUsed;
 using testing_support::readText;
 using namespace screen::literals;
-
-void markTotalsUsed(game::GameState& state) {
-    state.rowUsed[ScoreRow::UpperTotal] = 1;
-    state.rowUsed[ScoreRow::Bonus] = 1;
-    state.rowUsed[ScoreRow::GrandTotal] = 1;
-}
 
 // The pixel rows of a sheet row's cells that no rule crosses: every row has a
 // thin rule along its bottom, and the heavy bands reach two rows further.

@@ -17,6 +17,13 @@ std::unique_ptr<TestGame> makeTestGame() {
     return test;
 }
 
+void markTotalsUsed(game::GameState& state) {
+    for (const int row :
+         {game::ScoreRow::UpperTotal, game::ScoreRow::Bonus, game::ScoreRow::GrandTotal}) {
+        state.rowUsed[row] = 1;
+    }
+}
+
 std::unique_ptr<TestGame> withImagesLoaded() {
     auto test = makeTestGame();
     screen::loadImages(test->game);

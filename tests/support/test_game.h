@@ -20,6 +20,8 @@ struct TestGame {
 // The display open and cleared, the failure policy at skip-failed-step, as
 // the game stands once start-up has switched it.
 std::unique_ptr<TestGame> makeTestGame();
+// Rows 7, 8 and 18 used, as start-up leaves them, so the sheet shows the totals.
+void markTotalsUsed(game::GameState& state);
 // The same with the images built, as loadImages leaves them.
 std::unique_ptr<TestGame> withImagesLoaded();
 

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 
 namespace platform {
@@ -22,6 +24,29 @@ struct Keystroke {
     std::uint8_t scanCode = 0;
 
     friend bool operator==(const Keystroke&, const Keystroke&) = default;
+};
+
+// The outcome of a file operation: 0, or the system's error number (ENOENT,
+// EACCES, ENOSPC, EIO, ...), so that a caller can tell "missing" from "failed".
+using FileError = int;
+
+// The result of the test for an ordinary file.
+struct FilePresence {
+    bool ordinaryFile = false;
+    FileError error = 0;
+};
+
+// An open file: its handle, and whether the open created it.
+struct OpenedFile {
+    int handle = -1;
+    bool created = false;
+    FileError error = 0;
+};
+
+// Bytes moved by a read or a write, and why it stopped short, if it failed.
+struct FileTransfer {
+    std::size_t bytes = 0;
+    FileError error = 0;
 };
 
 class Host {
@@ -52,6 +77,31 @@ public:
     // The fatal report for a start-up without any display: shown where the
     // player can still read it, then a key is awaited where one can be typed.
     virtual void reportWithoutDisplay(std::string_view report) = 0;
+
+    // The one file the game keeps, named without a directory so it lives in
+    // the current directory. Every operation can fail, and tests make each
+    // one fail in turn.
+    //
+    // Whether name is an ordinary file (a regular file, links followed); a
+    // missing file or anything else of that name is no error.
+    virtual FilePresence testFile(std::string_view name) = 0;
+    // Opens name for reading and writing, never truncating it; a missing file
+    // is created empty. When reading and writing together is refused, the open
+    // falls back to write-only and then to read-only access.
+    virtual OpenedFile openFile(std::string_view name) = 0;
+    // One read or write at a byte offset; it may move fewer bytes than asked.
+    // A read of 0 bytes without an error is the end of the file.
+    virtual FileTransfer readFile(int handle, std::uint64_t offset,
+                                  std::span<std::uint8_t> into) = 0;
+    virtual FileTransfer writeFile(int handle, std::uint64_t offset,
+                                   std::span<const std::uint8_t> bytes) = 0;
+    // Cuts the file back to size bytes; used only to undo a failed save.
+    virtual FileError truncateFile(int handle, std::uint64_t size) = 0;
+    // Makes what was written durable on the disk.
+    virtual FileError flushFile(int handle) = 0;
+    virtual FileError closeFile(int handle) = 0;
+    // Removes name; used only to undo the creation of a file whose save failed.
+    virtual FileError removeFile(std::string_view name) = 0;
 
     // Ends the process with the given status; the display is already closed.
     [[noreturn]] virtual void exitProcess(int status) = 0;

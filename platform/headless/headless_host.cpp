@@ -2,7 +2,9 @@
 
 #include "platform/scan_codes.h"
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdlib>
 #include <utility>
 
@@ -132,6 +134,130 @@ void HeadlessHost::present(const Framebuffer& pixels) {
 
 void HeadlessHost::reportWithoutDisplay(std::string_view report) {
     reportShown = report;
+}
+
+FileError MemoryFileSystem::nextFault(FileOperation operation) {
+    const int call = ++calls[operation];
+    for (const Fault& fault : faults) {
+        if (fault.operation == operation && fault.call == call) {
+            return fault.error;
+        }
+    }
+    return 0;
+}
+
+FilePresence HeadlessHost::testFile(std::string_view name) {
+    if (const FileError error = fileSystem.nextFault(FileOperation::Test)) {
+        return {false, error};
+    }
+    return {fileSystem.files.contains(name), 0};
+}
+
+OpenedFile HeadlessHost::openFile(std::string_view name) {
+    if (const FileError error = fileSystem.nextFault(FileOperation::Open)) {
+        return {-1, false, error};
+    }
+    if (fileSystem.directories.contains(name)) {
+        return {-1, false, EISDIR};
+    }
+    bool created = false;
+    auto file = fileSystem.files.find(name);
+    if (file == fileSystem.files.end()) {
+        if (!fileSystem.directoryWritable) {
+            return {-1, false, EACCES};
+        }
+        file = fileSystem.files.emplace(std::string(name), MemoryFileSystem::File{}).first;
+        created = true;
+    }
+    // Read-write, else write-only, else read-only, as the real open falls back.
+    const MemoryFileSystem::File& opened = file->second;
+    if (!opened.readable && !opened.writable) {
+        return {-1, false, EACCES};
+    }
+    const int handle = nextHandle++;
+    openFiles[handle] = OpenFile{std::string(name), opened.readable, opened.writable};
+    return {handle, created, 0};
+}
+
+HeadlessHost::OpenFile* HeadlessHost::openFileOf(int handle) {
+    const auto open = openFiles.find(handle);
+    return open == openFiles.end() ? nullptr : &open->second;
+}
+
+FileTransfer HeadlessHost::readFile(int handle, std::uint64_t offset,
+                                    std::span<std::uint8_t> into) {
+    if (const FileError error = fileSystem.nextFault(FileOperation::Read)) {
+        return {0, error};
+    }
+    const OpenFile* open = openFileOf(handle);
+    if (open == nullptr || !open->readable) {
+        return {0, EBADF};
+    }
+    const std::vector<std::uint8_t>& bytes = fileSystem.files.at(open->name).bytes;
+    if (offset >= bytes.size()) {
+        return {0, 0};
+    }
+    const std::size_t count = std::min(into.size(), bytes.size() - offset);
+    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(offset), count, into.begin());
+    return {count, 0};
+}
+
+FileTransfer HeadlessHost::writeFile(int handle, std::uint64_t offset,
+                                     std::span<const std::uint8_t> bytes) {
+    if (const FileError error = fileSystem.nextFault(FileOperation::Write)) {
+        return {0, error};
+    }
+    const OpenFile* open = openFileOf(handle);
+    if (open == nullptr || !open->writable) {
+        return {0, EBADF};
+    }
+    std::vector<std::uint8_t>& stored = fileSystem.files.at(open->name).bytes;
+    const std::size_t count = std::min(bytes.size(), fileSystem.writeLimit.value_or(bytes.size()));
+    if (stored.size() < offset + count) {
+        stored.resize(offset + count);
+    }
+    std::copy_n(bytes.begin(), count, stored.begin() + static_cast<std::ptrdiff_t>(offset));
+    return {count, 0};
+}
+
+FileError HeadlessHost::truncateFile(int handle, std::uint64_t size) {
+    if (const FileError error = fileSystem.nextFault(FileOperation::Truncate)) {
+        return error;
+    }
+    const OpenFile* open = openFileOf(handle);
+    if (open == nullptr || !open->writable) {
+        return open == nullptr ? EBADF : EINVAL;
+    }
+    fileSystem.files.at(open->name).bytes.resize(size);
+    return 0;
+}
+
+FileError HeadlessHost::flushFile(int handle) {
+    if (const FileError error = fileSystem.nextFault(FileOperation::Flush)) {
+        return error;
+    }
+    return openFileOf(handle) == nullptr ? EBADF : 0;
+}
+
+FileError HeadlessHost::closeFile(int handle) {
+    // A failing close still releases the handle, as it does on a real system.
+    const FileError error = fileSystem.nextFault(FileOperation::Close);
+    if (openFiles.erase(handle) == 0) {
+        return EBADF;
+    }
+    return error;
+}
+
+FileError HeadlessHost::removeFile(std::string_view name) {
+    if (const FileError error = fileSystem.nextFault(FileOperation::Remove)) {
+        return error;
+    }
+    const auto file = fileSystem.files.find(name);
+    if (file == fileSystem.files.end()) {
+        return ENOENT;
+    }
+    fileSystem.files.erase(file);
+    return 0;
 }
 
 void HeadlessHost::exitProcess(int status) {

@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -33,6 +35,37 @@ struct ScriptedPress {
     Keystroke keystroke{};
 };
 
+enum class FileOperation { Test, Open, Read, Write, Truncate, Flush, Close, Remove };
+
+// A file system in memory for the one file the game keeps, with the failures
+// a real one gives, injected operation by operation.
+struct MemoryFileSystem {
+    struct File {
+        std::vector<std::uint8_t> bytes;
+        bool readable = true;
+        bool writable = true;
+    };
+    // Makes the n-th call (from 1) of an operation fail with this error.
+    struct Fault {
+        FileOperation operation = FileOperation::Open;
+        FileError error = 0;
+        int call = 1;
+    };
+
+    std::map<std::string, File, std::less<>> files;
+    // Names that are directories: never ordinary files, never opened.
+    std::set<std::string, std::less<>> directories;
+    // Whether new files may be created in the directory.
+    bool directoryWritable = true;
+    std::vector<Fault> faults;
+    // When set, each write moves at most this many bytes.
+    std::optional<std::size_t> writeLimit;
+    std::map<FileOperation, int> calls;
+
+    // The error injected for this call of the operation, counting the call.
+    FileError nextFault(FileOperation operation);
+};
+
 class HeadlessHost : public Host {
 public:
     bool openDisplay() override;
@@ -44,6 +77,15 @@ public:
     void soundBell() override { ++bellCount; }
     float secondsSinceMidnight() override { return clockSeconds; }
     void reportWithoutDisplay(std::string_view report) override;
+    FilePresence testFile(std::string_view name) override;
+    OpenedFile openFile(std::string_view name) override;
+    FileTransfer readFile(int handle, std::uint64_t offset, std::span<std::uint8_t> into) override;
+    FileTransfer writeFile(int handle, std::uint64_t offset,
+                           std::span<const std::uint8_t> bytes) override;
+    FileError truncateFile(int handle, std::uint64_t size) override;
+    FileError flushFile(int handle) override;
+    FileError closeFile(int handle) override;
+    FileError removeFile(std::string_view name) override;
     [[noreturn]] void exitProcess(int status) override;
 
     // Appends presses written as tokens: a plain character stands for itself,
@@ -66,9 +108,23 @@ public:
     std::optional<Framebuffer> lastPresented;
     std::string reportShown;
     std::optional<int> exitStatus;
+    MemoryFileSystem fileSystem;
+    // Handles opened and not yet closed.
+    int openFileCount() const { return static_cast<int>(openFiles.size()); }
 
 private:
+    struct OpenFile {
+        std::string name;
+        bool readable = false;
+        bool writable = false;
+    };
+
     void deliverNextPress();
+    // The open file of a handle, or nullptr for a handle that is not open.
+    OpenFile* openFileOf(int handle);
+
+    std::map<int, OpenFile> openFiles;
+    int nextHandle = 3;
 };
 
 } // namespace platform

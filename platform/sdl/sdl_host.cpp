@@ -1,5 +1,6 @@
 #include "platform/sdl/sdl_host.h"
 
+#include "platform/posix/files.h"
 #include "platform/sdl/keymap.h"
 
 #include <SDL.h>
@@ -486,6 +487,39 @@ void SdlHost::reportWithoutDisplay(std::string_view report) {
     if (report.empty() || report.back() != '\n') {
         writeAll(STDERR_FILENO, "\n");
     }
+}
+
+FilePresence SdlHost::testFile(std::string_view name) {
+    return posix::testFile(name);
+}
+
+OpenedFile SdlHost::openFile(std::string_view name) {
+    return posix::openFile(name);
+}
+
+FileTransfer SdlHost::readFile(int handle, std::uint64_t offset, std::span<std::uint8_t> into) {
+    return posix::readFile(handle, offset, into);
+}
+
+FileTransfer SdlHost::writeFile(int handle, std::uint64_t offset,
+                                std::span<const std::uint8_t> bytes) {
+    return posix::writeFile(handle, offset, bytes);
+}
+
+FileError SdlHost::truncateFile(int handle, std::uint64_t size) {
+    return posix::truncateFile(handle, size);
+}
+
+FileError SdlHost::flushFile(int handle) {
+    return posix::flushFile(handle);
+}
+
+FileError SdlHost::closeFile(int handle) {
+    return posix::closeFile(handle);
+}
+
+FileError SdlHost::removeFile(std::string_view name) {
+    return posix::removeFile(name);
 }
 
 void SdlHost::exitProcess(int status) {

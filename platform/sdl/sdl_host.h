@@ -1,5 +1,6 @@
 // The host that runs the game in a window: SDL2 for the picture, the keyboard,
-// the event wait and the bell; POSIX for the clock, signals and the terminal.
+// the event wait and the bell; POSIX for the clock, signals, the terminal and
+// the top-ten file.
 #pragma once
 
 #include "platform/host.h"
@@ -7,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -35,6 +37,16 @@ public:
     void soundBell() override;
     float secondsSinceMidnight() override;
     void reportWithoutDisplay(std::string_view report) override;
+    FilePresence testFile(std::string_view name) override;
+    OpenedFile openFile(std::string_view name) override;
+    FileTransfer readFile(int handle, std::uint64_t offset,
+                          std::span<std::uint8_t> into) override;
+    FileTransfer writeFile(int handle, std::uint64_t offset,
+                           std::span<const std::uint8_t> bytes) override;
+    FileError truncateFile(int handle, std::uint64_t size) override;
+    FileError flushFile(int handle) override;
+    FileError closeFile(int handle) override;
+    FileError removeFile(std::string_view name) override;
     [[noreturn]] void exitProcess(int status) override;
 
 private:

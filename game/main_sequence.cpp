@@ -9,17 +9,12 @@
 
 namespace game {
 
-namespace {
-
-void buildCipherAlphabet(GameState& state) {
+void buildCipherAlphabet(CipherAlphabet& alphabet) {
     // Entry 0 stays the empty string: no entry holds the character of code 0.
     for (int code = 1; code <= 255; ++code) {
-        state.cipherAlphabet[static_cast<std::size_t>(code)] =
-            std::string(1, static_cast<char>(code));
+        alphabet[static_cast<std::size_t>(code)] = std::string(1, static_cast<char>(code));
     }
 }
-
-} // namespace
 
 void runGame(Game& game) {
     GameState& state = game.state;
@@ -28,7 +23,7 @@ void runGame(Game& game) {
     screen::clearScreen(game);
     seedRandom(game);
     state.failurePolicy = FailurePolicy::SkipFailedStep;
-    buildCipherAlphabet(state);
+    buildCipherAlphabet(state.cipherAlphabet);
     // The totals and the bonus start as used so the sheet shows their 0 from
     // the first drawing; the same flag keeps them out of the menu.
     state.rowUsed[ScoreRow::UpperTotal] = 1;

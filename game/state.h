@@ -60,16 +60,36 @@ struct ImageBuffer {
 
 enum class FailurePolicy { Fatal, SkipFailedStep };
 
+// Entry i (1..255) is the one-character string of code i; entry 0 stays empty.
+using CipherAlphabet = std::array<std::string, 256>;
+
+constexpr int HighScoreCount = 10;
+constexpr std::size_t HighScoreNameLength = 12;
+
+// A fixed-width name: exactly twelve code page 437 bytes, blank-padded, with
+// any trailing blanks part of the name.
+using NameField = std::array<char, HighScoreNameLength>;
+
+struct HighScoreEntry {
+    NameField name{};
+    double score = 0;
+
+    friend bool operator==(const HighScoreEntry&, const HighScoreEntry&) = default;
+};
+
+// Position 1 is the best. Used only by the phase that ends a whole game.
+using HighScoreTable = OneBased<HighScoreEntry, HighScoreCount>;
+
 struct GameState {
     OneBased<std::int16_t, DiceCount> dice;
     OneBased<std::int16_t, DiceCount> held;
     OneBased<std::int16_t, ScoreRow::Count> rowUsed;
     OneBased<std::int16_t, ScoreRow::Count> rowScore;
-    // Entry i (1..255) is the one-character string of code i; entry 0 stays empty.
-    std::array<std::string, 256> cipherAlphabet;
+    CipherAlphabet cipherAlphabet;
     OneBased<ImageBuffer, DieFaces> dieImages;
     ImageBuffer holdMarkImage;
     std::int16_t turnNumber = 0;
+    HighScoreTable highScoreTable;
     std::uint64_t randomState = 0;
     FailurePolicy failurePolicy = FailurePolicy::Fatal;
 };

@@ -21,6 +21,20 @@ constexpr int ScrollingRows = 29;
 constexpr std::uint8_t Black = 0;
 constexpr std::uint8_t White = 15;
 
+// The line editor's caret at the text cursor: an underline while a typed
+// character replaces the one under it, the lower half of the cell while it
+// is inserted.
+enum class Caret : std::uint8_t { Hidden, Underline, LowerHalf };
+
+// A caret as it was shown: its shape and its cell.
+struct CaretMark {
+    Caret shape = Caret::Hidden;
+    int textRow = 0;
+    int textColumn = 0;
+
+    friend bool operator==(const CaretMark&, const CaretMark&) = default;
+};
+
 struct Display {
     platform::Framebuffer pixels{};
     // The cell where the next character goes, both from 1. After a character
@@ -32,6 +46,11 @@ struct Display {
     // Bumped by every change of the pixels, so a host presents only new frames.
     std::uint64_t generation = 0;
     std::uint64_t presentedGeneration = 0;
+    // Drawn only into the frame handed to the host, never into pixels, so the
+    // screen model stays exactly what the game drew. A moved or changed caret
+    // is presented again even when no pixel changed.
+    Caret caret = Caret::Hidden;
+    CaretMark presentedCaret{};
     bool isOpen = false;
 
     std::uint8_t pixel(int x, int y) const { return pixels[index(x, y)]; }

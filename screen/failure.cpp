@@ -42,10 +42,12 @@ void reportFailure(game::Game& game, std::string_view where) {
     game.host.exitProcess(FatalExitStatus);
 }
 
-void endProgram(game::Game& game) {
+void endProgram(game::Game& game, int status) {
+    // Every file the game opens is closed by the step that opened it, so none
+    // is open here.
     game.host.closeDisplay();
     game.display.isOpen = false;
-    game.host.exitProcess(0);
+    game.host.exitProcess(status);
     // exitProcess never returns; the compiler cannot see that through a
     // virtual call, and going on after the end would be worse than stopping.
     std::abort();

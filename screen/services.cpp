@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 
 namespace screen {
 
@@ -121,6 +122,31 @@ void traceLine(Point from, Point to, Plot plot) {
 
 std::uint16_t word(const game::ImageBuffer& image, std::size_t index) {
     return static_cast<std::uint16_t>(image.words[index]);
+}
+
+// The caret to show: hidden, or its shape at the cursor's cell. A cursor past
+// the end of its row has no cell, and then no caret shows.
+CaretMark shownCaret(const Display& display) {
+    if (display.caret == Caret::Hidden || display.textRow < 1 || display.textRow > TextRows ||
+        display.textColumn < 1 || display.textColumn > TextColumns) {
+        return {};
+    }
+    return {display.caret, display.textRow, display.textColumn};
+}
+
+// Inverts the caret's pixel rows of its cell: the bottom two for the
+// underline, the lower eight for the half cell.
+void drawCaret(platform::Framebuffer& frame, const CaretMark& caret) {
+    constexpr int UnderlineLines = 2;
+    const int lines = caret.shape == Caret::Underline ? UnderlineLines : CellHeight / 2;
+    const int left = (caret.textColumn - 1) * CellWidth;
+    const int bottom = caret.textRow * CellHeight;
+    for (int y = bottom - lines; y < bottom; ++y) {
+        for (int x = left; x < left + CellWidth; ++x) {
+            std::uint8_t& pixel = frame[static_cast<std::size_t>(Display::index(x, y))];
+            pixel = static_cast<std::uint8_t>(pixel ^ White);
+        }
+    }
 }
 
 } // namespace
@@ -284,11 +310,21 @@ std::string pollKey(game::Game& game) {
 
 void presentIfChanged(game::Game& game) {
     Display& display = game.display;
-    if (!display.isOpen || display.generation == display.presentedGeneration) {
+    const CaretMark caret = shownCaret(display);
+    if (!display.isOpen ||
+        (display.generation == display.presentedGeneration && caret == display.presentedCaret)) {
         return;
     }
-    game.host.present(display.pixels);
+    if (caret.shape == Caret::Hidden) {
+        game.host.present(display.pixels);
+    } else {
+        // The caret goes on a copy: the pixels keep what the game drew.
+        const auto frame = std::make_unique<platform::Framebuffer>(display.pixels);
+        drawCaret(*frame, caret);
+        game.host.present(*frame);
+    }
     display.presentedGeneration = display.generation;
+    display.presentedCaret = caret;
 }
 
 void waitForInput(game::Game& game) {

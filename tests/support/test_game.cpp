@@ -14,6 +14,7 @@ std::unique_ptr<TestGame> makeTestGame() {
     EXPECT_TRUE(screen::setGraphicsMode(test->game));
     screen::clearScreen(test->game);
     test->game.state.failurePolicy = game::FailurePolicy::SkipFailedStep;
+    game::buildCipherAlphabet(test->game.state.cipherAlphabet);
     return test;
 }
 
@@ -30,9 +31,11 @@ std::unique_ptr<TestGame> withImagesLoaded() {
     return test;
 }
 
-ScriptedRun runScripted(std::string_view script, float clockSeconds) {
+ScriptedRun runScripted(std::string_view script, float clockSeconds,
+                        platform::MemoryFileSystem files) {
     ScriptedRun run{std::make_unique<TestGame>(), std::nullopt, false};
     run.test->host.clockSeconds = clockSeconds;
+    run.test->host.fileSystem = std::move(files);
     run.test->host.addScript(script);
     try {
         game::runGame(run.test->game);

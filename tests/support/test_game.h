@@ -17,16 +17,17 @@ struct TestGame {
     game::Game game{host};
 };
 
-// The display open and cleared, the failure policy at skip-failed-step, as
-// the game stands once start-up has switched it.
+// The display open and cleared, the failure policy at skip-failed-step and
+// the cipher alphabet built, as the game stands once start-up has done so.
 std::unique_ptr<TestGame> makeTestGame();
 // Rows 7, 8 and 18 used, as start-up leaves them, so the sheet shows the totals.
 void markTotalsUsed(game::GameState& state);
 // The same with the images built, as loadImages leaves them.
 std::unique_ptr<TestGame> withImagesLoaded();
 
-// runGame on a fresh headless game fed with a key script, until the program
-// exits (status set) or the script runs out while the game waits (exhausted).
+// runGame on a fresh headless game fed with a key script, with the files it
+// finds, until the program exits (status set) or the script runs out while
+// the game waits (exhausted).
 struct ScriptedRun {
     std::unique_ptr<TestGame> test;
     std::optional<int> status;
@@ -34,7 +35,8 @@ struct ScriptedRun {
 
     const platform::Framebuffer& shown() const { return test->host.lastPresented.value(); }
 };
-ScriptedRun runScripted(std::string_view script, float clockSeconds = 45296.17F);
+ScriptedRun runScripted(std::string_view script, float clockSeconds = 45296.17F,
+                        platform::MemoryFileSystem files = {});
 
 // A rectangle as lines of '.' (colour 0) and 'X' (any other colour).
 std::string regionArt(const platform::Framebuffer& pixels, screen::Point topLeft, int width,

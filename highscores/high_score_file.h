@@ -1,0 +1,45 @@
+// The top-ten list on disk: "vornakip.dat" in the current directory, 200
+// bytes, ten records of a 12-byte enciphered name and an 8-byte scrambled
+// little-endian binary64 score, record i holding entry i. No header.
+#pragma once
+
+#include "game/game.h"
+#include "game/state.h"
+#include "highscores/scrambling.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace highscores {
+
+inline constexpr std::string_view HighScoreFileName = "vornakip.dat";
+inline constexpr std::string_view defaultHighScoreName = "Ei tulosta  ";
+
+constexpr std::size_t RecordSize = game::HighScoreNameLength + sizeof(double);
+constexpr std::size_t HighScoreFileSize = RecordSize * game::HighScoreCount;
+using HighScoreImage = std::array<std::uint8_t, HighScoreFileSize>;
+
+// The file's bytes for a list, and the list for a file's bytes.
+HighScoreImage imageOfTable(const CipherAlphabet& alphabet, const game::HighScoreTable& table);
+game::HighScoreTable tableOfImage(const CipherAlphabet& alphabet, const HighScoreImage& image);
+
+enum class LoadOutcome {
+    FromFile,   // the table holds what the file says
+    Defaults,   // there is no such file: the ten default entries
+    Unreadable, // the file is there but could not be read: the table is unchanged
+};
+
+// Fills the table from the file, read as zero-filled to 200 bytes when it is
+// shorter, or with the defaults when there is no ordinary file of that name.
+// A failing file operation is handled by the failure policy; nothing is shown.
+LoadOutcome loadHighScores(game::Game& game);
+
+// Writes the whole table, creating the file when it is missing: one 200-byte
+// image at offset 0, flushed to the disk; bytes past the first 200 are kept.
+// A save that fails part-way puts the old bytes back (or removes the file it
+// created), so the file never holds part of the new records.
+void saveHighScores(game::Game& game);
+
+} // namespace highscores

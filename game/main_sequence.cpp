@@ -2,6 +2,7 @@
 
 #include "game/random.h"
 #include "game/turn.h"
+#include "highscores/top_ten.h"
 #include "screen/dice_images.h"
 #include "screen/failure.h"
 #include "screen/score_sheet.h"
@@ -36,6 +37,7 @@ void runGame(Game& game) {
         playTurn(game);
         screen::drawScoreSheet(game);
     }
+    highscores::runHighScores(game);
     screen::endProgram(game);
 }
 

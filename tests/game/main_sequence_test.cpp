@@ -62,13 +62,14 @@ TEST(RunGame, ClosingTheWindowEndsAtOnceWithStatusZero) {
     EXPECT_FALSE(run.test->host.displayOpen);
 }
 
-TEST(RunGame, FifteenTurnsFillEveryRowAndEnd) {
-    // Each turn takes the first open category; its key is then ignored.
+TEST(RunGame, FifteenTurnsFillEveryRowAndEndAfterTheList) {
+    // Each turn takes the first open category; its key is then ignored. The
+    // total enters the empty list: a name, then the key that ends the game.
     const auto run = testing_support::runScripted(
         "<Enter> <Enter> 1  <Enter> <Enter> 1 2  <Enter> <Enter> 3  <Enter> <Enter> 4 "
         "<Enter> <Enter> 5  <Enter> <Enter> 6    <Enter> <Enter> 7  <Enter> <Enter> 8 "
         "<Enter> <Enter> 9  <Enter> <Enter> 0    <Enter> <Enter> q  <Enter> <Enter> W "
-        "<Enter> <Enter> e  <Enter> <Enter> R    <Enter> <Enter> T");
+        "<Enter> <Enter> e  <Enter> <Enter> R    <Enter> <Enter> T  Nimi <Enter> <Shift>");
     ASSERT_EQ(run.status, 0);
     const game::GameState& state = run.test->game.state;
     int lower = 0;

@@ -1,6 +1,7 @@
 // Whole games replayed from key scripts on a fixed clock. The pinned results
 // move only when the generator or the rules change, and then on purpose.
 #include "game/main_sequence.h"
+#include "highscores/high_score_file.h"
 #include "screen/cp437.h"
 #include "screen/dice_images.h"
 #include "tests/support/golden.h"
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -36,7 +38,11 @@ bool isFace(const platform::Framebuffer& pixels, int position, int value) {
            testing_support::bitmapArt(value);
 }
 
-TEST(Replay, WholeGameEndsWithThePinnedSheet) {
+const std::vector<std::uint8_t>& listFile(const testing_support::ScriptedRun& run) {
+    return run.test->host.fileSystem.files.at(std::string(highscores::HighScoreFileName)).bytes;
+}
+
+TEST(Replay, WholeGameEndsWithThePinnedSheetAndTheList) {
     const auto replay = testing_support::runScripted(readKeys("whole_game.keys"));
     ASSERT_EQ(replay.status, 0);
     EXPECT_TRUE(replay.test->host.script.empty());
@@ -44,7 +50,38 @@ TEST(Replay, WholeGameEndsWithThePinnedSheet) {
     const std::array<std::int16_t, 18> pinned{0, 0, 0, 0, 5, 0, 5, 0,  12,
                                               0, 0, 0, 0, 0, 0, 0, 16, 33};
     EXPECT_EQ(state.rowScore.items, pinned);
-    expectScreenMatches(replay.test->game.display.pixels, "whole_game_final");
+    const platform::Framebuffer& screen = replay.shown();
+    EXPECT_EQ(readText(screen, 1, 1, 25), "Tämän hetkinen top-10 on:"_cp437);
+    EXPECT_EQ(readText(screen, 2, 1, 18), "Pöllö Ärrä     33 "_cp437);
+    EXPECT_EQ(readText(screen, 3, 1, 17), "Ei tulosta     0 ");
+    expectScreenMatches(screen, "whole_game_final");
+
+    // The file: exactly 200 bytes, which a load and a save reproduce exactly.
+    const std::vector<std::uint8_t> written = listFile(replay);
+    ASSERT_EQ(written.size(), 200U);
+    auto again = testing_support::makeTestGame();
+    again->host.fileSystem = replay.test->host.fileSystem;
+    ASSERT_EQ(highscores::loadHighScores(again->game), highscores::LoadOutcome::FromFile);
+    EXPECT_EQ(again->game.state.highScoreTable, state.highScoreTable);
+    highscores::saveHighScores(again->game);
+    EXPECT_EQ(again->host.fileSystem.files.at(std::string(highscores::HighScoreFileName)).bytes,
+              written);
+}
+
+TEST(Replay, TheNextGameInTheSameDirectoryListsTheFirst) {
+    const std::string keys = readKeys("whole_game.keys");
+    const auto first = testing_support::runScripted(keys);
+    ASSERT_EQ(first.status, 0);
+    // The same dice again: an equal total, so the new name goes below the old.
+    std::string second = keys.substr(0, keys.rfind("P<0x94>"));
+    second += "Toinen <Enter> x";
+    const auto next = testing_support::runScripted(second, 45296.17F, first.test->host.fileSystem);
+    ASSERT_EQ(next.status, 0);
+    const platform::Framebuffer& screen = next.shown();
+    EXPECT_EQ(readText(screen, 2, 1, 18), "Pöllö Ärrä     33 "_cp437);
+    EXPECT_EQ(readText(screen, 3, 1, 18), "Toinen         33 ");
+    EXPECT_EQ(readText(screen, 4, 1, 17), "Ei tulosta     0 ");
+    EXPECT_EQ(listFile(next).size(), 200U);
 }
 
 TEST(Replay, StartUpScreen) {

@@ -1,0 +1,245 @@
+#include "highscores/high_score_file.h"
+#include "highscores/top_ten.h"
+#include "screen/cp437.h"
+#include "screen/failure.h"
+#include "screen/score_sheet.h"
+#include "tests/support/test_game.h"
+
+#include <cerrno>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+using game::HighScoreTable;
+using highscores::HighScoreFileName;
+using testing_support::readText;
+using namespace screen::literals;
+
+game::NameField field(std::string_view text) {
+    game::NameField name{};
+    std::fill(name.begin(), name.end(), ' ');
+    std::copy_n(text.begin(), std::min(text.size(), name.size()), name.begin());
+    return name;
+}
+
+std::string text(const game::NameField& name) {
+    return {name.begin(), name.end()};
+}
+
+HighScoreTable tableOf(std::initializer_list<double> scores) {
+    HighScoreTable table;
+    int position = 1;
+    for (const double score : scores) {
+        table[position] = {field("old " + std::to_string(position)), score};
+        ++position;
+    }
+    return table;
+}
+
+std::vector<double> scoresOf(const HighScoreTable& table) {
+    std::vector<double> scores;
+    for (const game::HighScoreEntry& entry : table.items) {
+        scores.push_back(entry.score);
+    }
+    return scores;
+}
+
+TEST(InsertHighScore, ClimbsPastLowerScoresAndStaysBelowEqualOnes) {
+    struct Case {
+        const char* what;
+        HighScoreTable table;
+        std::int16_t score;
+        int expectedPosition;
+        std::vector<double> expectedScores;
+    };
+    const Case cases[] = {
+        {"to the top of the defaults",
+         tableOf({0, 0, 0, 0, 0, 0, 0, 0, 0, 0}),
+         33,
+         1,
+         {33, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"equal to entry 4, above entry 5",
+         tableOf({300, 250, 200, 150, 100, 90, 80, 70, 60, 50}),
+         150,
+         5,
+         {300, 250, 200, 150, 150, 100, 90, 80, 70, 60}},
+        {"just above entry 10",
+         tableOf({300, 250, 200, 150, 100, 90, 80, 70, 60, 50}),
+         51,
+         10,
+         {300, 250, 200, 150, 100, 90, 80, 70, 60, 51}},
+        {"above them all",
+         tableOf({300, 250, 200, 150, 100, 90, 80, 70, 60, 50}),
+         374,
+         1,
+         {374, 300, 250, 200, 150, 100, 90, 80, 70, 60}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HighScoreTable table = c.table;
+        highscores::insertHighScore(table, c.score, field("new"));
+        EXPECT_EQ(scoresOf(table), c.expectedScores);
+        EXPECT_EQ(text(table[c.expectedPosition].name), text(field("new")));
+    }
+}
+
+TEST(InsertHighScore, MakesOnePassThatRunsToTheTop) {
+    // A damaged list: entry 9 outranks everything above it. The pass carries
+    // it to the top, and the new entry, which met it first, stays at 10.
+    HighScoreTable table = tableOf({50, 40, 30, 20, 10, 5, 5, 5, 60, 1});
+    highscores::insertHighScore(table, 7, field("new"));
+    EXPECT_EQ(scoresOf(table), (std::vector<double>{60, 50, 40, 30, 20, 10, 5, 5, 5, 7}));
+    EXPECT_EQ(text(table[1].name), text(field("old 9")));
+    EXPECT_EQ(text(table[10].name), text(field("new")));
+}
+
+// The last phase of a game on its own: the final sheet filled in with the
+// given grand total, the name and the final key in the script.
+struct TopTen : testing::Test {
+    std::unique_ptr<testing_support::TestGame> test = testing_support::makeTestGame();
+    game::Game& game = test->game;
+    platform::HeadlessHost& host = test->host;
+
+    void finishSheet(std::int16_t total) {
+        for (int row = 1; row <= game::ScoreRow::Count; ++row) {
+            game.state.rowUsed[row] = 1;
+        }
+        game.state.rowScore[game::ScoreRow::Chance] = total;
+        game.state.rowScore[game::ScoreRow::GrandTotal] = total;
+    }
+    // Runs the phase; the status if it ended the program, nothing if it
+    // returned, and a failed test if it ran out of keys.
+    std::optional<int> run(std::string_view script) {
+        host.addScript(script);
+        try {
+            highscores::runHighScores(game);
+        } catch (const platform::HostExit& exit) {
+            return exit.status;
+        }
+        return std::nullopt;
+    }
+    void putFile(const HighScoreTable& table) {
+        const highscores::HighScoreImage image =
+            highscores::imageOfTable(game.state.cipherAlphabet, table);
+        host.fileSystem.files[std::string(HighScoreFileName)].bytes.assign(image.begin(),
+                                                                           image.end());
+    }
+    const std::vector<std::uint8_t>& fileBytes() {
+        return host.fileSystem.files.at(std::string(HighScoreFileName)).bytes;
+    }
+    HighScoreTable fileTable() {
+        highscores::HighScoreImage image{};
+        const auto& bytes = fileBytes();
+        std::copy_n(bytes.begin(), std::min(bytes.size(), image.size()), image.begin());
+        return highscores::tableOfImage(game.state.cipherAlphabet, image);
+    }
+    // The list as it reads on the screen: heading, then name, blanks, score.
+    void expectListShown(const HighScoreTable& table) {
+        const platform::Framebuffer& shown = host.lastPresented.value();
+        EXPECT_EQ(readText(shown, 1, 1, 26), "Tämän hetkinen top-10 on: "_cp437);
+        for (int position = 1; position <= game::HighScoreCount; ++position) {
+            SCOPED_TRACE(position);
+            const std::string score = screen::numberText(table[position].score);
+            EXPECT_EQ(readText(shown, position + 1, 1, 14 + static_cast<int>(score.size()) + 1),
+                      text(table[position].name) + "  " + score + " ");
+        }
+        EXPECT_EQ(readText(shown, 12, 1, 20), std::string(20, ' '));
+        // The final sheet stays on the right.
+        EXPECT_EQ(readText(shown, 4, 51, 7, 0, 15), "Ykköset"_cp437);
+    }
+};
+
+TEST_F(TopTen, NoFileAndNoPointsShowsAndSavesTheDefaults) {
+    finishSheet(0);
+    EXPECT_EQ(run("<Shift>"), std::nullopt);
+    HighScoreTable expected;
+    for (game::HighScoreEntry& entry : expected.items) {
+        entry = {field("Ei tulosta"), 0};
+    }
+    expectListShown(expected);
+    EXPECT_EQ(readText(host.lastPresented.value(), 2, 15, 3), " 0 ");
+    ASSERT_EQ(fileBytes().size(), 200U);
+    EXPECT_EQ(fileTable(), expected);
+    EXPECT_TRUE(host.script.empty()) << "the final key was awaited";
+}
+
+TEST_F(TopTen, AQualifyingPlayerIsCongratulatedAndTypesAName) {
+    finishSheet(215);
+    // Stop at the name entry to see it.
+    host.addScript("V<0x84>in<0x94>");
+    EXPECT_THROW(highscores::runHighScores(game), platform::ScriptExhausted);
+    const platform::Framebuffer& entry = host.lastPresented.value();
+    EXPECT_EQ(readText(entry, 1, 1, 34), "Pääsit top10-listalle. Onnittelut "_cp437);
+    EXPECT_EQ(readText(entry, 2, 1, 35), "Anna nimesi (max 12 merkkiä): Väinö"_cp437);
+    EXPECT_EQ(readText(entry, 4, 51, 7, 0, 15), "Ykköset"_cp437) << "the sheet stays visible";
+}
+
+TEST_F(TopTen, TheNewEntryIsListedSavedAndKeptAboveTheDefaults) {
+    finishSheet(215);
+    EXPECT_EQ(run("V<0x84>in<0x94> <Enter> x"), std::nullopt);
+    HighScoreTable expected;
+    for (game::HighScoreEntry& entry : expected.items) {
+        entry = {field("Ei tulosta"), 0};
+    }
+    expected[1] = {field("Väinö"_cp437), 215};
+    expectListShown(expected);
+    // Name in columns 1-12, blanks in 13 and 14, the sign place in 15.
+    EXPECT_EQ(readText(host.lastPresented.value(), 2, 1, 19), "Väinö          215 "_cp437);
+    EXPECT_EQ(fileTable(), expected);
+    // The key that ended the wait is still there to be read.
+    EXPECT_EQ(host.nextKeystroke(), (platform::Keystroke{'x', 0}));
+}
+
+TEST_F(TopTen, AScoreEqualToTheTenthDoesNotEnter) {
+    const HighScoreTable old = tableOf({300, 250, 200, 150, 100, 90, 80, 70, 60, 50});
+    putFile(old);
+    const std::vector<std::uint8_t> before = fileBytes();
+    finishSheet(50);
+    EXPECT_EQ(run("<Shift>"), std::nullopt);
+    expectListShown(old);
+    EXPECT_EQ(fileBytes(), before) << "the same list is written back";
+    EXPECT_EQ(host.bellCount, 0);
+}
+
+TEST_F(TopTen, TheListIsSavedBeforeTheFinalWait) {
+    finishSheet(100);
+    host.addScript("Ann<0x84> <Enter>");
+    EXPECT_THROW(highscores::runHighScores(game), platform::ScriptExhausted);
+    EXPECT_EQ(text(fileTable()[1].name), text(field("Ann\x84")));
+}
+
+TEST_F(TopTen, ControlCInTheNameEndsAtOnceWithoutSaving) {
+    const HighScoreTable old = tableOf({300, 250, 200, 150, 100, 90, 80, 70, 60, 50});
+    putFile(old);
+    const std::vector<std::uint8_t> before = fileBytes();
+    finishSheet(120);
+    EXPECT_EQ(run("Nimi <Ctrl+C> <Enter> x"), screen::BreakExitStatus);
+    EXPECT_EQ(fileBytes(), before);
+    EXPECT_FALSE(host.displayOpen);
+    EXPECT_NE(readText(host.lastPresented.value(), 3, 1, 7).find("*Break*"), std::string::npos);
+}
+
+TEST_F(TopTen, AListThatCannotBeReadIsShownButNotWrittenOver) {
+    const HighScoreTable old = tableOf({300, 250, 200, 150, 100, 90, 80, 70, 60, 50});
+    putFile(old);
+    const std::vector<std::uint8_t> before = fileBytes();
+    host.fileSystem.faults = {{platform::FileOperation::Read, EIO, 1}};
+    finishSheet(120);
+    // The entries keep what they held, zero bytes, so 120 beats entry 10.
+    EXPECT_EQ(run("Nimi <Enter> <Shift>"), std::nullopt);
+    EXPECT_EQ(readText(host.lastPresented.value(), 2, 1, 19), "Nimi           120 ");
+    EXPECT_EQ(fileBytes(), before);
+}
+
+TEST_F(TopTen, AFailingSaveStillShowsTheListAndWaits) {
+    host.fileSystem.directoryWritable = false;
+    finishSheet(0);
+    EXPECT_EQ(run("<Shift>"), std::nullopt);
+    EXPECT_TRUE(host.fileSystem.files.empty());
+    EXPECT_EQ(readText(host.lastPresented.value(), 1, 1, 25), "Tämän hetkinen top-10 on:"_cp437);
+    EXPECT_TRUE(host.script.empty());
+}
+
+} // namespace

@@ -38,8 +38,7 @@ FileError notRegularFileError(mode_t mode) {
 // O_NONBLOCK makes the open of a FIFO return at once instead of waiting for
 // the other end, O_NOCTTY keeps a terminal of that name from becoming ours.
 int openWith(const char* name, int access, bool create) {
-    const int flags =
-        access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (create ? O_CREAT | O_EXCL : 0);
+    const int flags = access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (create ? O_CREAT | O_EXCL : 0);
     int handle = -1;
     do {
         handle = ::open(name, flags, 0666);

@@ -2,6 +2,9 @@
 
 #include "platform/posix/files.h"
 #include "platform/sdl/keymap.h"
+#if JATSI_X11_ERRORS
+#include "platform/sdl/x11_errors.h"
+#endif
 
 #include <SDL.h>
 #include <algorithm>
@@ -215,6 +218,9 @@ bool SdlHost::openDisplay() {
     // A game that waits for the player may let the screen saver start.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+#if JATSI_X11_ERRORS
+    ignoreWakeUpsOfClosedWindows();
+#endif
     // Video only: the joystick and sensor subsystems would make every event
     // wait poll instead of sleeping. Drivers that are tried and fail (Wayland
     // without a compositor, say) complain on standard error; the game does not.

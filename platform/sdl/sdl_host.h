@@ -39,8 +39,7 @@ public:
     void reportWithoutDisplay(std::string_view report) override;
     FilePresence testFile(std::string_view name) override;
     OpenedFile openFile(std::string_view name) override;
-    FileTransfer readFile(int handle, std::uint64_t offset,
-                          std::span<std::uint8_t> into) override;
+    FileTransfer readFile(int handle, std::uint64_t offset, std::span<std::uint8_t> into) override;
     FileTransfer writeFile(int handle, std::uint64_t offset,
                            std::span<const std::uint8_t> bytes) override;
     FileError truncateFile(int handle, std::uint64_t size) override;

@@ -5,6 +5,7 @@
 #include "screen/cp437.h"
 #include "screen/dice_images.h"
 #include "screen/display.h"
+#include "tests/e2e/game_window.h"
 #include "tests/e2e/x_session.h"
 #include "tests/support/golden.h"
 #include "tests/support/test_game.h"
@@ -33,11 +34,7 @@ using testing_support::bitmapArt;
 using testing_support::readText;
 using testing_support::regionArt;
 
-using Clock = std::chrono::steady_clock;
-// Generous: a sanitizer build on a busy machine starts slowly.
-constexpr auto WindowTimeout = 30s;
-constexpr auto ScreenTimeout = 15s;
-constexpr auto ExitTimeout = 10s;
+using e2e::ExitTimeout;
 
 std::string caption(const Picture& picture) {
     return readText(picture.pixels, 2, 28, 7);
@@ -105,117 +102,14 @@ const std::array<MenuLine, 15> FullMenu{{
     {"T) Sattuma ("_cp437, ScoreRow::Chance},
 }};
 
-class GameWindow : public ::testing::Test {
+class GameWindow : public e2e::GameWindowTest {
 protected:
-    void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(xvfb.start(error)) << error;
-        xlib = std::make_unique<e2e::XClient>(xvfb.display());
-        ASSERT_TRUE(xlib->connected()) << "cannot connect to " << xvfb.display();
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "jatsi-e2e-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        scratch = pattern;
-    }
-
-    void TearDown() override {
-        game.stop();
-        std::error_code ignored;
-        std::filesystem::remove_all(scratch, ignored);
-    }
-
-    // Starts the game in the scratch directory and waits for its window.
-    void startGame() {
-        const auto deadline = Clock::now() + WindowTimeout;
-        // The window of a game that has just ended may linger for a moment.
-        while (xlib->findWindow("Jatsi")) {
-            ASSERT_LT(Clock::now(), deadline) << "the window of the last game stays";
-            std::this_thread::sleep_for(50ms);
-        }
-        ASSERT_TRUE(game.start({JATSI_BINARY}, e2e::environmentWithDisplay(xvfb.display()), scratch,
-                               errorFile()));
-        for (;;) {
-            window = xlib->findWindow("Jatsi");
-            if (window) {
-                return;
-            }
-            ASSERT_LT(Clock::now(), deadline) << "no window titled Jatsi appeared";
-            std::this_thread::sleep_for(50ms);
-        }
-    }
-
-    // The picture once it satisfies ready and two captures in a row agree.
-    std::optional<Picture> waitForPicture(const std::string& what,
-                                          const std::function<bool(const Picture&)>& ready) {
-        const auto deadline = Clock::now() + ScreenTimeout;
-        std::optional<Picture> candidate;
-        std::optional<Picture> lastSeen;
-        std::string problem = "nothing captured";
-        while (Clock::now() < deadline) {
-            std::optional<Picture> picture;
-            if (const std::optional<e2e::Screenshot> shot = xlib->capture(*window)) {
-                picture = e2e::readPicture(*shot, problem);
-            }
-            if (picture && ready(*picture)) {
-                if (candidate && candidate->pixels == picture->pixels) {
-                    return picture;
-                }
-                candidate = picture;
-            } else {
-                candidate.reset();
-                if (picture) {
-                    lastSeen = picture;
-                    problem = "the window shows something else";
-                }
-            }
-            std::this_thread::sleep_for(50ms);
-        }
-        std::string saved;
-        if (lastSeen) {
-            saved = testing::TempDir() +
-                    testing::UnitTest::GetInstance()->current_test_info()->name() + ".last.pbm";
-            std::ofstream(saved, std::ios::binary) << testing_support::toPbm(lastSeen->pixels);
-            saved = "; the last picture seen is in " + saved;
-        }
-        ADD_FAILURE() << "timed out waiting for " << what << ": " << problem << saved;
-        return std::nullopt;
-    }
-
     std::optional<Picture> waitForHoldChoice() {
         return waitForPicture("the first hold choice",
                               [](const Picture& picture) { return caption(picture) == "Heitto1"; });
     }
 
-    // Real key presses, in order, into the focused game window.
-    void press(const std::vector<std::string>& keys) {
-        std::vector<std::string> arguments{"windowfocus", "--sync",  std::to_string(*window),
-                                           "key",         "--delay", "50"};
-        arguments.insert(arguments.end(), keys.begin(), keys.end());
-        ASSERT_TRUE(e2e::xdotool(xvfb.display(), arguments)) << "xdotool failed";
-    }
-
-    void expectEndedWith(int exitStatus) {
-        const std::optional<e2e::ExitStatus> status = game.waitForExit(ExitTimeout);
-        ASSERT_TRUE(status) << "the game is still running";
-        EXPECT_TRUE(status->exited) << "ended by signal " << status->code;
-        EXPECT_EQ(status->code, exitStatus);
-        EXPECT_EQ(errorOutput(), "") << "the game printed on standard error";
-    }
-
-    std::string errorFile() const { return scratch + "/stderr.txt"; }
-    std::string errorOutput() const {
-        std::ifstream in(errorFile());
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-    bool highScoreFileExists() const { return std::filesystem::exists(scratch + "/vornakip.dat"); }
-
-    e2e::XvfbServer xvfb;
-    std::unique_ptr<e2e::XClient> xlib;
-    e2e::ChildProcess game;
-    std::string scratch;
-    std::optional<unsigned long> window;
+    bool highScoreFileExists() const { return std::filesystem::exists(highScoreFile()); }
 };
 
 TEST_F(GameWindow, PlaysTheFirstTurnAndEndsOnEscape) {

@@ -204,6 +204,41 @@ bool xdotool(const std::string& display, const std::vector<std::string>& argumen
     return status && status->exited && status->code == 0;
 }
 
+bool setKeyboardLayout(const std::string& display, const std::string& layout) {
+    ChildProcess process;
+    if (!process.start({"setxkbmap", "-display", display, layout}, environmentWithDisplay(display),
+                       "", "")) {
+        return false;
+    }
+    const std::optional<ExitStatus> status = process.waitForExit(std::chrono::seconds(20));
+    return status && status->exited && status->code == 0;
+}
+
+void useDefaultXErrorHandler() {
+    XSetErrorHandler(nullptr);
+}
+
+void requestOnClosedWindow(const std::string& displayName, ClosedWindowRequest request) {
+    Display* display = XOpenDisplay(displayName.c_str());
+    if (display == nullptr) {
+        return;
+    }
+    const Window window =
+        XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 10, 10, 0, 0, 0);
+    XDestroyWindow(display, window);
+    if (request == ClosedWindowRequest::SendEvent) {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.format = 8;
+        XSendEvent(display, window, False, NoEventMask, &event);
+    } else {
+        XMapWindow(display, window);
+    }
+    XSync(display, False);
+    XCloseDisplay(display);
+}
+
 std::optional<Picture> readPicture(const Screenshot& shot, std::string& problem) {
     const int width = platform::FramebufferWidth;
     const int height = platform::FramebufferHeight;
@@ -359,6 +394,38 @@ bool XClient::resize(unsigned long window, int width, int height) {
     XResizeWindow(display, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
     XSync(display, False);
     return true;
+}
+
+std::optional<int> XClient::keycodeOf(std::string_view keysymName) {
+    if (display == nullptr) {
+        return std::nullopt;
+    }
+    const KeySym wanted = XStringToKeysym(std::string(keysymName).c_str());
+    if (wanted == NoSymbol) {
+        return std::nullopt;
+    }
+    // Asked from the server each time: Xlib's own lookups keep the map they
+    // fetched first, from before any change of layout.
+    int first = 0;
+    int last = 0;
+    XDisplayKeycodes(display, &first, &last);
+    int perKeycode = 0;
+    KeySym* map =
+        XGetKeyboardMapping(display, static_cast<KeyCode>(first), last - first + 1, &perKeycode);
+    if (map == nullptr) {
+        return std::nullopt;
+    }
+    std::optional<int> found;
+    for (int keycode = first; keycode <= last && !found; ++keycode) {
+        for (int level = 0; level < perKeycode; ++level) {
+            if (map[(keycode - first) * perKeycode + level] == wanted) {
+                found = keycode;
+                break;
+            }
+        }
+    }
+    XFree(map);
+    return found;
 }
 
 } // namespace e2e

@@ -66,6 +66,19 @@ private:
 // Runs xdotool against the display; true when it succeeded.
 bool xdotool(const std::string& display, const std::vector<std::string>& arguments);
 
+// Switches the display's keyboard to an XKB layout ("fi") with setxkbmap.
+// An X server resets its keyboard when its last client disconnects, so the
+// layout lasts only while some connection (an XClient) stays open.
+bool setKeyboardLayout(const std::string& display, const std::string& layout);
+
+// A request about a window that has just been closed, made on a connection
+// of its own, which then waits for the server's answer: BadWindow, handled by
+// whatever X error handler this process has installed.
+enum class ClosedWindowRequest { SendEvent, MapWindow };
+// Xlib's own handler again, in place of the one an XClient installs.
+void useDefaultXErrorHandler();
+void requestOnClosedWindow(const std::string& display, ClosedWindowRequest request);
+
 struct Screenshot {
     int width = 0;
     int height = 0;
@@ -100,6 +113,9 @@ public:
     // What a window manager sends when the player clicks the close button.
     bool requestClose(unsigned long window);
     bool resize(unsigned long window, int width, int height);
+    // The key that gives this keysym ("odiaeresis") in the keyboard's layout
+    // as it is now, at any shift level; nullopt when the layout has none.
+    std::optional<int> keycodeOf(std::string_view keysymName);
 
 private:
     _XDisplay* display = nullptr;

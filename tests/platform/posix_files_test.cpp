@@ -114,9 +114,8 @@ protected:
         return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     std::size_t entries() const {
-        return static_cast<std::size_t>(
-            std::distance(std::filesystem::directory_iterator(directory),
-                          std::filesystem::directory_iterator()));
+        return static_cast<std::size_t>(std::distance(
+            std::filesystem::directory_iterator(directory), std::filesystem::directory_iterator()));
     }
 
     std::string directory;

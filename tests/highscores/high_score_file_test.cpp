@@ -14,13 +14,7 @@ using highscores::HighScoreFileName;
 using highscores::LoadOutcome;
 using platform::FileOperation;
 using Bytes = std::vector<std::uint8_t>;
-
-game::NameField field(std::string_view text) {
-    game::NameField name{};
-    std::fill(name.begin(), name.end(), ' ');
-    std::copy_n(text.begin(), std::min(text.size(), name.size()), name.begin());
-    return name;
-}
+using testing_support::nameField;
 
 // A game whose file system the test arranges, and the checks that a file
 // operation went wrong without a word and without a handle left open.
@@ -32,7 +26,7 @@ struct FileFixture : testing::Test {
 
     void SetUp() override {
         for (int position = 1; position <= game::HighScoreCount; ++position) {
-            game.state.highScoreTable[position] = {field("Pelaaja " + std::to_string(position)),
+            game.state.highScoreTable[position] = {nameField("Pelaaja " + std::to_string(position)),
                                                    static_cast<double>(300 - 10 * position)};
         }
     }
@@ -73,7 +67,7 @@ TEST_F(LoadHighScores, NoFileGivesTheDefaultsAndCreatesNothing) {
 TEST_F(LoadHighScores, ADirectoryOfThatNameCountsAsMissing) {
     files.directories.insert(std::string(HighScoreFileName));
     EXPECT_EQ(highscores::loadHighScores(game), LoadOutcome::Defaults);
-    EXPECT_EQ(game.state.highScoreTable[1].name, field("Ei tulosta"));
+    EXPECT_EQ(game.state.highScoreTable[1].name, nameField("Ei tulosta"));
     EXPECT_EQ(files.calls[FileOperation::Open], 0);
 }
 

@@ -12,6 +12,7 @@
 namespace {
 
 using highscores::readLine;
+using testing_support::fieldText;
 using testing_support::makeTestGame;
 using testing_support::readText;
 using testing_support::regionArt;
@@ -19,10 +20,6 @@ using testing_support::TestGame;
 using namespace screen::literals;
 
 constexpr std::string_view NamePrompt = "Anna nimesi (max 12 merkkiä): "_cp437;
-
-std::string text(const game::NameField& field) {
-    return {field.begin(), field.end()};
-}
 
 std::string padded(std::string_view name) {
     std::string field(name.substr(0, 12));
@@ -51,7 +48,7 @@ Entry typeLine(const std::string& script) {
     game::NameField field{};
     readLine(t->game, "? ", field);
     EXPECT_TRUE(t->host.script.empty()) << "keys left after the line was entered";
-    return {text(field), t->host.bellCount};
+    return {fieldText(field), t->host.bellCount};
 }
 
 // A reading that the script leaves waiting for the next key, as the player
@@ -180,7 +177,7 @@ TEST(StoreInField, CutsOrPadsToTwelve) {
         game::NameField field;
         field.fill('#');
         highscores::storeInField(c.item, field);
-        EXPECT_EQ(text(field), c.field);
+        EXPECT_EQ(fieldText(field), c.field);
     }
 }
 
@@ -193,7 +190,7 @@ TEST(ReadLine, PromptThenEchoAfterIt) {
 
     EXPECT_EQ(readText(t->game.display, 2, 1, 30), NamePrompt);
     EXPECT_EQ(readText(t->game.display, 2, 31, 6), "Ville ");
-    EXPECT_EQ(text(field), padded("Ville"));
+    EXPECT_EQ(fieldText(field), padded("Ville"));
     EXPECT_EQ(t->game.display.textRow, 3);
     EXPECT_EQ(t->game.display.textColumn, 1);
 }
@@ -208,7 +205,7 @@ TEST(ReadLine, RejectedLineAsksAgainBelow) {
     EXPECT_EQ(readText(t->game.display, 2, 1, 33), std::string(NamePrompt) + "a,b");
     EXPECT_EQ(readText(t->game.display, 3, 1, 16), "Redo from start ");
     EXPECT_EQ(readText(t->game.display, 4, 1, 37), std::string(NamePrompt) + "  \"a,b\"");
-    EXPECT_EQ(text(field), padded("a,b"));
+    EXPECT_EQ(fieldText(field), padded("a,b"));
     EXPECT_EQ(t->game.display.textRow, 5);
     EXPECT_EQ(t->game.display.textColumn, 1);
 }
@@ -294,7 +291,7 @@ TEST(ReadLine, LineAtTheBottomScrollsToStayWhole) {
     EXPECT_EQ(readText(after, 30, 1, 6), "row 30");
     EXPECT_EQ(after.textRow, 29);
     EXPECT_EQ(after.textColumn, 1);
-    EXPECT_EQ(text(field), padded("ok"));
+    EXPECT_EQ(fieldText(field), padded("ok"));
 }
 
 TEST(ReadLine, ControlCPrintsBreakAndEndsTheProgram) {
@@ -309,7 +306,7 @@ TEST(ReadLine, ControlCPrintsBreakAndEndsTheProgram) {
     } catch (const platform::HostExit& exit) {
         EXPECT_EQ(exit.status, 130);
     }
-    EXPECT_EQ(text(field), std::string(12, '#'));
+    EXPECT_EQ(fieldText(field), std::string(12, '#'));
     EXPECT_FALSE(t->host.displayOpen);
     // The player saw it: the last frame shows *Break* on the next row, without the caret.
     ASSERT_TRUE(t->host.lastPresented.has_value());

@@ -14,25 +14,16 @@ namespace {
 
 using game::HighScoreTable;
 using highscores::HighScoreFileName;
+using testing_support::fieldText;
+using testing_support::nameField;
 using testing_support::readText;
 using namespace screen::literals;
-
-game::NameField field(std::string_view text) {
-    game::NameField name{};
-    std::fill(name.begin(), name.end(), ' ');
-    std::copy_n(text.begin(), std::min(text.size(), name.size()), name.begin());
-    return name;
-}
-
-std::string text(const game::NameField& name) {
-    return {name.begin(), name.end()};
-}
 
 HighScoreTable tableOf(std::initializer_list<double> scores) {
     HighScoreTable table;
     int position = 1;
     for (const double score : scores) {
-        table[position] = {field("old " + std::to_string(position)), score};
+        table[position] = {nameField("old " + std::to_string(position)), score};
         ++position;
     }
     return table;
@@ -79,9 +70,9 @@ TEST(InsertHighScore, ClimbsPastLowerScoresAndStaysBelowEqualOnes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         HighScoreTable table = c.table;
-        highscores::insertHighScore(table, c.score, field("new"));
+        highscores::insertHighScore(table, c.score, nameField("new"));
         EXPECT_EQ(scoresOf(table), c.expectedScores);
-        EXPECT_EQ(text(table[c.expectedPosition].name), text(field("new")));
+        EXPECT_EQ(fieldText(table[c.expectedPosition].name), fieldText(nameField("new")));
     }
 }
 
@@ -89,10 +80,10 @@ TEST(InsertHighScore, MakesOnePassThatRunsToTheTop) {
     // A damaged list: entry 9 outranks everything above it. The pass carries
     // it to the top, and the new entry, which met it first, stays at 10.
     HighScoreTable table = tableOf({50, 40, 30, 20, 10, 5, 5, 5, 60, 1});
-    highscores::insertHighScore(table, 7, field("new"));
+    highscores::insertHighScore(table, 7, nameField("new"));
     EXPECT_EQ(scoresOf(table), (std::vector<double>{60, 50, 40, 30, 20, 10, 5, 5, 5, 7}));
-    EXPECT_EQ(text(table[1].name), text(field("old 9")));
-    EXPECT_EQ(text(table[10].name), text(field("new")));
+    EXPECT_EQ(fieldText(table[1].name), fieldText(nameField("old 9")));
+    EXPECT_EQ(fieldText(table[10].name), fieldText(nameField("new")));
 }
 
 // The last phase of a game on its own: the final sheet filled in with the
@@ -143,7 +134,7 @@ struct TopTen : testing::Test {
             SCOPED_TRACE(position);
             const std::string score = screen::numberText(table[position].score);
             EXPECT_EQ(readText(shown, position + 1, 1, 14 + static_cast<int>(score.size()) + 1),
-                      text(table[position].name) + "  " + score + " ");
+                      fieldText(table[position].name) + "  " + score + " ");
         }
         EXPECT_EQ(readText(shown, 12, 1, 20), std::string(20, ' '));
         // The final sheet stays on the right.
@@ -156,7 +147,7 @@ TEST_F(TopTen, NoFileAndNoPointsShowsAndSavesTheDefaults) {
     EXPECT_EQ(run("<Shift>"), std::nullopt);
     HighScoreTable expected;
     for (game::HighScoreEntry& entry : expected.items) {
-        entry = {field("Ei tulosta"), 0};
+        entry = {nameField("Ei tulosta"), 0};
     }
     expectListShown(expected);
     EXPECT_EQ(readText(host.lastPresented.value(), 2, 15, 3), " 0 ");
@@ -181,9 +172,9 @@ TEST_F(TopTen, TheNewEntryIsListedSavedAndKeptAboveTheDefaults) {
     EXPECT_EQ(run("V<0x84>in<0x94> <Enter> x"), std::nullopt);
     HighScoreTable expected;
     for (game::HighScoreEntry& entry : expected.items) {
-        entry = {field("Ei tulosta"), 0};
+        entry = {nameField("Ei tulosta"), 0};
     }
-    expected[1] = {field("Väinö"_cp437), 215};
+    expected[1] = {nameField("Väinö"_cp437), 215};
     expectListShown(expected);
     // Name in columns 1-12, blanks in 13 and 14, the sign place in 15.
     EXPECT_EQ(readText(host.lastPresented.value(), 2, 1, 19), "Väinö          215 "_cp437);
@@ -207,7 +198,7 @@ TEST_F(TopTen, TheListIsSavedBeforeTheFinalWait) {
     finishSheet(100);
     host.addScript("Ann<0x84> <Enter>");
     EXPECT_THROW(highscores::runHighScores(game), platform::ScriptExhausted);
-    EXPECT_EQ(text(fileTable()[1].name), text(field("Ann\x84")));
+    EXPECT_EQ(fieldText(fileTable()[1].name), fieldText(nameField("Ann\x84")));
 }
 
 TEST_F(TopTen, ControlCInTheNameEndsAtOnceWithoutSaving) {

@@ -47,6 +47,17 @@ ScriptedRun runScripted(std::string_view script, float clockSeconds,
     return run;
 }
 
+game::NameField nameField(std::string_view text) {
+    game::NameField field{};
+    std::fill(field.begin(), field.end(), ' ');
+    std::copy_n(text.begin(), std::min(text.size(), field.size()), field.begin());
+    return field;
+}
+
+std::string fieldText(const game::NameField& field) {
+    return {field.begin(), field.end()};
+}
+
 std::string regionArt(const platform::Framebuffer& pixels, screen::Point topLeft, int width,
                       int height) {
     std::string art;

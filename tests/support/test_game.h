@@ -38,6 +38,11 @@ struct ScriptedRun {
 ScriptedRun runScripted(std::string_view script, float clockSeconds = 45296.17F,
                         platform::MemoryFileSystem files = {});
 
+// A name in its fixed-width field (cut to 12 characters, blank-padded), and
+// the field's twelve characters as a string.
+game::NameField nameField(std::string_view text);
+std::string fieldText(const game::NameField& field);
+
 // A rectangle as lines of '.' (colour 0) and 'X' (any other colour).
 std::string regionArt(const platform::Framebuffer& pixels, screen::Point topLeft, int width,
                       int height);

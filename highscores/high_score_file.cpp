@@ -19,10 +19,6 @@ using game::HighScoreNameLength;
 constexpr std::string_view LoadStep = "loadHighScores";
 constexpr std::string_view SaveStep = "saveHighScores";
 
-std::string_view textOf(const game::NameField& field) {
-    return {field.data(), field.size()};
-}
-
 void putScore(double score, std::span<std::uint8_t, sizeof(double)> bytes) {
     // Little-endian whatever the host's own byte order.
     auto bits = std::bit_cast<std::uint64_t>(score);
@@ -119,7 +115,7 @@ HighScoreImage imageOfTable(const CipherAlphabet& alphabet, const game::HighScor
             RecordSize * static_cast<std::size_t>(position - 1), RecordSize);
         // Every character of an enciphered name has a code from 1 to 255, so
         // a name always gives twelve bytes.
-        const std::string name = encryptName(alphabet, textOf(entry.name), nameKey);
+        const std::string name = encryptName(alphabet, nameText(entry.name), nameKey);
         std::copy_n(name.begin(), std::min(name.size(), HighScoreNameLength), record.begin());
         putScore(scrambleScore(entry.score, static_cast<std::int16_t>(position)),
                  record.subspan<HighScoreNameLength, sizeof(double)>());

@@ -276,6 +276,10 @@ void storeInField(std::string_view text, game::NameField& field) {
     std::copy_n(text.begin(), std::min(text.size(), field.size()), field.begin());
 }
 
+std::string_view nameText(const game::NameField& field) {
+    return {field.data(), field.size()};
+}
+
 void waitForKey(game::Game& game) {
     screen::presentIfChanged(game);
     game.host.waitForKeyPress();

@@ -31,6 +31,8 @@ std::optional<std::string> takeItem(std::string_view line);
 // text in a fixed-width field: its first characters when it is longer,
 // padded with blanks when it is shorter.
 void storeInField(std::string_view text, game::NameField& field);
+// The field's twelve characters, trailing blanks included.
+std::string_view nameText(const game::NameField& field);
 
 // Blocks until a key is pressed after the call began, a modifier alone
 // included; the key itself stays in the keyboard queue.

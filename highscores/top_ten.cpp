@@ -28,7 +28,7 @@ void clearToSheet(game::Game& game) {
 void printList(game::Game& game) {
     screen::printString(game, ListHeading, screen::Ending::Newline);
     for (const game::HighScoreEntry& entry : game.state.highScoreTable.items) {
-        screen::printString(game, {entry.name.data(), entry.name.size()}, screen::Ending::NextZone);
+        screen::printString(game, nameText(entry.name), screen::Ending::NextZone);
         screen::printNumber(game, entry.score, screen::Ending::Newline);
     }
 }

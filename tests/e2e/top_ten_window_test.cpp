@@ -32,6 +32,7 @@ namespace {
 using namespace std::chrono_literals;
 using namespace screen::literals;
 using e2e::Picture;
+using testing_support::padded;
 using testing_support::readText;
 
 const std::string Congratulation("Pääsit top10-listalle. Onnittelut"_cp437);
@@ -56,12 +57,6 @@ struct TypedName {
     std::vector<std::string> keys;
     std::string stored; // code page 437, padded to 12 characters
 };
-
-std::string padded(std::string_view name) {
-    std::string field(name);
-    field.resize(game::HighScoreNameLength, ' ');
-    return field;
-}
 
 const TypedName FirstPlayer{
     {"P", "odiaeresis", "l", "l", "odiaeresis", "space", "Adiaeresis", "r", "r", "adiaeresis"},

@@ -14,18 +14,13 @@ namespace {
 using highscores::readLine;
 using testing_support::fieldText;
 using testing_support::makeTestGame;
+using testing_support::padded;
 using testing_support::readText;
 using testing_support::regionArt;
 using testing_support::TestGame;
 using namespace screen::literals;
 
 constexpr std::string_view NamePrompt = "Anna nimesi (max 12 merkkiä): "_cp437;
-
-std::string padded(std::string_view name) {
-    std::string field(name.substr(0, 12));
-    field.resize(12, ' ');
-    return field;
-}
 
 std::string repeated(std::string_view token, int times) {
     std::string tokens;

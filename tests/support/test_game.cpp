@@ -47,10 +47,16 @@ ScriptedRun runScripted(std::string_view script, float clockSeconds,
     return run;
 }
 
+std::string padded(std::string_view name) {
+    std::string field(name.substr(0, game::HighScoreNameLength));
+    field.resize(game::HighScoreNameLength, ' ');
+    return field;
+}
+
 game::NameField nameField(std::string_view text) {
     game::NameField field{};
-    std::fill(field.begin(), field.end(), ' ');
-    std::copy_n(text.begin(), std::min(text.size(), field.size()), field.begin());
+    const std::string name = padded(text);
+    std::copy(name.begin(), name.end(), field.begin());
     return field;
 }
 

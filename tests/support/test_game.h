@@ -38,8 +38,9 @@ struct ScriptedRun {
 ScriptedRun runScripted(std::string_view script, float clockSeconds = 45296.17F,
                         platform::MemoryFileSystem files = {});
 
-// A name in its fixed-width field (cut to 12 characters, blank-padded), and
-// the field's twelve characters as a string.
+// A name as its fixed-width field holds it (cut to 12 characters,
+// blank-padded): as text, as the field, and the field back as text.
+std::string padded(std::string_view name);
 game::NameField nameField(std::string_view text);
 std::string fieldText(const game::NameField& field);
 

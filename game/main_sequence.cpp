@@ -17,7 +17,7 @@ void buildCipherAlphabet(CipherAlphabet& alphabet) {
     }
 }
 
-void runGame(Game& game) {
+void startGame(Game& game) {
     GameState& state = game.state;
     // Until the policy switches below, a failing service ends the program.
     screen::setGraphicsMode(game);
@@ -33,12 +33,25 @@ void runGame(Game& game) {
     // The seven image buffers are part of GameState and exist already.
     screen::loadImages(game);
     screen::drawScoreSheet(game);
-    for (state.turnNumber = 1; state.turnNumber <= TurnCount; ++state.turnNumber) {
-        playTurn(game);
-        screen::drawScoreSheet(game);
-    }
+}
+
+void playGameTurn(Game& game, std::int16_t turnNumber) {
+    game.state.turnNumber = turnNumber;
+    playTurn(game);
+    screen::drawScoreSheet(game);
+}
+
+void finishGame(Game& game) {
     highscores::runHighScores(game);
     screen::endProgram(game);
+}
+
+void runGame(Game& game) {
+    startGame(game);
+    for (std::int16_t turn = 1; turn <= TurnCount; ++turn) {
+        playGameTurn(game, turn);
+    }
+    finishGame(game);
 }
 
 } // namespace game

@@ -182,16 +182,21 @@ void saveHighScores(game::Game& game) {
         return;
     }
     // What the first 200 bytes held, to put back should the write fail half
-    // done. A write-only file cannot be read: then there is nothing to put back.
+    // done. Without them a failed write could not be undone, so a file whose
+    // old bytes cannot be read is left as it is (one the save created holds
+    // nothing yet and is removed after a failed write).
     HighScoreImage previous{};
     const Transferred before = readFromStart(host, file.handle, previous);
-    const std::size_t previousSize = before.error == 0 ? before.bytes : 0;
+    if (before.error != 0 && !file.created) {
+        screen::reportFailure(game, SaveStep);
+        closeOrReport(game, file.handle, SaveStep);
+        return;
+    }
 
     const Transferred written = writeFromStart(host, file.handle, image);
     if (written.error != 0) {
         screen::reportFailure(game, SaveStep);
-        undoPartialSave(game, file, before.error == 0 ? written.bytes : 0,
-                        std::span(previous).first(previousSize));
+        undoPartialSave(game, file, written.bytes, std::span(previous).first(before.bytes));
         return;
     }
     if (host.flushFile(file.handle) != 0) {

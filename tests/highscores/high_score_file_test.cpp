@@ -192,6 +192,11 @@ TEST_F(SaveHighScores, AFailedSaveLeavesTheOldFileAndSaysNothing) {
         {"the disk is full at once", old300, {{FileOperation::Write, ENOSPC, 1}}, {}},
         {"the disk fills after part of the image", old300, {{FileOperation::Write, ENOSPC, 2}}, 50},
         {"part of the image past a short file's end", old15, {{FileOperation::Write, EIO, 3}}, 60},
+        // Without its old bytes a half-written file could not be put back.
+        {"the old bytes cannot be read, then the disk fills",
+         old300,
+         {{FileOperation::Read, EIO, 1}, {FileOperation::Write, ENOSPC, 2}},
+         50},
         {"a new file the disk cannot hold", std::nullopt, {{FileOperation::Write, ENOSPC, 1}}, {}},
         {"a new file that fills the disk half-way",
          std::nullopt,

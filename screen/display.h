@@ -5,6 +5,7 @@
 
 #include "platform/host.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace screen {
@@ -53,9 +54,11 @@ struct Display {
     CaretMark presentedCaret{};
     bool isOpen = false;
 
-    std::uint8_t pixel(int x, int y) const { return pixels[index(x, y)]; }
+    std::uint8_t pixel(int x, int y) const {
+        return pixels[static_cast<std::size_t>(index(x, y))];
+    }
     void setPixel(int x, int y, std::uint8_t colour) {
-        pixels[index(x, y)] = colour;
+        pixels[static_cast<std::size_t>(index(x, y))] = colour;
         ++generation;
     }
     // Every pixel of the rectangle, corners included, in any order.

@@ -26,14 +26,14 @@ TEST(ShowCategoryMenu, ListsOpenCategoriesWithTheirValues) {
     scoring::evaluateCategories(game.state);
     game.state.rowUsed[ScoreRow::Pair] = 1; // a filled category leaves no gap
     scoring::showCategoryMenu(game);
-    const std::vector<std::string_view> lines{
+    const std::string_view lines[]{
         "1) Ykköset (2)"_cp437,     "2) Kakkoset (6)"_cp437,    "3) Kolmoset (0)"_cp437,
         "4) Neloset (0)"_cp437,     "5) Viitoset (0)"_cp437,    "6) Kuutoset (0)"_cp437,
         "8) Kaksi paria (6)"_cp437, "9) Kolme samaa (6)"_cp437, "0) Neljä samaa (0)"_cp437,
         "Q) Täyskäsi (8)"_cp437,    "W) Pieni suora (0)"_cp437, "E) Iso suora (0)"_cp437,
         "R) Jatsi (0)"_cp437,       "T) Sattuma (8)"_cp437,
     };
-    for (std::size_t i = 0; i < lines.size(); ++i) {
+    for (std::size_t i = 0; i < std::size(lines); ++i) {
         const int textRow = static_cast<int>(i) + 1;
         EXPECT_EQ(readText(game.display, textRow, 1, static_cast<int>(lines[i].size())), lines[i]);
     }

@@ -16,12 +16,14 @@
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
+#include <memory>
 #include <mutex>
 #include <pthread.h>
 #include <string_view>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace platform {
 
@@ -211,9 +213,8 @@ bool SdlHost::openDisplay() {
         return true;
     }
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
-    // The software renderer then draws straight into the window's own
-    // framebuffer instead of one that SDL backs with an OpenGL texture.
+    // The window surface is then the window's own framebuffer (shared memory
+    // with the X server) instead of one that SDL backs with an OpenGL texture.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // A game that waits for the player may let the screen saver start.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
@@ -244,20 +245,13 @@ bool SdlHost::openDisplay() {
     window =
         SDL_CreateWindow(WindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                          FramebufferWidth * scale, FramebufferHeight * scale, SDL_WINDOW_RESIZABLE);
-    if (window != nullptr) {
-        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    }
-    if (renderer != nullptr) {
-        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                    FramebufferWidth, FramebufferHeight);
-    }
-    if (texture == nullptr ||
-        SDL_RenderSetLogicalSize(renderer, FramebufferWidth, FramebufferHeight) != 0) {
+    // The game draws into the window surface itself; without one there is
+    // no picture to show.
+    if (window == nullptr || SDL_GetWindowSurface(window) == nullptr) {
         closeDisplay();
         return false;
     }
     SDL_SetWindowMinimumSize(window, FramebufferWidth, FramebufferHeight);
-    SDL_RenderSetIntegerScale(renderer, SDL_TRUE);
 
     for (const SDL_EventType type : IgnoredEvents) {
         SDL_EventState(type, SDL_IGNORE);
@@ -270,9 +264,11 @@ bool SdlHost::openDisplay() {
         eventsOpen = true;
     }
 
-    frame.assign(static_cast<std::size_t>(FramebufferWidth * FramebufferHeight), EgaColours[0]);
-    framePresented = false;
-    showFrame();
+    shownFrame = std::make_unique<Framebuffer>();
+    if (!repaintWindow()) {
+        closeDisplay();
+        return false;
+    }
     return true;
 }
 
@@ -284,21 +280,16 @@ void SdlHost::closeDisplay() {
         const std::lock_guard lock(wakeMutex);
         eventsOpen = false;
     }
-    if (texture != nullptr) {
-        SDL_DestroyTexture(texture);
-        texture = nullptr;
-    }
-    if (renderer != nullptr) {
-        SDL_DestroyRenderer(renderer);
-        renderer = nullptr;
-    }
+    // The window surface goes with its window.
     if (window != nullptr) {
         SDL_DestroyWindow(window);
         window = nullptr;
     }
     SDL_Quit();
     sdlStarted = false;
-    framePresented = false;
+    shownFrame.reset();
+    paintedSurface = nullptr;
+    repaintWanted = false;
 }
 
 std::optional<Keystroke> SdlHost::nextKeystroke() {
@@ -339,6 +330,7 @@ void SdlHost::waitForKeyPress() {
         if (handleEvent(event) == EventKind::KeyPress) {
             break;
         }
+        repaintIfWanted();
     }
     drainEvents();
 }
@@ -348,6 +340,8 @@ void SdlHost::drainEvents() {
     while (SDL_PollEvent(&event) == 1) {
         handleEvent(event);
     }
+    // A burst of size changes (a window dragged larger) is painted once.
+    repaintIfWanted();
 }
 
 SdlHost::EventKind SdlHost::handleEvent(const SDL_Event& event) {
@@ -361,7 +355,7 @@ SdlHost::EventKind SdlHost::handleEvent(const SDL_Event& event) {
             SdlHost::exitProcess(0);
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-            showFrame();
+            repaintWanted = true;
             break;
         default:
             break;
@@ -394,7 +388,7 @@ SdlHost::EventKind SdlHost::handleEvent(const SDL_Event& event) {
         break;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
-        showFrame();
+        repaintWanted = true;
         break;
     default:
         break;
@@ -405,35 +399,97 @@ SdlHost::EventKind SdlHost::handleEvent(const SDL_Event& event) {
 
 void SdlHost::present(const Framebuffer& pixels) {
     endIfSignalled();
-    if (renderer == nullptr) {
+    if (window == nullptr) {
         return;
     }
-    std::transform(pixels.begin(), pixels.end(), frame.begin(),
-                   [](std::uint8_t colour) { return EgaColours[colour & 0x0FU]; });
-    framePresented = true;
-    showFrame();
+    SDL_Surface* const surface = SDL_GetWindowSurface(window);
+    const bool sameSurface = surface != nullptr && surface == paintedSurface &&
+                             surface->w == paintedWidth && surface->h == paintedHeight &&
+                             surface->format->format == paintedFormat;
+    if (!sameSurface || repaintWanted) {
+        *shownFrame = pixels;
+        repaintWanted = !repaintWindow();
+        return;
+    }
+    const FrameChanges changes = findChanges(*shownFrame, pixels);
+    if (changes.count == 0) {
+        return;
+    }
+    *shownFrame = pixels;
+    const PictureLayout layout = layoutPicture(surface->w, surface->h);
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
+        repaintWanted = true;
+        return;
+    }
+    const WindowPixels into{static_cast<std::uint8_t*>(surface->pixels), surface->pitch, surface->w,
+                            surface->h, surface->format->BytesPerPixel};
+    std::array<SDL_Rect, MaxChangedBands> sent{};
+    int count = 0;
+    for (int band = 0; band < changes.count; ++band) {
+        const PixelRect& part = changes.bands[static_cast<std::size_t>(band)];
+        scalePart(*shownFrame, part, layout, surfaceColours, into);
+        const PixelRect shown = windowRect(layout, part, surface->w, surface->h);
+        if (!shown.empty()) {
+            sent[static_cast<std::size_t>(count++)] = {shown.x, shown.y, shown.width, shown.height};
+        }
+    }
+    if (SDL_MUSTLOCK(surface)) {
+        SDL_UnlockSurface(surface);
+    }
+    if (count > 0 && SDL_UpdateWindowSurfaceRects(window, sent.data(), count) != 0) {
+        repaintWanted = true;
+    }
 }
 
-void SdlHost::showFrame() {
-    if (renderer == nullptr) {
-        return;
+bool SdlHost::repaintWindow() {
+    if (window == nullptr || shownFrame == nullptr) {
+        return false;
     }
-    // Clearing covers the whole window, so the borders around the scaled
-    // picture are black.
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, SDL_ALPHA_OPAQUE);
-    SDL_RenderClear(renderer);
-    if (framePresented) {
-        SDL_UpdateTexture(texture, nullptr, frame.data(),
-                          static_cast<int>(FramebufferWidth * sizeof(std::uint32_t)));
-        SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+    SDL_Surface* const surface = SDL_GetWindowSurface(window);
+    if (surface == nullptr) {
+        return false;
     }
-    SDL_RenderPresent(renderer);
+    // The colours in this surface's own format, once for each surface.
+    if (surface != paintedSurface || surface->w != paintedWidth || surface->h != paintedHeight ||
+        surface->format->format != paintedFormat) {
+        for (std::size_t colour = 0; colour < EgaColours.size(); ++colour) {
+            const std::uint32_t argb = EgaColours[colour];
+            surfaceColours[colour] =
+                SDL_MapRGB(surface->format, static_cast<Uint8>(argb >> 16U),
+                           static_cast<Uint8>(argb >> 8U), static_cast<Uint8>(argb));
+        }
+        paintedSurface = surface;
+        paintedWidth = surface->w;
+        paintedHeight = surface->h;
+        paintedFormat = surface->format->format;
+    }
+    // Black everywhere first: the borders around the scaled picture.
+    if (SDL_FillRect(surface, nullptr, surfaceColours[0]) != 0) {
+        return false;
+    }
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
+        return false;
+    }
+    scalePart(*shownFrame, {0, 0, FramebufferWidth, FramebufferHeight},
+              layoutPicture(surface->w, surface->h), surfaceColours,
+              {static_cast<std::uint8_t*>(surface->pixels), surface->pitch, surface->w, surface->h,
+               surface->format->BytesPerPixel});
+    if (SDL_MUSTLOCK(surface)) {
+        SDL_UnlockSurface(surface);
+    }
+    return SDL_UpdateWindowSurface(window) == 0;
+}
+
+void SdlHost::repaintIfWanted() {
+    if (repaintWanted) {
+        repaintWanted = !repaintWindow();
+    }
 }
 
 void SdlHost::toggleFullscreen() {
     const bool fullscreen = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
     SDL_SetWindowFullscreen(window, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    showFrame();
+    repaintWanted = true;
 }
 
 void SdlHost::soundBell() {

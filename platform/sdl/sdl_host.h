@@ -4,17 +4,17 @@
 #pragma once
 
 #include "platform/host.h"
+#include "platform/sdl/window_picture.h"
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
-#include <vector>
 
 struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
+struct SDL_Surface;
 union SDL_Event;
 
 namespace platform {
@@ -56,18 +56,30 @@ private:
     EventKind handleEvent(const SDL_Event& event);
     // Handles every event already waiting, without blocking.
     void drainEvents();
-    void showFrame();
+    // Paints the whole window surface, black borders and the whole scaled
+    // frame, and sends all of it; false when the window has no surface.
+    bool repaintWindow();
+    void repaintIfWanted();
     void toggleFullscreen();
     void endIfSignalled();
 
     bool sdlStarted = false;
     SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;
-    // The last presented frame in the window's colours, shown again whenever
-    // the window needs repainting.
-    std::vector<std::uint32_t> frame;
-    bool framePresented = false;
+    // The frame the window shows, as colour indices: a present sends only
+    // what differs from it, and a repaint shows it again. All black (index 0)
+    // until the first present, like the window at open.
+    std::unique_ptr<Framebuffer> shownFrame;
+    // The window surface the frame was last painted into, as it was then. SDL
+    // makes a new one after a size change, perhaps at the same address, so
+    // its size and format count as well as the pointer.
+    SDL_Surface* paintedSurface = nullptr;
+    int paintedWidth = 0;
+    int paintedHeight = 0;
+    std::uint32_t paintedFormat = 0;
+    WindowColours surfaceColours{};
+    // Set by an expose, a size change or a full-screen switch: the next
+    // chance repaints the whole window.
+    bool repaintWanted = false;
     std::deque<Keystroke> keystrokes;
 };
 

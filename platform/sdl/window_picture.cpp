@@ -1,0 +1,148 @@
+#include "platform/sdl/window_picture.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <iterator>
+
+namespace platform {
+
+namespace {
+
+// Changed rows this close to a band join it: one text line's changes, with
+// the blank rows inside its glyphs, make one band instead of many.
+constexpr int JoiningGap = 16;
+
+template <int Bytes>
+void storePixel(std::uint8_t* to, std::uint32_t value) {
+    if constexpr (Bytes == 1) {
+        *to = static_cast<std::uint8_t>(value);
+    } else if constexpr (Bytes == 2) {
+        const auto pixel = static_cast<std::uint16_t>(value);
+        std::memcpy(to, &pixel, sizeof pixel);
+    } else if constexpr (Bytes == 3) {
+        // The low byte first on a little-endian machine, the high one first
+        // on a big-endian one, as SDL keeps three-byte pixels.
+        const auto low = static_cast<std::uint8_t>(value);
+        const auto middle = static_cast<std::uint8_t>(value >> 8U);
+        const auto high = static_cast<std::uint8_t>(value >> 16U);
+        const bool littleEndian = std::endian::native == std::endian::little;
+        to[0] = littleEndian ? low : high;
+        to[1] = middle;
+        to[2] = littleEndian ? high : low;
+    } else {
+        std::memcpy(to, &value, sizeof value);
+    }
+}
+
+template <int Bytes>
+void scaleRows(const Framebuffer& picture, const PixelRect& target, const PictureLayout& layout,
+               const WindowColours& colours, const WindowPixels& window) {
+    const std::size_t rowBytes = static_cast<std::size_t>(target.width) * Bytes;
+    for (int y = target.y; y < target.y + target.height; ++y) {
+        std::uint8_t* to = window.pixels + static_cast<std::ptrdiff_t>(y) * window.pitch +
+                           static_cast<std::ptrdiff_t>(target.x) * Bytes;
+        const int intoPicture = y - layout.top;
+        if (y > target.y && intoPicture % layout.scale != 0) {
+            // The same picture row as the window row above.
+            std::memcpy(to, to - window.pitch, rowBytes);
+            continue;
+        }
+        const std::uint8_t* from =
+            picture.data() +
+            static_cast<std::ptrdiff_t>(intoPicture / layout.scale) * FramebufferWidth;
+        const int acrossPicture = target.x - layout.left;
+        int column = acrossPicture / layout.scale;
+        // The first block may be cut by the window's edge.
+        int run = layout.scale - acrossPicture % layout.scale;
+        for (int x = 0; x < target.width; ++column, run = layout.scale) {
+            const std::uint32_t value = colours[from[column] & 0x0FU];
+            for (const int end = std::min(x + run, target.width); x < end; ++x) {
+                storePixel<Bytes>(to + static_cast<std::ptrdiff_t>(x) * Bytes, value);
+            }
+        }
+    }
+}
+
+} // namespace
+
+PictureLayout layoutPicture(int windowWidth, int windowHeight) {
+    const int scale =
+        std::max(1, std::min(windowWidth / FramebufferWidth, windowHeight / FramebufferHeight));
+    return {scale, (windowWidth - FramebufferWidth * scale) / 2,
+            (windowHeight - FramebufferHeight * scale) / 2};
+}
+
+PixelRect windowRect(const PictureLayout& layout, const PixelRect& part, int windowWidth,
+                     int windowHeight) {
+    if (part.empty()) {
+        return {};
+    }
+    const int left = std::max(0, layout.left + part.x * layout.scale);
+    const int top = std::max(0, layout.top + part.y * layout.scale);
+    const int right = std::min(windowWidth, layout.left + (part.x + part.width) * layout.scale);
+    const int bottom = std::min(windowHeight, layout.top + (part.y + part.height) * layout.scale);
+    if (right <= left || bottom <= top) {
+        return {};
+    }
+    return {left, top, right - left, bottom - top};
+}
+
+FrameChanges findChanges(const Framebuffer& before, const Framebuffer& after) {
+    FrameChanges changes;
+    for (int y = 0; y < FramebufferHeight; ++y) {
+        const std::uint8_t* was = before.data() + static_cast<std::ptrdiff_t>(y) * FramebufferWidth;
+        const std::uint8_t* is = after.data() + static_cast<std::ptrdiff_t>(y) * FramebufferWidth;
+        if (std::memcmp(was, is, FramebufferWidth) == 0) {
+            continue;
+        }
+        const int first =
+            static_cast<int>(std::mismatch(was, was + FramebufferWidth, is).first - was);
+        const auto fromEnd = std::mismatch(std::make_reverse_iterator(was + FramebufferWidth),
+                                           std::make_reverse_iterator(was),
+                                           std::make_reverse_iterator(is + FramebufferWidth));
+        const int last =
+            FramebufferWidth - 1 -
+            static_cast<int>(fromEnd.first - std::make_reverse_iterator(was + FramebufferWidth));
+        PixelRect* band = changes.count > 0
+                              ? &changes.bands[static_cast<std::size_t>(changes.count - 1)]
+                              : nullptr;
+        if (band != nullptr &&
+            (y - (band->y + band->height) < JoiningGap || changes.count == MaxChangedBands)) {
+            const int right = std::max(band->x + band->width, last + 1);
+            band->x = std::min(band->x, first);
+            band->width = right - band->x;
+            band->height = y + 1 - band->y;
+        } else {
+            changes.bands[static_cast<std::size_t>(changes.count++)] = {first, y, last + 1 - first,
+                                                                        1};
+        }
+    }
+    return changes;
+}
+
+void scalePart(const Framebuffer& picture, const PixelRect& part, const PictureLayout& layout,
+               const WindowColours& colours, const WindowPixels& window) {
+    const PixelRect target = windowRect(layout, part, window.width, window.height);
+    if (target.empty() || window.pixels == nullptr) {
+        return;
+    }
+    switch (window.bytesPerPixel) {
+    case 1:
+        scaleRows<1>(picture, target, layout, colours, window);
+        break;
+    case 2:
+        scaleRows<2>(picture, target, layout, colours, window);
+        break;
+    case 3:
+        scaleRows<3>(picture, target, layout, colours, window);
+        break;
+    case 4:
+        scaleRows<4>(picture, target, layout, colours, window);
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace platform

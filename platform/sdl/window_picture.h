@@ -1,0 +1,74 @@
+// How the 640 x 480 picture sits in a window of any size, which parts of it
+// changed from one frame to the next, and the whole-number upscale of those
+// parts into the window's own pixels. Nothing here calls SDL, so all of it is
+// tested without a window.
+#pragma once
+
+#include "platform/host.h"
+
+#include <array>
+#include <cstdint>
+
+namespace platform {
+
+// A rectangle of picture pixels or of window pixels.
+struct PixelRect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+
+    bool empty() const { return width <= 0 || height <= 0; }
+    friend bool operator==(const PixelRect&, const PixelRect&) = default;
+};
+
+// The picture's place in a window: each picture pixel a square block of
+// scale x scale window pixels, the whole picture centred. In a window smaller
+// than the picture (full screen on a small desktop) the scale stays 1 and the
+// picture's middle shows: left or top is then negative.
+struct PictureLayout {
+    int scale = 1;
+    int left = 0;
+    int top = 0;
+
+    friend bool operator==(const PictureLayout&, const PictureLayout&) = default;
+};
+
+PictureLayout layoutPicture(int windowWidth, int windowHeight);
+
+// The window pixels that show a part of the picture, cut to the window.
+PixelRect windowRect(const PictureLayout& layout, const PixelRect& part, int windowWidth,
+                     int windowHeight);
+
+// The changed pixels of a frame as a few bands of rows, top to bottom, each
+// as narrow as its changes: a lone hold mark is one small rectangle, two
+// distant changes are two. Rows changed close together share a band, and
+// more bands than fit are joined into the last one.
+constexpr int MaxChangedBands = 8;
+struct FrameChanges {
+    std::array<PixelRect, MaxChangedBands> bands{};
+    int count = 0;
+};
+
+FrameChanges findChanges(const Framebuffer& before, const Framebuffer& after);
+
+// A window's pixels as the game may write them: `bytesPerPixel` 1 to 4, each
+// pixel the window format's value in the machine's byte order (three-byte
+// pixels as SDL stores them), rows `pitch` bytes apart.
+struct WindowPixels {
+    std::uint8_t* pixels = nullptr;
+    int pitch = 0;
+    int width = 0;
+    int height = 0;
+    int bytesPerPixel = 4;
+};
+
+// The 16 colours as the window's pixel values, index 0 black to 15 white.
+using WindowColours = std::array<std::uint32_t, 16>;
+
+// Writes a part of the picture into the window at the layout's scale and
+// place, and nothing outside windowRect(layout, part, ...).
+void scalePart(const Framebuffer& picture, const PixelRect& part, const PictureLayout& layout,
+               const WindowColours& colours, const WindowPixels& window);
+
+} // namespace platform

@@ -1,0 +1,300 @@
+#include "platform/sdl/window_picture.h"
+
+#include <bit>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Failures name the rectangle instead of its bytes.
+void PrintTo(const PixelRect& rect, std::ostream* out) {
+    *out << rect.x << "," << rect.y << " " << rect.width << "x" << rect.height;
+}
+
+} // namespace platform
+
+namespace {
+
+using platform::Framebuffer;
+using platform::FramebufferHeight;
+using platform::FramebufferWidth;
+using platform::FrameChanges;
+using platform::PictureLayout;
+using platform::PixelRect;
+
+void setPixel(Framebuffer& frame, int x, int y, std::uint8_t colour) {
+    frame[static_cast<std::size_t>(y * FramebufferWidth + x)] = colour;
+}
+
+TEST(LayoutPicture, LargestWholeScaleCentred) {
+    struct Case {
+        int width;
+        int height;
+        PictureLayout expected;
+    };
+    const Case cases[] = {
+        {640, 480, {1, 0, 0}},     {1280, 960, {2, 0, 0}},      {1000, 800, {1, 180, 160}},
+        {1280, 990, {2, 0, 15}},   {1279, 2000, {1, 319, 760}}, {1921, 1440, {3, 0, 0}},
+        {600, 400, {1, -20, -40}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        EXPECT_EQ(platform::layoutPicture(c.width, c.height), c.expected);
+    }
+}
+
+TEST(WindowRect, ScalesPlacesAndCutsToTheWindow) {
+    struct Case {
+        const char* name;
+        int width;
+        int height;
+        PixelRect part;
+        PixelRect expected;
+    };
+    const Case cases[] = {
+        {"scale 2 centred", 1290, 970, {10, 20, 3, 4}, {25, 45, 6, 8}},
+        {"last pixel, scale 2", 1290, 970, {639, 479, 1, 1}, {1283, 963, 2, 2}},
+        {"whole picture, scale 1 centred", 1000, 800, {0, 0, 640, 480}, {180, 160, 640, 480}},
+        {"whole picture in a small window", 600, 400, {0, 0, 640, 480}, {0, 0, 600, 400}},
+        {"part cut at the left", 600, 400, {10, 50, 20, 10}, {0, 10, 10, 10}},
+        {"part outside a small window", 600, 400, {0, 0, 20, 10}, {}},
+        {"empty part", 1280, 960, {5, 5, 0, 3}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PixelRect got = platform::windowRect(platform::layoutPicture(c.width, c.height),
+                                                   c.part, c.width, c.height);
+        EXPECT_EQ(got, c.expected);
+    }
+}
+
+class FindChanges : public testing::Test {
+protected:
+    std::unique_ptr<Framebuffer> before = std::make_unique<Framebuffer>();
+    std::unique_ptr<Framebuffer> after = std::make_unique<Framebuffer>();
+
+    std::vector<PixelRect> bands() const {
+        const FrameChanges changes = platform::findChanges(*before, *after);
+        return {changes.bands.begin(), changes.bands.begin() + changes.count};
+    }
+};
+
+TEST_F(FindChanges, SameFrameHasNoChanges) {
+    before->fill(7);
+    after->fill(7);
+    EXPECT_TRUE(bands().empty());
+}
+
+TEST_F(FindChanges, BandsBoundEveryChangedPixelAndNoMore) {
+    struct Case {
+        const char* name;
+        std::vector<PixelRect> changed;
+        std::vector<PixelRect> expected;
+    };
+    const Case cases[] = {
+        {"first pixel", {{0, 0, 1, 1}}, {{0, 0, 1, 1}}},
+        {"last pixel", {{639, 479, 1, 1}}, {{639, 479, 1, 1}}},
+        {"both ends of one row", {{0, 100, 1, 1}, {639, 100, 1, 1}}, {{0, 100, 640, 1}}},
+        {"a 32 x 32 block", {{200, 50, 32, 32}}, {{200, 50, 32, 32}}},
+        {"a whole frame", {{0, 0, 640, 480}}, {{0, 0, 640, 480}}},
+        {"15 unchanged rows between join", {{10, 0, 1, 1}, {600, 16, 1, 1}}, {{10, 0, 591, 17}}},
+        {"16 unchanged rows between stay apart",
+         {{10, 0, 1, 1}, {600, 17, 1, 1}},
+         {{10, 0, 1, 1}, {600, 17, 1, 1}}},
+        {"top and bottom", {{5, 0, 1, 1}, {7, 479, 1, 1}}, {{5, 0, 1, 1}, {7, 479, 1, 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        *after = *before;
+        for (const PixelRect& area : c.changed) {
+            for (int y = area.y; y < area.y + area.height; ++y) {
+                for (int x = area.x; x < area.x + area.width; ++x) {
+                    setPixel(*after, x, y, 15);
+                }
+            }
+        }
+        EXPECT_EQ(bands(), c.expected);
+    }
+}
+
+TEST_F(FindChanges, MoreBandsThanFitJoinTheLast) {
+    // A change every 40 rows: twelve bands' worth.
+    for (int y = 0; y < FramebufferHeight; y += 40) {
+        setPixel(*after, y, y, 1);
+    }
+    const std::vector<PixelRect> got = bands();
+    ASSERT_EQ(got.size(), static_cast<std::size_t>(platform::MaxChangedBands));
+    for (std::size_t band = 0; band + 1 < got.size(); ++band) {
+        const int y = static_cast<int>(band) * 40;
+        EXPECT_EQ(got[band], (PixelRect{y, y, 1, 1})) << band;
+    }
+    const int lastStart = (platform::MaxChangedBands - 1) * 40;
+    EXPECT_EQ(got.back(),
+              (PixelRect{lastStart, lastStart, 440 - lastStart + 1, 440 - lastStart + 1}));
+}
+
+// A window's pixels as a byte buffer, filled with a value no colour has, so
+// that a write outside the part shows.
+class ScalePart : public testing::Test {
+protected:
+    static constexpr std::uint32_t Untouched = 0xDEADBEEF;
+    // Every byte of every colour differs, so a byte out of place shows.
+    static constexpr platform::WindowColours Colours = [] {
+        platform::WindowColours colours{};
+        for (std::uint32_t i = 0; i < colours.size(); ++i) {
+            colours[i] = 0x10203040U + i * 0x01010101U;
+        }
+        return colours;
+    }();
+
+    std::unique_ptr<Framebuffer> picture = std::make_unique<Framebuffer>();
+    std::vector<std::uint8_t> bytes;
+    platform::WindowPixels window;
+
+    ScalePart() {
+        // Every picture pixel differs from its neighbours on the right and below.
+        for (int y = 0; y < FramebufferHeight; ++y) {
+            for (int x = 0; x < FramebufferWidth; ++x) {
+                setPixel(*picture, x, y, static_cast<std::uint8_t>((x + 3 * y) % 16));
+            }
+        }
+    }
+
+    void makeWindow(int width, int height, int bytesPerPixel) {
+        // A pitch wider than the row, as surfaces may have.
+        const int pitch = width * bytesPerPixel + 12;
+        bytes.assign(static_cast<std::size_t>(pitch * height), 0);
+        window = {nullptr, pitch, width, height, bytesPerPixel};
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                write(x, y, Untouched);
+            }
+        }
+        window.pixels = bytes.data();
+    }
+
+    std::uint8_t* at(int x, int y) {
+        return bytes.data() + static_cast<std::ptrdiff_t>(y) * window.pitch +
+               static_cast<std::ptrdiff_t>(x) * window.bytesPerPixel;
+    }
+    // Pixels as the window format keeps them: the value in the machine's
+    // byte order, three-byte ones as SDL stores them.
+    void write(int x, int y, std::uint32_t value) {
+        std::uint8_t* to = at(x, y);
+        switch (window.bytesPerPixel) {
+        case 1:
+            *to = static_cast<std::uint8_t>(value);
+            break;
+        case 2: {
+            const auto pixel = static_cast<std::uint16_t>(value);
+            std::memcpy(to, &pixel, sizeof pixel);
+            break;
+        }
+        case 3:
+            for (int i = 0; i < 3; ++i) {
+                const int shift = std::endian::native == std::endian::little ? 8 * i : 16 - 8 * i;
+                to[i] = static_cast<std::uint8_t>(value >> shift);
+            }
+            break;
+        default:
+            std::memcpy(to, &value, sizeof value);
+            break;
+        }
+    }
+    std::uint32_t read(int x, int y) {
+        const std::uint8_t* from = at(x, y);
+        switch (window.bytesPerPixel) {
+        case 1:
+            return *from;
+        case 2: {
+            std::uint16_t pixel = 0;
+            std::memcpy(&pixel, from, sizeof pixel);
+            return pixel;
+        }
+        case 3: {
+            std::uint32_t value = 0;
+            for (int i = 0; i < 3; ++i) {
+                const int shift = std::endian::native == std::endian::little ? 8 * i : 16 - 8 * i;
+                value |= static_cast<std::uint32_t>(from[i]) << shift;
+            }
+            return value;
+        }
+        default: {
+            std::uint32_t value = 0;
+            std::memcpy(&value, from, sizeof value);
+            return value;
+        }
+        }
+    }
+    // What a pixel of this size keeps of a value.
+    std::uint32_t kept(std::uint32_t value) const {
+        return window.bytesPerPixel == 4 ? value
+                                         : value & ((1U << (8 * window.bytesPerPixel)) - 1U);
+    }
+
+    // Every window pixel: the colour of the picture pixel it shows inside the
+    // part's window rectangle, untouched outside it. Counts the differences.
+    int wrongPixels(const PixelRect& part) {
+        const PictureLayout layout = platform::layoutPicture(window.width, window.height);
+        const PixelRect inside = platform::windowRect(layout, part, window.width, window.height);
+        int wrong = 0;
+        for (int y = 0; y < window.height; ++y) {
+            for (int x = 0; x < window.width; ++x) {
+                const bool within = x >= inside.x && x < inside.x + inside.width && y >= inside.y &&
+                                    y < inside.y + inside.height;
+                std::uint32_t expected = kept(Untouched);
+                if (within) {
+                    const int px = (x - layout.left) / layout.scale;
+                    const int py = (y - layout.top) / layout.scale;
+                    expected = kept(
+                        Colours[(*picture)[static_cast<std::size_t>(py * FramebufferWidth + px)]]);
+                }
+                wrong += read(x, y) != expected ? 1 : 0;
+            }
+        }
+        return wrong;
+    }
+};
+
+TEST_F(ScalePart, WritesSquareBlocksOfThePartOnlyInEveryPixelSize) {
+    struct Case {
+        const char* name;
+        int width;
+        int height;
+        PixelRect part;
+    };
+    const Case cases[] = {
+        {"a 32 x 32 block at scale 2 with borders", 1290, 970, {200, 50, 32, 32}},
+        {"the last row and column at scale 2", 1290, 970, {600, 479, 40, 1}},
+        {"the whole picture at scale 3", 1925, 1443, {0, 0, 640, 480}},
+        {"the whole picture in a small window", 600, 400, {0, 0, 640, 480}},
+        {"a part cut by a small window's edge", 600, 400, {10, 30, 30, 20}},
+    };
+    for (const int bytesPerPixel : {1, 2, 3, 4}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(bytesPerPixel) +
+                         " bytes a pixel");
+            makeWindow(c.width, c.height, bytesPerPixel);
+            platform::scalePart(*picture, c.part, platform::layoutPicture(c.width, c.height),
+                                Colours, window);
+            EXPECT_EQ(wrongPixels(c.part), 0);
+        }
+    }
+}
+
+TEST_F(ScalePart, ThreeBytePixelsKeepTheirByteOrder) {
+    makeWindow(640, 480, 3);
+    const platform::WindowColours colours{0x123456};
+    picture->fill(0);
+    platform::scalePart(*picture, {0, 0, 1, 1}, {1, 0, 0}, colours, window);
+    const bool little = std::endian::native == std::endian::little;
+    EXPECT_EQ(at(0, 0)[0], little ? 0x56 : 0x12);
+    EXPECT_EQ(at(0, 0)[1], 0x34);
+    EXPECT_EQ(at(0, 0)[2], little ? 0x12 : 0x56);
+}
+
+} // namespace

@@ -1,18 +1,64 @@
 #include "tests/e2e/game_window.h"
 
+#include "game/main_sequence.h"
+#include "game/state.h"
+#include "highscores/high_score_file.h"
+#include "screen/cp437.h"
+#include "screen/dice_images.h"
+#include "screen/score_sheet.h"
 #include "tests/support/golden.h"
+#include "tests/support/test_game.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdlib.h>
 #include <thread>
 
 namespace e2e {
 
+using namespace screen::literals;
+using testing_support::readText;
+
+const std::string Congratulation("Pääsit top10-listalle. Onnittelut"_cp437);
+const std::string NamePrompt("Anna nimesi (max 12 merkkiä): "_cp437);
+const std::string ListHeading("Tämän hetkinen top-10 on:"_cp437);
+const std::string DefaultName("Ei tulosta  ");
+
+std::string listLine(const Entry& entry) {
+    return entry.name + "   " + std::to_string(entry.score) + " ";
+}
+
+std::string caption(const Picture& picture) {
+    return readText(picture.pixels, 2, 28, 7);
+}
+
+std::array<int, game::DiceCount> facesShown(const Picture& picture) {
+    std::array<int, game::DiceCount> faces{};
+    for (int position = 1; position <= game::DiceCount; ++position) {
+        const std::string shown = testing_support::regionArt(
+            picture.pixels, screen::dieTopLeft(position), screen::ImageSize, screen::ImageSize);
+        for (int face = 1; face <= game::DieFaces; ++face) {
+            if (shown == testing_support::bitmapArt(face)) {
+                faces[static_cast<std::size_t>(position - 1)] = face;
+            }
+        }
+    }
+    return faces;
+}
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// How the menu's first line starts while the category of this key is the
+// first one open.
+std::string menuLabel(char key) {
+    const char shown = key >= 'a' && key <= 'z' ? static_cast<char>(key - 'a' + 'A') : key;
+    return std::string(1, shown) + ") ";
+}
 
 } // namespace
 
@@ -40,8 +86,9 @@ void GameWindowTest::startGame() {
         ASSERT_LT(Clock::now(), deadline) << "the window of the last game stays";
         std::this_thread::sleep_for(50ms);
     }
-    ASSERT_TRUE(
-        game.start({JATSI_BINARY}, environmentWithDisplay(xvfb.display()), scratch, errorFile()));
+    std::vector<std::string> argv = launcher;
+    argv.emplace_back(JATSI_BINARY);
+    ASSERT_TRUE(game.start(argv, environmentWithDisplay(xvfb.display()), scratch, errorFile()));
     for (;;) {
         window = xlib->findWindow("Jatsi");
         if (window) {
@@ -94,6 +141,152 @@ void GameWindowTest::press(const std::vector<std::string>& keys) {
                                        "key",         "--delay", "50"};
     arguments.insert(arguments.end(), keys.begin(), keys.end());
     ASSERT_TRUE(xdotool(xvfb.display(), arguments)) << "xdotool failed";
+}
+
+void GameWindowTest::pressWatching(const std::vector<std::string>& keys, int delayMilliseconds,
+                                   const std::function<void(const Picture&)>& watch) {
+    std::vector<std::string> arguments{"xdotool",
+                                       "windowfocus",
+                                       "--sync",
+                                       std::to_string(*window),
+                                       "key",
+                                       "--delay",
+                                       std::to_string(delayMilliseconds)};
+    arguments.insert(arguments.end(), keys.begin(), keys.end());
+    ChildProcess typing;
+    ASSERT_TRUE(typing.start(arguments, environmentWithDisplay(xvfb.display()), "", ""));
+    const auto deadline =
+        Clock::now() + ScreenTimeout + std::chrono::milliseconds(delayMilliseconds) * keys.size();
+    for (;;) {
+        const std::optional<ExitStatus> status = typing.waitForExit(0ms);
+        if (status) {
+            ASSERT_TRUE(status->exited && status->code == 0) << "xdotool failed";
+            return;
+        }
+        ASSERT_LT(Clock::now(), deadline) << "xdotool does not finish";
+        std::string problem = "nothing captured";
+        std::optional<Picture> picture;
+        if (const std::optional<Screenshot> shot = xlib->capture(*window)) {
+            picture = readPicture(*shot, problem);
+        }
+        ASSERT_TRUE(picture) << "while the keys were pressed: " << problem;
+        watch(*picture);
+    }
+}
+
+bool GameWindowTest::playFifteenTurns() {
+    for (std::size_t turn = 0; turn < CategoryKeys.size(); ++turn) {
+        SCOPED_TRACE("turn " + std::to_string(turn + 1));
+        if (!waitForPicture(
+                "the first throw",
+                [](const Picture& picture) { return caption(picture) == "Heitto1"; },
+                Settled::No)) {
+            return false;
+        }
+        press({"Return", "Return"});
+        if (HasFatalFailure()) {
+            return false;
+        }
+        const std::string label = menuLabel(CategoryKeys[turn]);
+        if (!waitForPicture(
+                "the category menu",
+                [&label](const Picture& picture) {
+                    return caption(picture) == "Heitto3" &&
+                           readText(picture.pixels, 1, 1, 3) == label;
+                },
+                Settled::No)) {
+            return false;
+        }
+        press({std::string(1, CategoryKeys[turn])});
+        if (HasFatalFailure()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::optional<int> GameWindowTest::playToTheNamePrompt() {
+    if (!playFifteenTurns()) {
+        return std::nullopt;
+    }
+    const std::optional<Picture> prompt =
+        waitForPicture("the congratulation and the name prompt", [](const Picture& picture) {
+            return readText(picture.pixels, 1, 1, static_cast<int>(Congratulation.size())) ==
+                       Congratulation &&
+                   readText(picture.pixels, 2, 1, static_cast<int>(NamePrompt.size())) ==
+                       NamePrompt;
+        });
+    if (!prompt) {
+        return std::nullopt;
+    }
+    return finalScore(*prompt);
+}
+
+std::optional<int> GameWindowTest::finalScore(const Picture& picture) {
+    return sheetValue(picture, game::ScoreRow::GrandTotal);
+}
+
+std::optional<int> GameWindowTest::sheetValue(const Picture& picture, int row) {
+    const int textRow = screen::SheetFirstTextRow + row - 1;
+    // Rules run through the cells' top or bottom pixel rows, the heavy bands
+    // through their last two.
+    std::string digits = readText(picture.pixels, textRow, screen::SheetValueColumn + 1, 3, 1, 14);
+    digits.erase(digits.find_last_not_of(' ') + 1);
+    if (digits.empty() ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        ADD_FAILURE() << "row " << row << " of the sheet reads \"" << digits << "\"";
+        return std::nullopt;
+    }
+    return std::stoi(digits);
+}
+
+void GameWindowTest::enterName(const TypedName& name) {
+    ASSERT_NO_FATAL_FAILURE(press(name.keys));
+    const auto column = static_cast<int>(NamePrompt.size()) + 1;
+    const std::string typed = name.stored.substr(0, name.stored.find_last_not_of(' ') + 1);
+    ASSERT_TRUE(waitForPicture("the typed name", [&](const Picture& picture) {
+        return readText(picture.pixels, 2, column, static_cast<int>(typed.size())) == typed;
+    })) << "the typed name is not echoed";
+    ASSERT_NO_FATAL_FAILURE(press({"Return"}));
+}
+
+void GameWindowTest::expectListShown(const std::vector<Entry>& entries) {
+    std::vector<Entry> expected = entries;
+    expected.resize(game::HighScoreCount, Entry{DefaultName, 0});
+    const std::optional<Picture> list =
+        waitForPicture("the top-ten list", [&](const Picture& picture) {
+            return readText(picture.pixels, 1, 1, static_cast<int>(ListHeading.size())) ==
+                   ListHeading;
+        });
+    ASSERT_TRUE(list);
+    for (int position = 1; position <= game::HighScoreCount; ++position) {
+        SCOPED_TRACE("position " + std::to_string(position));
+        const std::string line = listLine(expected[static_cast<std::size_t>(position - 1)]);
+        EXPECT_EQ(readText(list->pixels, position + 1, 1, static_cast<int>(line.size())), line);
+    }
+}
+
+void GameWindowTest::expectListSaved(const std::vector<Entry>& entries) {
+    std::vector<Entry> expected = entries;
+    expected.resize(game::HighScoreCount, Entry{DefaultName, 0});
+    const std::string file = highScoreFile();
+    ASSERT_TRUE(std::filesystem::is_regular_file(file));
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<char> bytes{std::istreambuf_iterator<char>(in),
+                                  std::istreambuf_iterator<char>()};
+    ASSERT_EQ(bytes.size(), highscores::HighScoreFileSize);
+    highscores::HighScoreImage image{};
+    std::copy(bytes.begin(), bytes.end(), image.begin());
+    game::CipherAlphabet alphabet;
+    game::buildCipherAlphabet(alphabet);
+    const game::HighScoreTable saved = highscores::tableOfImage(alphabet, image);
+    for (int position = 1; position <= game::HighScoreCount; ++position) {
+        SCOPED_TRACE("record " + std::to_string(position));
+        const Entry& entry = expected[static_cast<std::size_t>(position - 1)];
+        EXPECT_EQ(std::string(saved[position].name.begin(), saved[position].name.end()),
+                  entry.name);
+        EXPECT_EQ(saved[position].score, entry.score);
+    }
 }
 
 void GameWindowTest::expectEndedWith(int exitStatus) {

@@ -3,14 +3,17 @@
 // for until it shows what a test expects.
 #pragma once
 
+#include "game/state.h"
 #include "tests/e2e/x_session.h"
 
+#include <array>
 #include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace e2e {
@@ -22,6 +25,37 @@ constexpr auto WindowTimeout = 30s;
 constexpr auto ScreenTimeout = 15s;
 constexpr auto ExitTimeout = 10s;
 
+// The texts of the game's end, code page 437.
+extern const std::string Congratulation;
+extern const std::string NamePrompt;
+extern const std::string ListHeading;
+extern const std::string DefaultName;
+
+// One category a turn, each key once, in menu order: chance ("t") comes
+// last, and the sum of five dice makes sure the game ends above the default
+// entries' 0.
+constexpr std::string_view CategoryKeys = "1234567890qwert";
+
+// A name as the player types it, key by key, and as the game stores it.
+struct TypedName {
+    std::vector<std::string> keys;
+    std::string stored; // code page 437, padded to 12 characters
+};
+
+struct Entry {
+    std::string name;
+    int score;
+};
+
+// A list line: the name in columns 1-12, two blanks, the sign place in
+// column 15, the digits and one blank.
+std::string listLine(const Entry& entry);
+
+// The throw caption, "Heitto1" to "Heitto3".
+std::string caption(const Picture& picture);
+// The face each die shows from the left, 0 where its place shows no face.
+std::array<int, game::DiceCount> facesShown(const Picture& picture);
+
 class GameWindowTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -32,7 +66,9 @@ protected:
     virtual void prepareServer() {}
 
     // Starts the game in the scratch directory and waits for its window.
+    // A launcher, when set, runs the game (its words come before the binary).
     void startGame();
+    std::vector<std::string> launcher;
 
     enum class Settled { No, Yes };
     // The picture once it satisfies ready and, when the test reads it (Yes),
@@ -44,6 +80,28 @@ protected:
 
     // Real key presses, in order, into the focused game window.
     void press(const std::vector<std::string>& keys);
+    // The same, delayMilliseconds apart, while watch sees every picture the
+    // window shows until the last key has been sent.
+    void pressWatching(const std::vector<std::string>& keys, int delayMilliseconds,
+                       const std::function<void(const Picture&)>& watch);
+
+    // Fifteen turns without holds, one category each, from the first throw
+    // of the first turn; false when a turn did not go as it should.
+    bool playFifteenTurns();
+    // The same, then the congratulation and the name prompt; returns the
+    // final score as the sheet shows it.
+    std::optional<int> playToTheNamePrompt();
+    // The grand total from the score sheet, which stays on the right.
+    static std::optional<int> finalScore(const Picture& picture);
+    // The value the sheet shows in one of its rows (game::ScoreRow).
+    static std::optional<int> sheetValue(const Picture& picture, int row);
+    // Types the name, waits for its echo after the prompt and ends the line.
+    void enterName(const TypedName& name);
+    // The top-ten list on the screen: these entries first, then the
+    // defaults with 0.
+    void expectListShown(const std::vector<Entry>& entries);
+    // The same list in the list file, all of its 200 bytes.
+    void expectListSaved(const std::vector<Entry>& entries);
 
     // The game ends by itself with this status and prints nothing.
     void expectEndedWith(int exitStatus);

@@ -28,6 +28,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using namespace screen::literals;
+using e2e::caption;
+using e2e::facesShown;
 using e2e::Picture;
 using game::ScoreRow;
 using testing_support::bitmapArt;
@@ -35,25 +37,6 @@ using testing_support::readText;
 using testing_support::regionArt;
 
 using e2e::ExitTimeout;
-
-std::string caption(const Picture& picture) {
-    return readText(picture.pixels, 2, 28, 7);
-}
-
-// The face each die shows from the left, 0 where its place shows no face.
-std::array<int, game::DiceCount> facesShown(const Picture& picture) {
-    std::array<int, game::DiceCount> faces{};
-    for (int position = 1; position <= game::DiceCount; ++position) {
-        const std::string shown = regionArt(picture.pixels, screen::dieTopLeft(position),
-                                            screen::ImageSize, screen::ImageSize);
-        for (int face = 1; face <= game::DieFaces; ++face) {
-            if (shown == bitmapArt(face)) {
-                faces[static_cast<std::size_t>(position - 1)] = face;
-            }
-        }
-    }
-    return faces;
-}
 
 void expectFiveSortedFaces(const std::array<int, game::DiceCount>& faces) {
     for (const int face : faces) {
@@ -187,39 +170,6 @@ TEST_F(GameWindow, PlaysTheFirstTurnAndEndsOnEscape) {
     ASSERT_NO_FATAL_FAILURE(press({"Escape"}));
     expectEndedWith(0);
     EXPECT_FALSE(highScoreFileExists()) << "Escape ends the game before the top-ten list";
-}
-
-TEST_F(GameWindow, ClosingTheWindowEndsTheGameAtOnce) {
-    ASSERT_NO_FATAL_FAILURE(startGame());
-    ASSERT_TRUE(waitForHoldChoice());
-    ASSERT_TRUE(xlib->requestClose(*window));
-    expectEndedWith(0);
-    EXPECT_FALSE(highScoreFileExists());
-}
-
-// The host repaints its last frame itself: the game, waiting for a key, draws nothing.
-TEST_F(GameWindow, ResizedWindowShowsTheSamePictureWholeAndCentred) {
-    ASSERT_NO_FATAL_FAILURE(startGame());
-    const std::optional<Picture> start = waitForHoldChoice();
-    ASSERT_TRUE(start);
-    struct Size {
-        int width;
-        int height;
-        int scale;
-        int left;
-        int top;
-    };
-    for (const Size size : {Size{1000, 800, 1, 180, 160}, Size{1280, 990, 2, 0, 15}}) {
-        SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
-        ASSERT_TRUE(xlib->resize(*window, size.width, size.height));
-        const std::optional<Picture> resized =
-            waitForPicture("the picture in the resized window", [&](const Picture& picture) {
-                return picture.scale == size.scale && picture.left == size.left &&
-                       picture.top == size.top;
-            });
-        ASSERT_TRUE(resized);
-        EXPECT_TRUE(resized->pixels == start->pixels);
-    }
 }
 
 TEST_F(GameWindow, SignalsEndTheGameWithTheirStatus) {

@@ -1,8 +1,10 @@
 #include "tests/e2e/x_session.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -287,6 +289,80 @@ std::optional<Picture> readPicture(const Screenshot& shot, std::string& problem)
     return picture;
 }
 
+FullScreenManager::FullScreenManager(const std::string& displayName) {
+    XSetErrorHandler(ignoreXError);
+    display = XOpenDisplay(displayName.c_str());
+    if (display != nullptr) {
+        // A client's request to the root window reaches every client that
+        // listens there for changes of its children.
+        XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+        XSync(display, False);
+    }
+}
+
+FullScreenManager::~FullScreenManager() {
+    if (display != nullptr) {
+        XCloseDisplay(display);
+    }
+}
+
+void FullScreenManager::answerRequests() {
+    if (display == nullptr) {
+        return;
+    }
+    const Atom state = XInternAtom(display, "_NET_WM_STATE", False);
+    const Atom fullScreen = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
+    constexpr long Remove = 0;
+    constexpr long Add = 1;
+    constexpr long Toggle = 2;
+    XSync(display, False);
+    while (XPending(display) > 0) {
+        XEvent event{};
+        XNextEvent(display, &event);
+        if (event.type != ClientMessage || event.xclient.message_type != state ||
+            event.xclient.format != 32 ||
+            (static_cast<Atom>(event.xclient.data.l[1]) != fullScreen &&
+             static_cast<Atom>(event.xclient.data.l[2]) != fullScreen)) {
+            continue;
+        }
+        const Window window = event.xclient.window;
+        const auto place = std::find_if(windowedPlaces.begin(), windowedPlaces.end(),
+                                        [window](const Place& p) { return p.window == window; });
+        const bool isFull = place != windowedPlaces.end();
+        const long action = event.xclient.data.l[0];
+        const bool enter = action == Add || (action == Toggle && !isFull);
+        const bool leave = action == Remove || (action == Toggle && isFull);
+        if (enter) {
+            ++entered;
+        }
+        if (leave) {
+            ++left;
+        }
+        if (enter && !isFull) {
+            XWindowAttributes attributes{};
+            if (XGetWindowAttributes(display, window, &attributes) == 0) {
+                continue;
+            }
+            windowedPlaces.push_back(
+                {window, attributes.x, attributes.y, attributes.width, attributes.height});
+            XMoveResizeWindow(
+                display, window, 0, 0,
+                static_cast<unsigned>(DisplayWidth(display, DefaultScreen(display))),
+                static_cast<unsigned>(DisplayHeight(display, DefaultScreen(display))));
+            const auto value = static_cast<unsigned long>(fullScreen);
+            XChangeProperty(display, window, state, XA_ATOM, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(&value), 1);
+        } else if (leave && isFull) {
+            XMoveResizeWindow(display, window, place->x, place->y,
+                              static_cast<unsigned>(place->width),
+                              static_cast<unsigned>(place->height));
+            XChangeProperty(display, window, state, XA_ATOM, 32, PropModeReplace, nullptr, 0);
+            windowedPlaces.erase(place);
+        }
+        XSync(display, False);
+    }
+}
+
 XClient::XClient(const std::string& displayName) {
     XSetErrorHandler(ignoreXError);
     display = XOpenDisplay(displayName.c_str());
@@ -329,7 +405,70 @@ std::optional<Window> findTitled(Display* display, Window parent, std::string_vi
     return found;
 }
 
+void collectWindows(Display* display, Window parent, std::vector<unsigned long>& into) {
+    Window root = 0;
+    Window parentOfParent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, parent, &root, &parentOfParent, &children, &count) == 0) {
+        return;
+    }
+    into.push_back(parent);
+    for (unsigned i = 0; i < count; ++i) {
+        collectWindows(display, children[i], into);
+    }
+    if (children != nullptr) {
+        XFree(children);
+    }
+}
+
 } // namespace
+
+unsigned long XClient::root() {
+    return display != nullptr ? DefaultRootWindow(display) : 0;
+}
+
+void XClient::paintRoot(std::uint32_t rgb) {
+    if (display != nullptr) {
+        XSetWindowBackground(display, DefaultRootWindow(display), rgb);
+        XClearWindow(display, DefaultRootWindow(display));
+        XSync(display, False);
+    }
+}
+
+bool XClient::coverAndUncover(unsigned long window) {
+    XWindowAttributes attributes{};
+    if (display == nullptr || XGetWindowAttributes(display, window, &attributes) == 0) {
+        return false;
+    }
+    const Window root = DefaultRootWindow(display);
+    int x = 0;
+    int y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, window, root, 0, 0, &x, &y, &child);
+    XSetWindowAttributes override{};
+    override.override_redirect = True;
+    override.background_pixel = WhitePixel(display, DefaultScreen(display));
+    const Window cover = XCreateWindow(
+        display, root, x, y, static_cast<unsigned>(attributes.width),
+        static_cast<unsigned>(attributes.height), 0, CopyFromParent, InputOutput, CopyFromParent,
+        CWOverrideRedirect | CWBackPixel, &override);
+    XMapRaised(display, cover);
+    XSync(display, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    XDestroyWindow(display, cover);
+    XSync(display, False);
+    return true;
+}
+
+std::vector<unsigned long> XClient::allWindows() {
+    std::vector<unsigned long> windows;
+    if (display != nullptr) {
+        XSync(display, False);
+        collectWindows(display, DefaultRootWindow(display), windows);
+    }
+    return windows;
+}
 
 std::optional<unsigned long> XClient::findWindow(std::string_view title) {
     if (display == nullptr) {

@@ -98,6 +98,35 @@ struct Picture {
 // pixel a square block of one colour, black or white, and black around it.
 std::optional<Picture> readPicture(const Screenshot& shot, std::string& problem);
 
+// Plays the window manager's part in full screen, which on X is the
+// manager's to grant (EWMH): a client asks for the state
+// _NET_WM_STATE_FULLSCREEN with a message to the root window; this gives the
+// window the whole screen, or its old place back. Xvfb runs no window
+// manager, so a test that needs full screen keeps one of these answering.
+class FullScreenManager {
+public:
+    explicit FullScreenManager(const std::string& display);
+    ~FullScreenManager();
+    FullScreenManager(const FullScreenManager&) = delete;
+    FullScreenManager& operator=(const FullScreenManager&) = delete;
+
+    bool connected() const { return display != nullptr; }
+    // Carries out the requests that have arrived.
+    void answerRequests();
+    int requestsToEnter() const { return entered; }
+    int requestsToLeave() const { return left; }
+
+private:
+    _XDisplay* display = nullptr;
+    int entered = 0;
+    int left = 0;
+    struct Place {
+        unsigned long window;
+        int x, y, width, height;
+    };
+    std::vector<Place> windowedPlaces;
+};
+
 // One Xlib connection to the test's display.
 class XClient {
 public:
@@ -110,6 +139,17 @@ public:
     // A mapped window with this title.
     std::optional<unsigned long> findWindow(std::string_view title);
     std::optional<Screenshot> capture(unsigned long window);
+    // The root window: what the whole screen shows.
+    unsigned long root();
+    // Paints the screen's background (0xRRGGBB on a true-colour screen):
+    // wherever no window covers the screen, it shows this colour.
+    void paintRoot(std::uint32_t rgb);
+    // Puts a white window over the whole of this one for a moment and takes
+    // it away again, so the covered window must paint itself anew.
+    bool coverAndUncover(unsigned long window);
+    // Every window on the display, mapped or not, in the order of a walk of
+    // the tree; empty when the server does not answer.
+    std::vector<unsigned long> allWindows();
     // What a window manager sends when the player clicks the close button.
     bool requestClose(unsigned long window);
     bool resize(unsigned long window, int width, int height);

@@ -52,8 +52,17 @@ constexpr int BellDrainLimitMilliseconds = 1000;
 // the middle of something. The watcher records the signal and wakes the game
 // thread's event wait; the game thread then closes the display and exits.
 // Signals belong to the process, so this state does too.
+//
+// The watcher starts only once the window is open: from the first
+// pthread_create on, the C library locks in every stdio and malloc call, and
+// SDL's start-up spends most of its time in such calls (reading the X input
+// method's compose table, for one). Until then there is no event wait to
+// wake, and a signal ends the program at once from a handler, as the watcher
+// itself would.
 std::atomic<int> pendingSignal{0};
 sigset_t watchedSignals;
+bool anyWatched = false;
+std::once_flag signalsTaken;
 std::once_flag watcherStarted;
 // Held by the watcher while it pushes its wake event, and by the game thread
 // while it opens or closes SDL's event queue.
@@ -95,9 +104,15 @@ void* watchSignals(void*) {
     _exit(128 + signal);
 }
 
-void startSignalWatcher() {
+// Ends the program for a signal that came before the watcher took over.
+// Only async-signal-safe calls.
+void endAtOnce(int signal) {
+    restoreTerminal();
+    _exit(128 + signal);
+}
+
+void takeSignals() {
     sigemptyset(&watchedSignals);
-    int watched = 0;
     for (const int signal : {SIGINT, SIGTERM}) {
         struct sigaction current {};
         // A signal that whoever started the game ignores (nohup, a background
@@ -106,16 +121,26 @@ void startSignalWatcher() {
             current.sa_handler == SIG_IGN) {
             continue;
         }
-        sigaddset(&watchedSignals, signal);
-        ++watched;
+        struct sigaction ending {};
+        ending.sa_handler = endAtOnce;
+        sigfillset(&ending.sa_mask);
+        if (sigaction(signal, &ending, nullptr) == 0) {
+            sigaddset(&watchedSignals, signal);
+            anyWatched = true;
+        }
     }
-    if (watched == 0) {
+}
+
+// Blocks the signals in this thread, and so in every thread it starts from
+// now on, and leaves them to the watcher. One that comes in between stays
+// pending until the watcher takes it.
+void startSignalWatcher() {
+    if (!anyWatched || pthread_sigmask(SIG_BLOCK, &watchedSignals, nullptr) != 0) {
         return;
     }
-    pthread_sigmask(SIG_BLOCK, &watchedSignals, nullptr);
     pthread_t watcher{};
     if (pthread_create(&watcher, nullptr, watchSignals, nullptr) != 0) {
-        // Without a watcher the signals keep their default action.
+        // Without a watcher the handler goes on ending the program.
         pthread_sigmask(SIG_UNBLOCK, &watchedSignals, nullptr);
         return;
     }
@@ -201,7 +226,7 @@ constexpr std::array IgnoredEvents{
 } // namespace
 
 SdlHost::SdlHost() {
-    std::call_once(watcherStarted, startSignalWatcher);
+    std::call_once(signalsTaken, takeSignals);
 }
 
 SdlHost::~SdlHost() {
@@ -265,10 +290,19 @@ bool SdlHost::openDisplay() {
     }
 
     shownFrame = std::make_unique<Framebuffer>();
+    shownAllBlack = true;
+    // The window's first events (shown, exposed) mostly come in with its
+    // mapping: the whole paint below answers those that are here already.
+    SDL_Event event;
+    while (SDL_PollEvent(&event) == 1) {
+        handleEvent(event);
+    }
+    repaintWanted = false;
     if (!repaintWindow()) {
         closeDisplay();
         return false;
     }
+    std::call_once(watcherStarted, startSignalWatcher);
     return true;
 }
 
@@ -408,6 +442,7 @@ void SdlHost::present(const Framebuffer& pixels) {
                              surface->format->format == paintedFormat;
     if (!sameSurface || repaintWanted) {
         *shownFrame = pixels;
+        shownAllBlack = false;
         repaintWanted = !repaintWindow();
         return;
     }
@@ -416,6 +451,7 @@ void SdlHost::present(const Framebuffer& pixels) {
         return;
     }
     *shownFrame = pixels;
+    shownAllBlack = false;
     const PictureLayout layout = layoutPicture(surface->w, surface->h);
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
         repaintWanted = true;
@@ -463,9 +499,13 @@ bool SdlHost::repaintWindow() {
         paintedHeight = surface->h;
         paintedFormat = surface->format->format;
     }
-    // Black everywhere first: the borders around the scaled picture.
+    // Black everywhere first: the borders around the scaled picture, and
+    // all of a frame that is still black from the start.
     if (SDL_FillRect(surface, nullptr, surfaceColours[0]) != 0) {
         return false;
+    }
+    if (shownAllBlack) {
+        return SDL_UpdateWindowSurface(window) == 0;
     }
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
         return false;

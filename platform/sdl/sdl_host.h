@@ -22,7 +22,8 @@ namespace platform {
 class SdlHost : public Host {
 public:
     // Takes over SIGINT and SIGTERM (unless they were ignored when the program
-    // started): build the host before anything else starts a thread.
+    // started): build the host before anything else starts a thread. Until
+    // the window is open, either signal ends the program at once.
     SdlHost();
     ~SdlHost() override;
     SdlHost(const SdlHost&) = delete;
@@ -69,6 +70,9 @@ private:
     // what differs from it, and a repaint shows it again. All black (index 0)
     // until the first present, like the window at open.
     std::unique_ptr<Framebuffer> shownFrame;
+    // True until a present changes the frame: it is then all black, and the
+    // fill of the borders paints all of it.
+    bool shownAllBlack = false;
     // The window surface the frame was last painted into, as it was then. SDL
     // makes a new one after a size change, perhaps at the same address, so
     // its size and format count as well as the pointer.

@@ -22,9 +22,15 @@ namespace e2e {
 using namespace screen::literals;
 using testing_support::readText;
 
-const std::string Congratulation("Pääsit top10-listalle. Onnittelut"_cp437);
-const std::string NamePrompt("Anna nimesi (max 12 merkkiä): "_cp437);
-const std::string ListHeading("Tämän hetkinen top-10 on:"_cp437);
+namespace {
+constexpr std::string_view CongratulationText = "Pääsit top10-listalle. Onnittelut"_cp437;
+constexpr std::string_view NamePromptText = "Anna nimesi (max 12 merkkiä): "_cp437;
+constexpr std::string_view ListHeadingText = "Tämän hetkinen top-10 on:"_cp437;
+} // namespace
+
+const std::string Congratulation(CongratulationText);
+const std::string NamePrompt(NamePromptText);
+const std::string ListHeading(ListHeadingText);
 const std::string DefaultName("Ei tulosta  ");
 
 std::string listLine(const Entry& entry) {

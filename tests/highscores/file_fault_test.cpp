@@ -350,8 +350,8 @@ TEST_P(FileFaultInWholeGame, EndsAsACleanGameAndKeepsTheFileWhole) {
         // the part of the new list it could not cut off; a new file holds
         // the part of the new list that was written.
         ASSERT_TRUE(faulted.file.has_value());
-        const std::size_t kept = old ? old->size() : 0;
-        ASSERT_GE(faulted.file->size(), kept);
+        const auto kept = static_cast<std::ptrdiff_t>(old ? old->size() : 0);
+        ASSERT_GE(faulted.file->size(), static_cast<std::size_t>(kept));
         ASSERT_LE(faulted.file->size(), newFile.size());
         EXPECT_TRUE(std::equal(faulted.file->begin(), faulted.file->begin() + kept,
                                old ? old->begin() : faulted.file->begin()));

@@ -37,8 +37,8 @@ std::optional<Bytes> unstore(const Bytes& stream, int* blocks = nullptr) {
             return std::nullopt;
         }
         final = (stream[at] & 0x01) != 0;
-        const unsigned length = stream[at + 1] | (stream[at + 2] << 8);
-        const unsigned complement = stream[at + 3] | (stream[at + 4] << 8);
+        const auto length = static_cast<unsigned>(stream[at + 1] | (stream[at + 2] << 8));
+        const auto complement = static_cast<unsigned>(stream[at + 3] | (stream[at + 4] << 8));
         if ((length ^ complement) != 0xFFFFU || at + 5 + length > stream.size()) {
             return std::nullopt;
         }
@@ -141,7 +141,8 @@ TEST(PalettePng, PacksIndicesAtTheSmallestDepthThatHoldsThePalette) {
         }
         Bytes indices;
         for (int i = 0; i < Width * Height; ++i) {
-            indices.push_back(static_cast<std::uint8_t>((i * 5 + 3) % c.paletteSize));
+            indices.push_back(
+                static_cast<std::uint8_t>((static_cast<std::size_t>(i) * 5 + 3) % c.paletteSize));
         }
         const Chunks chunks = readChunks(pngtools::encodePalettePng(Width, Height, indices, palette));
         ASSERT_EQ(chunks.order, (std::vector<std::string>{"IHDR", "PLTE", "IDAT", "IEND"}));

@@ -6,6 +6,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdlib>
+#include <fstream>
 #include <utility>
 
 namespace platform {
@@ -285,6 +286,21 @@ void HeadlessHost::addScript(std::string_view tokens) {
         script.push_back(character(static_cast<std::uint8_t>(c)));
         ++position;
     }
+}
+
+std::optional<std::string> readKeyScript(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) {
+        return std::nullopt;
+    }
+    std::string script;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line[0] != '#') {
+            script += line + '\n';
+        }
+    }
+    return script;
 }
 
 } // namespace platform

@@ -127,4 +127,8 @@ private:
     int nextHandle = 3;
 };
 
+// The text of a key script file for addScript, without its comment lines
+// (those starting with '#'); nothing when the file cannot be read.
+std::optional<std::string> readKeyScript(const std::string& path);
+
 } // namespace platform

@@ -7,9 +7,7 @@
 #include "tests/support/golden.h"
 #include "tests/support/test_game.h"
 
-#include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 #include <vector>
 
 namespace {
@@ -20,17 +18,9 @@ using testing_support::readText;
 using testing_support::regionArt;
 using namespace screen::literals;
 
-// A key script without its comment lines.
+// A key script of the replay data, without its comment lines.
 std::string readKeys(const std::string& name) {
-    std::ifstream in(std::string(TEST_DATA_DIR) + "/replay/" + name);
-    std::string script;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line[0] != '#') {
-            script += line + '\n';
-        }
-    }
-    return script;
+    return platform::readKeyScript(std::string(TEST_DATA_DIR) + "/replay/" + name).value_or("");
 }
 
 bool isFace(const platform::Framebuffer& pixels, int position, int value) {

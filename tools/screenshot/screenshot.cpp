@@ -14,9 +14,8 @@
 
 #include <array>
 #include <cstdio>
-#include <fstream>
 #include <memory>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,21 +29,6 @@ constexpr std::array<pngtools::Rgba, 16> EgaColours{{
     {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
     {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
 }};
-
-std::optional<std::string> readKeys(const char* path) {
-    std::ifstream in(path);
-    if (!in) {
-        return std::nullopt;
-    }
-    std::string script;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line[0] != '#') {
-            script += line + '\n';
-        }
-    }
-    return script;
-}
 
 // The picture with a palette of only the colours it uses, in index order,
 // so the common two-colour screen packs one bit a pixel.
@@ -88,7 +72,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s KEYS OUTPUT.png [OUTPUT.ppm]\n", argv[0]);
         return 2;
     }
-    const std::optional<std::string> keys = readKeys(argv[1]);
+    const std::optional<std::string> keys = platform::readKeyScript(argv[1]);
     if (!keys) {
         std::fprintf(stderr, "%s: cannot read %s\n", argv[0], argv[1]);
         return 1;

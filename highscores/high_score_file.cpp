@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <cstring>
 #include <span>
 #include <string>
+#include <utility>
 
 namespace highscores {
 
@@ -81,28 +83,121 @@ void closeOrReport(game::Game& game, int handle, std::string_view step) {
     }
 }
 
-// After a failed write of the new image: the bytes the file had before it,
-// so far as they could be read, go back; a file the save created goes away.
-void undoPartialSave(game::Game& game, const platform::OpenedFile& file, std::size_t written,
-                     std::span<const std::uint8_t> previous) {
+std::string reason(platform::FileError error) {
+    return std::strerror(error);
+}
+
+void reportNotSaved(game::Game& game, std::string_view why) {
+    game.host.reportProblem("the top-ten list could not be saved in " +
+                            std::string(HighScoreFileName) + ": " + std::string(why));
+}
+
+void fillWithDefaults(game::HighScoreTable& table) {
+    for (game::HighScoreEntry& entry : table.items) {
+        storeInField(defaultHighScoreName, entry.name);
+        entry.score = 0;
+    }
+}
+
+// The file read from the start, left open (and locked, when asked) for the
+// caller when the list came from it.
+HeldList readList(game::Game& game, bool lock) {
     platform::Host& host = game.host;
-    if (file.created) {
-        closeOrReport(game, file.handle, SaveStep);
-        if (host.removeFile(HighScoreFileName) != 0) {
-            screen::reportFailure(game, SaveStep);
+    HeldList held;
+    const platform::FilePresence presence = host.testFile(HighScoreFileName);
+    if (presence.error != 0) {
+        screen::reportFailure(game, LoadStep);
+        held.file.error = presence.error;
+        return held;
+    }
+    if (!presence.ordinaryFile) {
+        fillWithDefaults(game.state.highScoreTable);
+        held.found = LoadOutcome::Defaults;
+        return held;
+    }
+    held.file = host.openFile(HighScoreFileName);
+    if (held.file.error != 0) {
+        screen::reportFailure(game, LoadStep);
+        return held;
+    }
+    if (lock) {
+        // Saving without the lock is still better than not saving at all (a
+        // file system without locks would then never keep a list).
+        if (const platform::FileError error = host.lockFile(held.file.handle)) {
+            screen::reportFailure(game, LoadStep);
+            host.reportProblem(std::string(HighScoreFileName) + " could not be locked (" +
+                               reason(error) + "); a game ending at the same time may lose its entry");
         }
+    }
+    // A shorter file reads as if zero bytes followed it; bytes past the
+    // first 200 are not read at all.
+    const Transferred read = readFromStart(host, held.file.handle, held.before);
+    if (read.error != 0) {
+        screen::reportFailure(game, LoadStep);
+        closeOrReport(game, held.file.handle, LoadStep);
+        held.file = {-1, read.error, false};
+        return held;
+    }
+    held.beforeBytes = read.bytes;
+    game.state.highScoreTable = tableOfImage(game.state.cipherAlphabet, held.before);
+    held.found = LoadOutcome::FromFile;
+    return held;
+}
+
+// After a failed write of the new image: the bytes the file had before it
+// go back, and it is cut back to its old size if it was shorter.
+void undoPartialSave(game::Game& game, const HeldList& held, std::size_t written,
+                     platform::FileError writeError) {
+    platform::Host& host = game.host;
+    if (written == 0) {
+        reportNotSaved(game, reason(writeError));
         return;
     }
-    if (written > 0) {
-        const std::size_t overwritten = std::min(written, previous.size());
-        const bool restored =
-            writeFromStart(host, file.handle, previous.first(overwritten)).error == 0 &&
-            (written <= previous.size() || host.truncateFile(file.handle, previous.size()) == 0);
-        if (!restored) {
-            screen::reportFailure(game, SaveStep);
+    const std::span<const std::uint8_t> previous = std::span(held.before).first(held.beforeBytes);
+    const std::size_t overwritten = std::min(written, previous.size());
+    platform::FileError undoError =
+        writeFromStart(host, held.file.handle, previous.first(overwritten)).error;
+    if (undoError == 0 && written > previous.size()) {
+        undoError = host.truncateFile(held.file.handle, previous.size());
+    }
+    if (undoError != 0) {
+        screen::reportFailure(game, SaveStep);
+        reportNotSaved(game, reason(writeError) + ", and its old bytes could not be put back (" +
+                                 reason(undoError) + ")");
+        return;
+    }
+    reportNotSaved(game, reason(writeError));
+}
+
+// The new image over the held file's first 200 bytes; closes the file.
+SaveOutcome writeInPlace(game::Game& game, const HeldList& held, const HighScoreImage& image) {
+    platform::Host& host = game.host;
+    const int handle = held.file.handle;
+    if (!held.file.writable) {
+        screen::reportFailure(game, SaveStep);
+        reportNotSaved(game, "the file is read-only");
+        closeOrReport(game, handle, SaveStep);
+        return SaveOutcome::NotSaved;
+    }
+    SaveOutcome outcome = SaveOutcome::Saved;
+    const Transferred written = writeFromStart(host, handle, image);
+    if (written.error != 0) {
+        screen::reportFailure(game, SaveStep);
+        undoPartialSave(game, held, written.bytes, written.error);
+        outcome = SaveOutcome::NotSaved;
+    } else if (const platform::FileError error = host.flushFile(handle)) {
+        screen::reportFailure(game, SaveStep);
+        reportNotSaved(game, "it may not have reached the disk (" + reason(error) + ")");
+        outcome = SaveOutcome::NotSaved;
+    }
+    if (const platform::FileError error = host.closeFile(handle)) {
+        screen::reportFailure(game, SaveStep);
+        if (outcome == SaveOutcome::Saved) {
+            reportNotSaved(game, "it may not have reached the disk (" + reason(error) + ")");
+            outcome = SaveOutcome::NotSaved;
         }
     }
-    closeOrReport(game, file.handle, SaveStep);
+    return outcome;
 }
 
 } // namespace
@@ -139,70 +234,54 @@ game::HighScoreTable tableOfImage(const CipherAlphabet& alphabet, const HighScor
 }
 
 LoadOutcome loadHighScores(game::Game& game) {
-    platform::Host& host = game.host;
-    game::HighScoreTable& table = game.state.highScoreTable;
-    const platform::FilePresence presence = host.testFile(HighScoreFileName);
-    if (presence.error != 0) {
-        screen::reportFailure(game, LoadStep);
-        return LoadOutcome::Unreadable;
+    const HeldList held = readList(game, false);
+    if (held.found == LoadOutcome::FromFile) {
+        closeOrReport(game, held.file.handle, LoadStep);
     }
-    if (!presence.ordinaryFile) {
-        for (game::HighScoreEntry& entry : table.items) {
-            storeInField(defaultHighScoreName, entry.name);
-            entry.score = 0;
-        }
-        return LoadOutcome::Defaults;
-    }
-
-    const platform::OpenedFile file = host.openFile(HighScoreFileName);
-    if (file.error != 0) {
-        screen::reportFailure(game, LoadStep);
-        return LoadOutcome::Unreadable;
-    }
-    // A shorter file reads as if zero bytes followed it; bytes past the
-    // first 200 are not read at all.
-    HighScoreImage image{};
-    const Transferred read = readFromStart(host, file.handle, image);
-    closeOrReport(game, file.handle, LoadStep);
-    if (read.error != 0) {
-        screen::reportFailure(game, LoadStep);
-        return LoadOutcome::Unreadable;
-    }
-    table = tableOfImage(game.state.cipherAlphabet, image);
-    return LoadOutcome::FromFile;
+    return held.found;
 }
 
-void saveHighScores(game::Game& game) {
-    platform::Host& host = game.host;
+HeldList holdHighScores(game::Game& game) {
+    HeldList held = readList(game, true);
+    if (held.found == LoadOutcome::Unreadable) {
+        game.host.reportProblem("the top-ten list in " + std::string(HighScoreFileName) +
+                                " could not be read (" + reason(held.file.error) +
+                                "), so it was not saved");
+    }
+    return held;
+}
+
+SaveOutcome saveHighScores(game::Game& game, HeldList& held) {
     const HighScoreImage image = imageOfTable(game.state.cipherAlphabet, game.state.highScoreTable);
+    const LoadOutcome found = std::exchange(held.found, LoadOutcome::Unreadable);
+    switch (found) {
+    case LoadOutcome::FromFile:
+        return writeInPlace(game, held, image);
+    case LoadOutcome::Defaults: {
+        const platform::FileError error = game.host.createFile(HighScoreFileName, image);
+        if (error == EEXIST) {
+            return SaveOutcome::FileAppeared;
+        }
+        if (error != 0) {
+            screen::reportFailure(game, SaveStep);
+            reportNotSaved(game, reason(error));
+            return SaveOutcome::NotSaved;
+        }
+        return SaveOutcome::Saved;
+    }
+    case LoadOutcome::Unreadable:
+        break;
+    }
+    // A list that could not be read is not written over: the file keeps the
+    // list it holds, which may only have been out of reach for a moment.
+    return SaveOutcome::NotSaved;
+}
 
-    const platform::OpenedFile file = host.openFile(HighScoreFileName);
-    if (file.error != 0) {
-        screen::reportFailure(game, SaveStep);
-        return;
-    }
-    // What the first 200 bytes held, to put back should the write fail half
-    // done. Without them a failed write could not be undone, so a file whose
-    // old bytes cannot be read is left as it is (one the save created holds
-    // nothing yet and is removed after a failed write).
-    HighScoreImage previous{};
-    const Transferred before = readFromStart(host, file.handle, previous);
-    if (before.error != 0 && !file.created) {
-        screen::reportFailure(game, SaveStep);
-        closeOrReport(game, file.handle, SaveStep);
-        return;
-    }
-
-    const Transferred written = writeFromStart(host, file.handle, image);
-    if (written.error != 0) {
-        screen::reportFailure(game, SaveStep);
-        undoPartialSave(game, file, written.bytes, std::span(previous).first(before.bytes));
-        return;
-    }
-    if (host.flushFile(file.handle) != 0) {
-        screen::reportFailure(game, SaveStep);
-    }
-    closeOrReport(game, file.handle, SaveStep);
+SaveOutcome saveHighScores(game::Game& game) {
+    const game::HighScoreTable table = game.state.highScoreTable;
+    HeldList held = holdHighScores(game);
+    game.state.highScoreTable = table;
+    return saveHighScores(game, held);
 }
 
 } // namespace highscores

@@ -36,10 +36,36 @@ enum class LoadOutcome {
 // A failing file operation is handled by the failure policy; nothing is shown.
 LoadOutcome loadHighScores(game::Game& game);
 
-// Writes the whole table, creating the file when it is missing: one 200-byte
-// image at offset 0, flushed to the disk; bytes past the first 200 are kept.
-// A save that fails part-way puts the old bytes back (or removes the file it
-// created), so the file never holds part of the new records.
-void saveHighScores(game::Game& game);
+// The list file as a game found it when it took the lock to save: open and
+// locked when the list came from it, so that no other game changes it before
+// this one has put its entry in and saved.
+struct HeldList {
+    LoadOutcome found = LoadOutcome::Unreadable;
+    platform::OpenedFile file{};
+    // The file's first bytes as read under the lock: what a failed write
+    // puts back.
+    HighScoreImage before{};
+    std::size_t beforeBytes = 0;
+};
+
+// Loads the list again, as loadHighScores does, but keeps the file open and
+// locked. Nothing is held for Defaults and Unreadable; an unreadable list is
+// reported to the player's terminal, since it will not be saved.
+HeldList holdHighScores(game::Game& game);
+
+enum class SaveOutcome {
+    Saved,
+    NotSaved,     // reported to the player's terminal; the file keeps its old bytes
+    FileAppeared, // there was no file, and another game made one meanwhile
+};
+
+// Writes the whole table to the held file and lets go of it: one 200-byte
+// image at offset 0, flushed to the disk, bytes past the first 200 kept; a
+// write that fails part-way puts the old bytes back. Without a file, a new
+// one is made whole or not at all. An unreadable list is not written over.
+SaveOutcome saveHighScores(game::Game& game, HeldList& held);
+
+// Holds the file and saves the table as it is.
+SaveOutcome saveHighScores(game::Game& game);
 
 } // namespace highscores

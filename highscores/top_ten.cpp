@@ -6,6 +6,9 @@
 #include "screen/score_sheet.h"
 #include "screen/services.h"
 
+#include <cmath>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -33,14 +36,50 @@ void printList(game::Game& game) {
     }
 }
 
+// The list as it stands on disk now, with the entry in it if it still
+// qualifies, shown and saved under the lock; once more if another game made
+// the file between the look and the save.
+void updateAndSave(game::Game& game, const game::HighScoreTable& loaded,
+                   const std::optional<game::NameField>& name) {
+    game::GameState& state = game.state;
+    const std::int16_t finalScore = state.rowScore[game::ScoreRow::GrandTotal];
+    for (int round = 0; round < 2; ++round) {
+        // A list that cannot be read now is shown as it was first loaded.
+        state.highScoreTable = loaded;
+        HeldList held = holdHighScores(game);
+        if (name && qualifies(state.highScoreTable, finalScore)) {
+            insertHighScore(state.highScoreTable, finalScore, *name);
+        }
+        clearToSheet(game);
+        printList(game);
+        if (saveHighScores(game, held) != SaveOutcome::FileAppeared) {
+            return;
+        }
+    }
+    game.host.reportProblem("the top-ten list could not be saved in " +
+                            std::string(HighScoreFileName) +
+                            ": another file of that name keeps appearing");
+}
+
 } // namespace
+
+bool ranksAbove(double score, double other) {
+    if (std::isnan(score)) {
+        return false;
+    }
+    return std::isnan(other) || score > other;
+}
+
+bool qualifies(const game::HighScoreTable& table, std::int16_t finalScore) {
+    return ranksAbove(finalScore, table[game::HighScoreCount].score);
+}
 
 void insertHighScore(game::HighScoreTable& table, std::int16_t finalScore,
                      const game::NameField& name) {
     table[game::HighScoreCount] = {name, static_cast<double>(finalScore)};
     // The whole pass always runs; in a list in order it moves only the new entry.
     for (int position = game::HighScoreCount; position >= 2; --position) {
-        if (table[position].score > table[position - 1].score) {
+        if (ranksAbove(table[position].score, table[position - 1].score)) {
             std::swap(table[position], table[position - 1]);
         }
     }
@@ -48,24 +87,18 @@ void insertHighScore(game::HighScoreTable& table, std::int16_t finalScore,
 
 void runHighScores(game::Game& game) {
     game::GameState& state = game.state;
-    const LoadOutcome loaded = loadHighScores(game);
+    loadHighScores(game);
     clearToSheet(game);
 
-    const std::int16_t finalScore = state.rowScore[game::ScoreRow::GrandTotal];
-    if (finalScore > state.highScoreTable[game::HighScoreCount].score) {
+    // No lock is held while the name is typed: it is taken afterwards, and
+    // the list read again under it.
+    std::optional<game::NameField> name;
+    if (qualifies(state.highScoreTable, state.rowScore[game::ScoreRow::GrandTotal])) {
         screen::printString(game, Congratulation, screen::Ending::Newline);
-        game::NameField name{};
-        readLine(game, NamePrompt, name);
-        insertHighScore(state.highScoreTable, finalScore, name);
+        readLine(game, NamePrompt, name.emplace());
     }
-
-    clearToSheet(game);
-    printList(game);
-    // A list that could not be read is not written over: the file keeps the
-    // list it holds, which may only have been out of reach for a moment.
-    if (loaded != LoadOutcome::Unreadable) {
-        saveHighScores(game);
-    }
+    const game::HighScoreTable loaded = state.highScoreTable;
+    updateAndSave(game, loaded, name);
     waitForKey(game);
 }
 

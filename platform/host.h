@@ -14,6 +14,11 @@ namespace platform {
 constexpr int FramebufferWidth = 640;
 constexpr int FramebufferHeight = 480;
 
+// Keys typed ahead wait in a queue of this many, like the PC keyboard's
+// buffer; a key that finds it full is dropped with a beep, so a paste or a
+// held key never buries the game under minutes of work.
+constexpr std::size_t KeyQueueCapacity = 15;
+
 // One 4-bit colour index per pixel, row by row from the top-left corner.
 using Framebuffer = std::array<std::uint8_t, FramebufferWidth * FramebufferHeight>;
 
@@ -36,11 +41,12 @@ struct FilePresence {
     FileError error = 0;
 };
 
-// An open file: its handle, and whether the open created it.
+// An open file's handle, or why there is none, and whether the open
+// granted writing (it falls back to read-only access).
 struct OpenedFile {
     int handle = -1;
-    bool created = false;
     FileError error = 0;
+    bool writable = false;
 };
 
 // Bytes moved by a read or a write, and why it stopped short, if it failed.
@@ -78,17 +84,34 @@ public:
     // player can still read it, then a key is awaited where one can be typed.
     virtual void reportWithoutDisplay(std::string_view report) = 0;
 
+    // One line for whoever started the game (standard error, a console):
+    // a failure that the screen, by the game's rules, does not show.
+    virtual void reportProblem(std::string_view line) = 0;
+
     // The one file the game keeps, named without a directory so it lives in
     // the current directory. Every operation can fail, and tests make each
     // one fail in turn.
     //
-    // Whether name is an ordinary file (a regular file, links followed); a
-    // missing file or anything else of that name is no error.
+    // A symbolic link of that name is followed only when it is the player's
+    // own: one that another user planted (in a shared directory, say) is
+    // never read or written through, and every operation on the name fails
+    // with EPERM.
+    //
+    // Whether name is an ordinary file (a regular file); a missing file or
+    // anything else of that name, a directory say, is no error.
     virtual FilePresence testFile(std::string_view name) = 0;
-    // Opens name for reading and writing, never truncating it; a missing file
-    // is created empty. When reading and writing together is refused, the open
-    // falls back to write-only and then to read-only access.
+    // Opens an existing regular file for reading and writing, never
+    // truncating it; when reading and writing together is refused, the open
+    // falls back to write-only and then to read-only access. A missing file
+    // is ENOENT: files are made only by createFile.
     virtual OpenedFile openFile(std::string_view name) = 0;
+    // Makes a new file of that name holding exactly bytes, or no file at
+    // all: a crash or a failure part-way leaves nothing behind. EEXIST, with
+    // nothing changed, when a file of that name exists or appeared meanwhile.
+    virtual FileError createFile(std::string_view name, std::span<const std::uint8_t> bytes) = 0;
+    // Takes the advisory lock that two games ending together share, waiting
+    // a little for the other one to let go; closeFile releases it.
+    virtual FileError lockFile(int handle) = 0;
     // One read or write at a byte offset; it may move fewer bytes than asked.
     // A read of 0 bytes without an error is the end of the file.
     virtual FileTransfer readFile(int handle, std::uint64_t offset,
@@ -100,8 +123,6 @@ public:
     // Makes what was written durable on the disk.
     virtual FileError flushFile(int handle) = 0;
     virtual FileError closeFile(int handle) = 0;
-    // Removes name; used only to undo the creation of a file whose save failed.
-    virtual FileError removeFile(std::string_view name) = 0;
 
     // Ends the process with the given status; the display is already closed.
     [[noreturn]] virtual void exitProcess(int status) = 0;

@@ -151,33 +151,65 @@ FilePresence HeadlessHost::testFile(std::string_view name) {
     if (const FileError error = fileSystem.nextFault(FileOperation::Test)) {
         return {false, error};
     }
+    if (fileSystem.foreignLinks.contains(name)) {
+        return {false, EPERM};
+    }
     return {fileSystem.files.contains(name), 0};
 }
 
 OpenedFile HeadlessHost::openFile(std::string_view name) {
     if (const FileError error = fileSystem.nextFault(FileOperation::Open)) {
-        return {-1, false, error};
+        return {-1, error};
+    }
+    if (fileSystem.foreignLinks.contains(name)) {
+        return {-1, EPERM};
     }
     if (fileSystem.directories.contains(name)) {
-        return {-1, false, EISDIR};
+        return {-1, EISDIR};
     }
-    bool created = false;
-    auto file = fileSystem.files.find(name);
+    const auto file = fileSystem.files.find(name);
     if (file == fileSystem.files.end()) {
-        if (!fileSystem.directoryWritable) {
-            return {-1, false, EACCES};
-        }
-        file = fileSystem.files.emplace(std::string(name), MemoryFileSystem::File{}).first;
-        created = true;
+        return {-1, ENOENT};
     }
     // Read-write, else write-only, else read-only, as the real open falls back.
     const MemoryFileSystem::File& opened = file->second;
     if (!opened.readable && !opened.writable) {
-        return {-1, false, EACCES};
+        return {-1, EACCES};
     }
     const int handle = nextHandle++;
     openFiles[handle] = OpenFile{std::string(name), opened.readable, opened.writable};
-    return {handle, created, 0};
+    return {handle, 0, opened.writable};
+}
+
+FileError HeadlessHost::createFile(std::string_view name, std::span<const std::uint8_t> bytes) {
+    if (const FileError error = fileSystem.nextFault(FileOperation::Create)) {
+        return error;
+    }
+    if (fileSystem.foreignLinks.contains(name) || fileSystem.directories.contains(name) ||
+        fileSystem.files.contains(name)) {
+        return EEXIST;
+    }
+    if (!fileSystem.directoryWritable) {
+        return EACCES;
+    }
+    fileSystem.files.emplace(std::string(name),
+                             MemoryFileSystem::File{{bytes.begin(), bytes.end()}});
+    return 0;
+}
+
+FileError HeadlessHost::lockFile(int handle) {
+    if (const FileError error = fileSystem.nextFault(FileOperation::Lock)) {
+        return error;
+    }
+    OpenFile* open = openFileOf(handle);
+    if (open == nullptr) {
+        return EBADF;
+    }
+    if (beforeLock) {
+        beforeLock(fileSystem);
+    }
+    open->locked = true;
+    return 0;
 }
 
 HeadlessHost::OpenFile* HeadlessHost::openFileOf(int handle) {
@@ -212,6 +244,7 @@ FileTransfer HeadlessHost::writeFile(int handle, std::uint64_t offset,
     if (open == nullptr || !open->writable) {
         return {0, EBADF};
     }
+    ++(open->locked ? lockedWrites : unlockedWrites);
     std::vector<std::uint8_t>& stored = fileSystem.files.at(open->name).bytes;
     const std::size_t count = std::min(bytes.size(), fileSystem.writeLimit.value_or(bytes.size()));
     if (stored.size() < offset + count) {
@@ -247,18 +280,6 @@ FileError HeadlessHost::closeFile(int handle) {
         return EBADF;
     }
     return error;
-}
-
-FileError HeadlessHost::removeFile(std::string_view name) {
-    if (const FileError error = fileSystem.nextFault(FileOperation::Remove)) {
-        return error;
-    }
-    const auto file = fileSystem.files.find(name);
-    if (file == fileSystem.files.end()) {
-        return ENOENT;
-    }
-    fileSystem.files.erase(file);
-    return 0;
 }
 
 void HeadlessHost::exitProcess(int status) {

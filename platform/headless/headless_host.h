@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -35,7 +36,7 @@ struct ScriptedPress {
     Keystroke keystroke{};
 };
 
-enum class FileOperation { Test, Open, Read, Write, Truncate, Flush, Close, Remove };
+enum class FileOperation { Test, Open, Create, Lock, Read, Write, Truncate, Flush, Close };
 
 // A file system in memory for the one file the game keeps, with the failures
 // a real one gives, injected operation by operation.
@@ -55,6 +56,8 @@ struct MemoryFileSystem {
     std::map<std::string, File, std::less<>> files;
     // Names that are directories: never ordinary files, never opened.
     std::set<std::string, std::less<>> directories;
+    // Names that are symbolic links another user planted: never followed.
+    std::set<std::string, std::less<>> foreignLinks;
     // Whether new files may be created in the directory.
     bool directoryWritable = true;
     std::vector<Fault> faults;
@@ -77,15 +80,17 @@ public:
     void soundBell() override { ++bellCount; }
     float secondsSinceMidnight() override { return clockSeconds; }
     void reportWithoutDisplay(std::string_view report) override;
+    void reportProblem(std::string_view line) override { problems.emplace_back(line); }
     FilePresence testFile(std::string_view name) override;
     OpenedFile openFile(std::string_view name) override;
+    FileError createFile(std::string_view name, std::span<const std::uint8_t> bytes) override;
+    FileError lockFile(int handle) override;
     FileTransfer readFile(int handle, std::uint64_t offset, std::span<std::uint8_t> into) override;
     FileTransfer writeFile(int handle, std::uint64_t offset,
                            std::span<const std::uint8_t> bytes) override;
     FileError truncateFile(int handle, std::uint64_t size) override;
     FileError flushFile(int handle) override;
     FileError closeFile(int handle) override;
-    FileError removeFile(std::string_view name) override;
     [[noreturn]] void exitProcess(int status) override;
 
     // Appends presses written as tokens: a plain character stands for itself,
@@ -107,6 +112,14 @@ public:
     int presentCount = 0;
     std::optional<Framebuffer> lastPresented;
     std::string reportShown;
+    // The lines given to reportProblem, oldest first.
+    std::vector<std::string> problems;
+    // Runs as a lock is taken, before it is granted: a test's stand-in for
+    // another game that saved its list while this one's name was typed.
+    std::function<void(MemoryFileSystem&)> beforeLock;
+    // Whether a handle holds the lock; writes are counted by whether they did.
+    int lockedWrites = 0;
+    int unlockedWrites = 0;
     std::optional<int> exitStatus;
     MemoryFileSystem fileSystem;
     // Handles opened and not yet closed.
@@ -117,6 +130,7 @@ private:
         std::string name;
         bool readable = false;
         bool writable = false;
+        bool locked = false;
     };
 
     void deliverNextPress();

@@ -64,7 +64,7 @@ int openExisting(const char* name) {
 }
 
 // Hands out only a regular file, and from now on in blocking mode.
-OpenedFile keepIfRegular(int handle, bool created) {
+OpenedFile keepIfRegular(int handle) {
     struct stat status {};
     FileError error = 0;
     if (fstat(handle, &status) != 0) {
@@ -79,9 +79,9 @@ OpenedFile keepIfRegular(int handle, bool created) {
     }
     if (error != 0) {
         ::close(handle);
-        return {-1, false, error};
+        return {-1, error};
     }
-    return {handle, created, 0};
+    return {handle, 0, true};
 }
 
 } // namespace
@@ -106,7 +106,7 @@ FilePresence testFile(std::string_view name) {
 OpenedFile openFile(std::string_view name) {
     const std::optional<std::string> path = systemName(name);
     if (!path) {
-        return {-1, false, EINVAL};
+        return {-1, EINVAL};
     }
     // Two rounds: a file that another process creates between our open and
     // our exclusive create is opened in the second.
@@ -116,25 +116,25 @@ OpenedFile openFile(std::string_view name) {
         // whatever takes the name in between.
         struct stat status {};
         if (stat(path->c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
-            return {-1, false, notRegularFileError(status.st_mode)};
+            return {-1, notRegularFileError(status.st_mode)};
         }
         int handle = openExisting(path->c_str());
         if (handle >= 0) {
-            return keepIfRegular(handle, false);
+            return keepIfRegular(handle);
         }
         if (errno != ENOENT) {
-            return {-1, false, errno};
+            return {-1, errno};
         }
         // O_EXCL also refuses to create a file through a dangling link.
         handle = openWith(path->c_str(), O_RDWR, true);
         if (handle >= 0) {
-            return keepIfRegular(handle, true);
+            return keepIfRegular(handle);
         }
         if (errno != EEXIST) {
-            return {-1, false, errno};
+            return {-1, errno};
         }
     }
-    return {-1, false, EEXIST};
+    return {-1, EEXIST};
 }
 
 FileTransfer readFile(int handle, std::uint64_t offset, std::span<std::uint8_t> into) {
@@ -191,12 +191,17 @@ FileError closeFile(int handle) {
     return ::close(handle) == 0 ? 0 : errno;
 }
 
-FileError removeFile(std::string_view name) {
-    const std::optional<std::string> path = systemName(name);
-    if (!path) {
-        return EINVAL;
-    }
-    return unlink(path->c_str()) == 0 ? 0 : errno;
+FileError createFile(std::string_view name, std::span<const std::uint8_t> bytes) {
+    (void)name;
+    (void)bytes;
+    return ENOSYS;
 }
+
+FileError lockFile(int handle) {
+    (void)handle;
+    return 0;
+}
+
+void ignoreFileSizeSignal() {}
 
 } // namespace platform::posix

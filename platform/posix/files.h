@@ -11,20 +11,41 @@
 
 namespace platform::posix {
 
-// A regular file after following links. Anything else of that name, or
-// nothing at all, is no error; other failures of stat are.
+// Every operation that takes a name refuses, with EPERM, to go through a
+// symbolic link of that name that the effective user does not own; the
+// player's own link is followed.
+//
+// A regular file, so far as the link rule allows. Anything else of that
+// name, or nothing at all, is no error; other failures of lstat or stat are.
 FilePresence testFile(std::string_view name);
-// Read-write, else write-only, else read-only; never truncates; creates a
-// missing file empty (mode 0666 less the umask). Only a regular file is ever
-// handed out: a directory fails with EISDIR, a FIFO, device or socket with
-// ENXIO, and a FIFO can never make the open wait.
+// An existing file: read-write, else write-only, else read-only; never
+// truncates, never creates (ENOENT). Only a regular file is ever handed out:
+// a directory fails with EISDIR, a FIFO, device or socket with ENXIO, and a
+// FIFO can never make the open wait.
 OpenedFile openFile(std::string_view name);
-// One pread or pwrite at offset; may move fewer bytes than asked.
+// A new file holding exactly bytes (mode 0666 less the umask), or none: the
+// bytes go to an unnamed temporary file in the same directory, are flushed,
+// and the file is linked in under name only if nothing of that name exists
+// by then (EEXIST otherwise); the directory is flushed after. A crash at any
+// point leaves either no file or the whole one, and nothing else.
+FileError createFile(std::string_view name, std::span<const std::uint8_t> bytes);
+// How long lockFile waits for another game to release the lock.
+inline constexpr int LockWaitMilliseconds = 5000;
+// An exclusive flock on the open file, waited for at most
+// LockWaitMilliseconds; EWOULDBLOCK when another holder keeps it longer.
+// Released when the handle is closed.
+FileError lockFile(int handle);
+// One pread or pwrite at offset; may move fewer bytes than asked. A write
+// beyond a file-size limit fails with EFBIG once SIGXFSZ is ignored.
 FileTransfer readFile(int handle, std::uint64_t offset, std::span<std::uint8_t> into);
 FileTransfer writeFile(int handle, std::uint64_t offset, std::span<const std::uint8_t> bytes);
 FileError truncateFile(int handle, std::uint64_t size);
 FileError flushFile(int handle);
 FileError closeFile(int handle);
-FileError removeFile(std::string_view name);
+
+// Makes a write past the file-size limit (RLIMIT_FSIZE) fail with EFBIG
+// instead of killing the process with SIGXFSZ, so that a save can undo it.
+// Called once at start-up by every host that uses these files.
+void ignoreFileSizeSignal();
 
 } // namespace platform::posix

@@ -19,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <pthread.h>
+#include <string>
 #include <string_view>
 #include <termios.h>
 #include <thread>
@@ -227,6 +228,7 @@ constexpr std::array IgnoredEvents{
 
 SdlHost::SdlHost() {
     std::call_once(signalsTaken, takeSignals);
+    posix::ignoreFileSizeSignal();
 }
 
 SdlHost::~SdlHost() {
@@ -591,12 +593,24 @@ void SdlHost::reportWithoutDisplay(std::string_view report) {
     }
 }
 
+void SdlHost::reportProblem(std::string_view line) {
+    writeAll(STDERR_FILENO, "jatsi: " + std::string(line) + "\n");
+}
+
 FilePresence SdlHost::testFile(std::string_view name) {
     return posix::testFile(name);
 }
 
 OpenedFile SdlHost::openFile(std::string_view name) {
     return posix::openFile(name);
+}
+
+FileError SdlHost::createFile(std::string_view name, std::span<const std::uint8_t> bytes) {
+    return posix::createFile(name, bytes);
+}
+
+FileError SdlHost::lockFile(int handle) {
+    return posix::lockFile(handle);
 }
 
 FileTransfer SdlHost::readFile(int handle, std::uint64_t offset, std::span<std::uint8_t> into) {
@@ -620,9 +634,6 @@ FileError SdlHost::closeFile(int handle) {
     return posix::closeFile(handle);
 }
 
-FileError SdlHost::removeFile(std::string_view name) {
-    return posix::removeFile(name);
-}
 
 void SdlHost::exitProcess(int status) {
     closeDisplay();

@@ -38,15 +38,17 @@ public:
     void soundBell() override;
     float secondsSinceMidnight() override;
     void reportWithoutDisplay(std::string_view report) override;
+    void reportProblem(std::string_view line) override;
     FilePresence testFile(std::string_view name) override;
     OpenedFile openFile(std::string_view name) override;
+    FileError createFile(std::string_view name, std::span<const std::uint8_t> bytes) override;
+    FileError lockFile(int handle) override;
     FileTransfer readFile(int handle, std::uint64_t offset, std::span<std::uint8_t> into) override;
     FileTransfer writeFile(int handle, std::uint64_t offset,
                            std::span<const std::uint8_t> bytes) override;
     FileError truncateFile(int handle, std::uint64_t size) override;
     FileError flushFile(int handle) override;
     FileError closeFile(int handle) override;
-    FileError removeFile(std::string_view name) override;
     [[noreturn]] void exitProcess(int status) override;
 
 private:

@@ -67,8 +67,10 @@ const char* operationName(FileOperation operation) {
         return "Flush";
     case FileOperation::Close:
         return "Close";
-    case FileOperation::Remove:
-        return "Remove";
+    case FileOperation::Create:
+        return "Create";
+    case FileOperation::Lock:
+        return "Lock";
     }
     return "?";
 }
@@ -289,11 +291,6 @@ std::vector<FaultCase> allCases() {
     for (const int error : {EIO, EROFS}) {
         cases.push_back({OldFile::Short15,
                          {{FileOperation::Write, ENOSPC, 2}, {FileOperation::Truncate, error, 1}},
-                         64,
-                         false,
-                         true});
-        cases.push_back({OldFile::Absent,
-                         {{FileOperation::Write, ENOSPC, 2}, {FileOperation::Remove, error, 1}},
                          64,
                          false,
                          true});

@@ -126,7 +126,6 @@ using OpenFile = ScratchDirectory;
 using ReadFile = ScratchDirectory;
 using WriteFile = ScratchDirectory;
 using TruncateFile = ScratchDirectory;
-using RemoveFile = ScratchDirectory;
 using FileHandle = ScratchDirectory;
 
 TEST_F(TestFile, TellsOrdinaryFilesFromEverythingElse) {
@@ -191,7 +190,6 @@ TEST_F(OpenFile, CreatesAMissingFileEmptyAndOpensItAgainUncreated) {
     umask(previousMask);
     ASSERT_EQ(created.error, 0) << std::strerror(created.error);
     ASSERT_GE(created.handle, 0);
-    EXPECT_TRUE(created.created);
     struct stat status {};
     ASSERT_EQ(fstat(created.handle, &status), 0);
     EXPECT_TRUE(S_ISREG(status.st_mode));
@@ -201,7 +199,6 @@ TEST_F(OpenFile, CreatesAMissingFileEmptyAndOpensItAgainUncreated) {
 
     const platform::OpenedFile again = posix::openFile(path("vornakip.dat"));
     ASSERT_GE(again.handle, 0) << std::strerror(again.error);
-    EXPECT_FALSE(again.created);
     EXPECT_EQ(posix::closeFile(again.handle), 0);
 }
 
@@ -213,7 +210,6 @@ TEST_F(OpenFile, NeverTruncatesAnExistingFile) {
         SCOPED_TRACE(name);
         const platform::OpenedFile opened = posix::openFile(path(name));
         ASSERT_GE(opened.handle, 0) << std::strerror(opened.error);
-        EXPECT_FALSE(opened.created);
         EXPECT_EQ(posix::closeFile(opened.handle), 0);
         EXPECT_EQ(contents("data"), original);
     }
@@ -286,7 +282,6 @@ TEST_F(OpenFile, RefusesAnythingButARegularFileAndLeavesNothingOpen) {
         SCOPED_TRACE(c.name);
         const platform::OpenedFile opened = openWithoutWaiting(c.name);
         EXPECT_EQ(opened.handle, -1);
-        EXPECT_FALSE(opened.created);
         EXPECT_EQ(opened.error, c.error) << std::strerror(opened.error);
         EXPECT_EQ(lowestFreeDescriptor(), descriptorBefore) << "a descriptor was left open";
     }
@@ -305,7 +300,6 @@ TEST_F(OpenFile, FallsBackToTheAccessTheFileGrants) {
 
     const platform::OpenedFile readOnly = posix::openFile(path("read-only"));
     ASSERT_GE(readOnly.handle, 0) << std::strerror(readOnly.error);
-    EXPECT_FALSE(readOnly.created);
     Bytes read(200);
     const platform::FileTransfer readBack = posix::readFile(readOnly.handle, 0, read);
     EXPECT_EQ(readBack.bytes, 200U);
@@ -319,7 +313,6 @@ TEST_F(OpenFile, FallsBackToTheAccessTheFileGrants) {
 
     const platform::OpenedFile writeOnly = posix::openFile(path("write-only"));
     ASSERT_GE(writeOnly.handle, 0) << std::strerror(writeOnly.error);
-    EXPECT_FALSE(writeOnly.created);
     const platform::FileTransfer written = posix::writeFile(writeOnly.handle, 0, update);
     EXPECT_EQ(written.bytes, 200U);
     EXPECT_EQ(written.error, 0);
@@ -340,7 +333,6 @@ TEST_F(OpenFile, FailsWhereNoAccessIsGranted) {
         SCOPED_TRACE(name);
         const platform::OpenedFile opened = posix::openFile(path(name));
         EXPECT_EQ(opened.handle, -1);
-        EXPECT_FALSE(opened.created);
         EXPECT_EQ(opened.error, EACCES) << std::strerror(opened.error);
     }
     EXPECT_EQ(lowestFreeDescriptor(), descriptorBefore);
@@ -434,22 +426,6 @@ TEST_F(TruncateFile, CutsTheFileBackKeepingItsStart) {
     EXPECT_EQ(posix::truncateFile(opened.handle, 0), 0);
     EXPECT_EQ(posix::closeFile(opened.handle), 0);
     EXPECT_TRUE(contents("data").empty());
-}
-
-TEST_F(RemoveFile, RemovesTheNameOnly) {
-    ASSERT_NO_FATAL_FAILURE(makeFile("data", pattern(200, 14)));
-    ASSERT_NO_FATAL_FAILURE(makeLink("link-to-data", "data"));
-    ASSERT_NO_FATAL_FAILURE(makeDirectory("directory"));
-
-    EXPECT_EQ(posix::removeFile(path("link-to-data")), 0);
-    EXPECT_TRUE(std::filesystem::exists(path("data"))) << "the link's target stays";
-    EXPECT_EQ(posix::removeFile(path("data")), 0);
-    EXPECT_FALSE(std::filesystem::exists(path("data")));
-    EXPECT_EQ(posix::removeFile(path("data")), ENOENT);
-    EXPECT_NE(posix::removeFile(path("directory")), 0);
-    EXPECT_TRUE(std::filesystem::is_directory(path("directory")));
-    EXPECT_EQ(posix::removeFile(path("directory") + std::string("\0x", 2)), EINVAL);
-    EXPECT_TRUE(std::filesystem::is_directory(path("directory")));
 }
 
 TEST_F(FileHandle, OperationsFailOnHandlesNotOpenAndOffsetsOutOfRange) {

@@ -126,7 +126,8 @@ HeldList readList(game::Game& game, bool lock) {
         if (const platform::FileError error = host.lockFile(held.file.handle)) {
             screen::reportFailure(game, LoadStep);
             host.reportProblem(std::string(HighScoreFileName) + " could not be locked (" +
-                               reason(error) + "); a game ending at the same time may lose its entry");
+                               reason(error) +
+                               "); a game ending at the same time may lose its entry");
         }
     }
     // A shorter file reads as if zero bytes followed it; bytes past the

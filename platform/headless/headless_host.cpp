@@ -139,6 +139,9 @@ void HeadlessHost::reportWithoutDisplay(std::string_view report) {
 
 FileError MemoryFileSystem::nextFault(FileOperation operation) {
     const int call = ++calls[operation];
+    if (onCall) {
+        onCall(operation, call);
+    }
     for (const Fault& fault : faults) {
         if (fault.operation == operation && fault.call == call) {
             return fault.error;
@@ -204,9 +207,6 @@ FileError HeadlessHost::lockFile(int handle) {
     OpenFile* open = openFileOf(handle);
     if (open == nullptr) {
         return EBADF;
-    }
-    if (beforeLock) {
-        beforeLock(fileSystem);
     }
     open->locked = true;
     return 0;

@@ -64,6 +64,9 @@ struct MemoryFileSystem {
     // When set, each write moves at most this many bytes.
     std::optional<std::size_t> writeLimit;
     std::map<FileOperation, int> calls;
+    // Runs at each call (counted from 1) before it does anything: a test's
+    // stand-in for another game that changes the directory meanwhile.
+    std::function<void(FileOperation operation, int call)> onCall;
 
     // The error injected for this call of the operation, counting the call.
     FileError nextFault(FileOperation operation);
@@ -114,9 +117,6 @@ public:
     std::string reportShown;
     // The lines given to reportProblem, oldest first.
     std::vector<std::string> problems;
-    // Runs as a lock is taken, before it is granted: a test's stand-in for
-    // another game that saved its list while this one's name was typed.
-    std::function<void(MemoryFileSystem&)> beforeLock;
     // Whether a handle holds the lock; writes are counted by whether they did.
     int lockedWrites = 0;
     int unlockedWrites = 0;

@@ -309,8 +309,13 @@ TEST_P(WholeGames, AlwaysEndAndKeepTheSheetRulesAfterEveryTurn) {
         for (int row = 1; row <= ScoreRow::Count; ++row) {
             EXPECT_EQ(state.rowUsed[row], 1) << "row " << row;
         }
-        const auto writes = after.calls.find(platform::FileOperation::Write);
-        const bool saved = writes != after.calls.end() && writes->second > 0;
+        // A list is saved by a write over the old one or by a new file made whole.
+        const auto callsOf = [&after](platform::FileOperation operation) {
+            const auto calls = after.calls.find(operation);
+            return calls == after.calls.end() ? 0 : calls->second;
+        };
+        const bool saved = callsOf(platform::FileOperation::Write) > 0 ||
+                           callsOf(platform::FileOperation::Create) > 0;
         if (!saved) {
             // Control+C in the name ends without saving; so does the window
             // closed before the list was saved.

@@ -1,8 +1,9 @@
 // Games whose top-ten file fails at one operation of the phase that ends
 // them: every operation the phase reaches, at every call number it is reached
 // at, with the errors a real system gives. The game must end as a clean game
-// does, show nothing a clean game would not, leave no file open and leave
-// the file either as it was or holding exactly the new list.
+// does, show nothing a clean game would not, leave no file open, leave the
+// file either as it was or holding exactly the new list, and say on the
+// terminal, in one line, when what it shows was not saved as it should be.
 #include "game/main_sequence.h"
 #include "highscores/high_score_file.h"
 #include "tests/support/test_game.h"
@@ -33,7 +34,7 @@ constexpr std::string_view FifteenTurns =
 // that ends the game. Where the player does not enter the list, "N" ends it.
 constexpr std::string_view LastPhase = "Nimi <Enter> <Shift>";
 
-enum class OldFile { Absent, RealSave, Short15, Long300, BlankList };
+enum class OldFile { Absent, RealSave, Short15, Long300 };
 
 const char* oldFileName(OldFile old) {
     switch (old) {
@@ -45,8 +46,6 @@ const char* oldFileName(OldFile old) {
         return "Short15";
     case OldFile::Long300:
         return "Long300";
-    case OldFile::BlankList:
-        return "BlankList";
     }
     return "?";
 }
@@ -99,6 +98,9 @@ struct RunResult {
     platform::Framebuffer shown{};
     std::optional<Bytes> file;
     std::map<FileOperation, int> calls;
+    std::vector<std::string> problems;
+    int lockedWrites = 0;
+    int unlockedWrites = 0;
 };
 
 // The game as its fifteenth turn leaves it. Every run below goes on from
@@ -147,6 +149,9 @@ RunResult playToTheEnd(std::optional<Bytes> old, std::vector<Fault> faults,
     }
     result.openFiles = host.openFileCount();
     result.calls = host.fileSystem.calls;
+    result.problems = host.problems;
+    result.lockedWrites = host.lockedWrites;
+    result.unlockedWrites = host.unlockedWrites;
     if (host.lastPresented) {
         result.shown = *host.lastPresented;
     }
@@ -166,8 +171,7 @@ Bytes patterned(std::size_t size, std::uint8_t start) {
 }
 
 // The old files, built once: a list a clean game saved, its first 15 bytes,
-// the same list followed by 100 bytes of something else, and a list of ten
-// blank names with score 0.
+// and the same list followed by 100 bytes of something else.
 std::optional<Bytes> oldBytes(OldFile old) {
     static const Bytes realSave = *playToTheEnd(std::nullopt, {}, {}).file;
     switch (old) {
@@ -182,16 +186,6 @@ std::optional<Bytes> oldBytes(OldFile old) {
         const Bytes tail = patterned(100, 0x21);
         bytes.insert(bytes.end(), tail.begin(), tail.end());
         return bytes;
-    }
-    case OldFile::BlankList: {
-        game::CipherAlphabet alphabet;
-        game::buildCipherAlphabet(alphabet);
-        game::HighScoreTable blank;
-        for (game::HighScoreEntry& entry : blank.items) {
-            entry = {testing_support::nameField(""), 0};
-        }
-        const highscores::HighScoreImage image = highscores::imageOfTable(alphabet, blank);
-        return Bytes(image.begin(), image.end());
     }
     }
     return std::nullopt;
@@ -212,8 +206,11 @@ struct FaultCase {
     OldFile old;
     std::vector<Fault> faults;
     std::optional<std::size_t> writeLimit;
-    // The load gives up, so the list is not the old file's.
-    bool loadFails = false;
+    // The fault is met once the name is typed, when the list is read again
+    // under the lock and saved: the player is told about it.
+    bool reported = false;
+    // The list cannot be read again: it is shown but not written over.
+    bool rereadFails = false;
     // Undoing the failed write fails as well: the file cannot be put back.
     bool undoFails = false;
 };
@@ -230,42 +227,46 @@ std::string caseName(const FaultCase& c) {
     return name;
 }
 
-// Where each operation is reached in a clean whole game, call by call. An
-// absent file is only tested at the load and created by the save; an existing
-// one is opened, read and closed by the load and again by the save, whose
-// read keeps the old bytes for the undo. A 15-byte file takes a second read
+// Where each operation is reached in a clean whole game, call by call. The
+// list is loaded when the phase begins (an existing file is tested, opened,
+// read and closed) and once more when it is saved: tested, opened, locked and
+// read again, and the read keeps the old bytes for the undo; an absent file
+// is tested twice and then created whole. A 15-byte file takes a second read
 // to find its end. Writes move 64 bytes at most in the short-write runs.
+enum class Phase { Load, Reread, Save };
 struct Reached {
     FileOperation operation;
     int call;
-    bool loadFails;
+    Phase phase;
 };
 std::vector<Reached> reachedCalls(OldFile old, bool shortWrites) {
     using enum FileOperation;
-    std::vector<Reached> reached{{Test, 1, true}};
+    if (old == OldFile::Absent) {
+        return {{Test, 1, Phase::Load}, {Test, 2, Phase::Reread}, {Create, 1, Phase::Save}};
+    }
+    std::vector<Reached> reached;
+    const int readsEach = old == OldFile::Short15 ? 2 : 1;
     int reads = 0;
-    if (old != OldFile::Absent) {
-        reached.push_back({Open, 1, true});
-        const int loadReads = old == OldFile::Short15 ? 2 : 1;
-        for (int call = 1; call <= loadReads; ++call) {
-            reached.push_back({Read, ++reads, true});
+    for (const Phase phase : {Phase::Load, Phase::Reread}) {
+        const int call = phase == Phase::Load ? 1 : 2;
+        reached.push_back({Test, call, phase});
+        reached.push_back({Open, call, phase});
+        if (phase == Phase::Reread) {
+            // Without the lock the list is still saved, and the player told.
+            reached.push_back({Lock, 1, Phase::Save});
         }
-        // A close that fails after a good read keeps what was read.
-        reached.push_back({Close, 1, false});
+        for (int read = 1; read <= readsEach; ++read) {
+            reached.push_back({Read, ++reads, phase});
+        }
     }
-    const int opens = old == OldFile::Absent ? 1 : 2;
-    reached.push_back({Open, opens, false});
-    // A new, empty file ends at the first read.
-    const int saveReads = old == OldFile::Short15 ? 2 : 1;
-    for (int call = 1; call <= saveReads; ++call) {
-        reached.push_back({Read, ++reads, false});
-    }
+    // A close that fails after a good read keeps what was read.
+    reached.insert(reached.begin() + 2 + readsEach, {Close, 1, Phase::Load});
     const int writes = shortWrites ? 4 : 1;
     for (int call = 1; call <= writes; ++call) {
-        reached.push_back({Write, call, false});
+        reached.push_back({Write, call, Phase::Save});
     }
-    reached.push_back({Flush, 1, false});
-    reached.push_back({Close, opens, false});
+    reached.push_back({Flush, 1, Phase::Save});
+    reached.push_back({Close, 2, Phase::Save});
     return reached;
 }
 
@@ -275,23 +276,28 @@ std::vector<FaultCase> allCases() {
     for (const OldFile old : olds) {
         for (const Reached& at : reachedCalls(old, false)) {
             for (const int error : {ENOSPC, EACCES, EISDIR, EIO, EROFS}) {
-                cases.push_back({old, {{at.operation, error, at.call}}, {}, at.loadFails});
+                cases.push_back({old,
+                                 {{at.operation, error, at.call}},
+                                 {},
+                                 at.phase != Phase::Load,
+                                 at.phase == Phase::Reread});
             }
         }
         // Short writes: a fault between two parts of the image needs the undo.
         for (const Reached& at : reachedCalls(old, true)) {
             if (at.operation == FileOperation::Write) {
                 for (const int error : {ENOSPC, EIO}) {
-                    cases.push_back({old, {{at.operation, error, at.call}}, 64, false});
+                    cases.push_back({old, {{at.operation, error, at.call}}, 64, true});
                 }
             }
         }
     }
-    // The undo's own steps: cutting a short file back, removing a new one.
+    // The undo's own step: cutting a short file back.
     for (const int error : {EIO, EROFS}) {
         cases.push_back({OldFile::Short15,
                          {{FileOperation::Write, ENOSPC, 2}, {FileOperation::Truncate, error, 1}},
                          64,
+                         true,
                          false,
                          true});
     }
@@ -319,21 +325,25 @@ TEST_P(FileFaultInWholeGame, EndsAsACleanGameAndKeepsTheFileWhole) {
     EXPECT_EQ(faulted.status, 0);
     EXPECT_FALSE(faulted.exhausted);
     EXPECT_EQ(faulted.openFiles, 0);
+    EXPECT_EQ(faulted.problems.size(), c.reported ? 1U : 0U)
+        << "one line on the terminal exactly when the save went wrong";
+    const bool lockFails = c.faults.front().operation == FileOperation::Lock;
+    EXPECT_EQ(faulted.unlockedWrites, lockFails ? faulted.lockedWrites + faulted.unlockedWrites : 0)
+        << "every write is made under the lock";
 
-    // The clean game to compare with. After the load, the same old file. A
-    // load that gives up (the test, the open or a read fails) leaves the list
-    // as the zeroed game state holds it: ten names of twelve code-0
-    // characters with score 0, and the list is then not saved. No file loads
-    // into exactly that, since a deciphered name never holds code 0; but code
-    // 0 and the blank share the empty glyph, so it shows exactly as a list of
-    // ten blank names with score 0 read from a file.
-    const RunResult& clean = cleanGame(c.loadFails ? OldFile::BlankList : c.old, c.writeLimit);
+    // The clean game with the same old file shows the same: a load that
+    // gives up is made good by the second one, and a second one that gives
+    // up shows the list as the first one read it. (The player who was asked
+    // for a name because the first load failed keeps it out of a list that
+    // turns out too good for it.)
+    const RunResult& clean = cleanGame(c.old, c.writeLimit);
     ASSERT_EQ(clean.status, 0);
+    EXPECT_TRUE(clean.problems.empty());
     EXPECT_TRUE(faulted.shown == clean.shown) << "the final screen differs from a clean game's";
 
     // The new list: the 200 bytes a clean save with the same old file writes,
     // then whatever followed them in the old file.
-    const RunResult& sameOld = cleanGame(c.old, c.writeLimit);
+    const RunResult& sameOld = clean;
     ASSERT_TRUE(sameOld.file.has_value());
     ASSERT_GE(sameOld.file->size(), 200U);
     Bytes newFile(sameOld.file->begin(), sameOld.file->begin() + 200);
@@ -358,7 +368,7 @@ TEST_P(FileFaultInWholeGame, EndsAsACleanGameAndKeepsTheFileWhole) {
     }
     EXPECT_TRUE(faulted.file == old || faulted.file == newFile)
         << "the file holds neither its old bytes nor exactly the new list";
-    if (c.loadFails) {
+    if (c.rereadFails) {
         EXPECT_EQ(faulted.file, old) << "a list that could not be read was written over";
     }
 }

@@ -101,7 +101,11 @@ TEST_F(SaveHighScores, WritesTheExactLayoutAndLoadsItBack) {
     const Bytes first = bytes;
     highscores::saveHighScores(game);
     EXPECT_EQ(*file(), first) << "a load and a save reproduce the file byte for byte";
-    EXPECT_EQ(files.calls[FileOperation::Flush], 2);
+    // The new file was made whole; the old one was written over and flushed.
+    EXPECT_EQ(files.calls[FileOperation::Create], 1);
+    EXPECT_EQ(files.calls[FileOperation::Flush], 1);
+    EXPECT_EQ(files.calls[FileOperation::Lock], 1);
+    EXPECT_TRUE(host.problems.empty());
 }
 
 TEST_F(LoadHighScores, ShortFilesReadAsZeroFilled) {
@@ -165,8 +169,9 @@ TEST_F(SaveHighScores, ShortWritesAreContinued) {
     expectQuietAndClosed();
 }
 
-// Each failure leaves the file as it was: not written, written back after
-// part of the new image went in, or removed when the save had created it.
+// Each failure leaves the file as it was (not written, or written back after
+// part of the new image went in), or no file at all where there was none, and
+// says why in one line.
 struct SaveFailure {
     const char* what;
     std::optional<Bytes> before;
@@ -174,9 +179,10 @@ struct SaveFailure {
     std::optional<std::size_t> writeLimit;
     bool readOnly = false;
     bool directoryWritable = true;
+    const char* reason = "";
 };
 
-TEST_F(SaveHighScores, AFailedSaveLeavesTheOldFileAndSaysNothing) {
+TEST_F(SaveHighScores, AFailedSaveLeavesTheOldFileAndSaysWhy) {
     const Bytes old300 = [] {
         Bytes bytes(300);
         for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -186,22 +192,57 @@ TEST_F(SaveHighScores, AFailedSaveLeavesTheOldFileAndSaysNothing) {
     }();
     const Bytes old15(15, 0x5A);
     const SaveFailure cases[] = {
-        {"the open is refused", old300, {{FileOperation::Open, EACCES, 1}}, {}},
-        {"a read-only file", old300, {}, {}, true},
-        {"a directory where no file may be created", std::nullopt, {}, {}, false, false},
-        {"the disk is full at once", old300, {{FileOperation::Write, ENOSPC, 1}}, {}},
-        {"the disk fills after part of the image", old300, {{FileOperation::Write, ENOSPC, 2}}, 50},
-        {"part of the image past a short file's end", old15, {{FileOperation::Write, EIO, 3}}, 60},
+        {"the open is refused",
+         old300,
+         {{FileOperation::Open, EACCES, 1}},
+         {},
+         false,
+         true,
+         "could not be read (Permission denied)"},
+        {"a read-only file", old300, {}, {}, true, true, "read-only"},
+        {"a directory where no file may be created",
+         std::nullopt,
+         {},
+         {},
+         false,
+         false,
+         "Permission denied"},
+        {"the disk is full at once",
+         old300,
+         {{FileOperation::Write, ENOSPC, 1}},
+         {},
+         false,
+         true,
+         "No space left on device"},
+        {"the disk fills after part of the image",
+         old300,
+         {{FileOperation::Write, ENOSPC, 2}},
+         50,
+         false,
+         true,
+         "No space left on device"},
+        {"part of the image past a short file's end",
+         old15,
+         {{FileOperation::Write, EIO, 3}},
+         60,
+         false,
+         true,
+         "Input/output error"},
         // Without its old bytes a half-written file could not be put back.
         {"the old bytes cannot be read, then the disk fills",
          old300,
          {{FileOperation::Read, EIO, 1}, {FileOperation::Write, ENOSPC, 2}},
-         50},
-        {"a new file the disk cannot hold", std::nullopt, {{FileOperation::Write, ENOSPC, 1}}, {}},
-        {"a new file that fills the disk half-way",
+         50,
+         false,
+         true,
+         "could not be read (Input/output error)"},
+        {"a new file the disk cannot hold",
          std::nullopt,
-         {{FileOperation::Write, ENOSPC, 2}},
-         100},
+         {{FileOperation::Create, ENOSPC, 1}},
+         {},
+         false,
+         true,
+         "No space left on device"},
     };
     for (const SaveFailure& c : cases) {
         SCOPED_TRACE(c.what);
@@ -213,26 +254,58 @@ TEST_F(SaveHighScores, AFailedSaveLeavesTheOldFileAndSaysNothing) {
         files.faults = c.faults;
         files.writeLimit = c.writeLimit;
         files.directoryWritable = c.directoryWritable;
-        highscores::saveHighScores(game);
+        host.problems.clear();
+        EXPECT_EQ(highscores::saveHighScores(game), highscores::SaveOutcome::NotSaved);
         if (c.before) {
             ASSERT_NE(file(), nullptr);
             EXPECT_EQ(*file(), *c.before);
         } else {
             EXPECT_EQ(file(), nullptr);
         }
+        ASSERT_EQ(host.problems.size(), 1U);
+        EXPECT_NE(host.problems[0].find("vornakip.dat"), std::string::npos) << host.problems[0];
+        EXPECT_NE(host.problems[0].find(c.reason), std::string::npos) << host.problems[0];
         expectQuietAndClosed();
     }
 }
 
-TEST_F(SaveHighScores, AFailedFlushOrCloseStillLeavesTheWholeImage) {
+TEST_F(SaveHighScores, AFailedFlushOrCloseStillLeavesTheWholeImageAndSaysSo) {
     for (const FileOperation operation : {FileOperation::Flush, FileOperation::Close}) {
         files = {};
+        putFile(Bytes(200, 0x33));
         files.faults = {{operation, EIO, 1}};
+        host.problems.clear();
         highscores::saveHighScores(game);
         ASSERT_NE(file(), nullptr);
         EXPECT_EQ(*file(), imageBytes());
+        ASSERT_EQ(host.problems.size(), 1U);
+        EXPECT_NE(host.problems[0].find("may not have reached the disk"), std::string::npos);
         expectQuietAndClosed();
     }
+}
+
+TEST_F(SaveHighScores, ANewFileThatAppearedMeanwhileIsLeftToTheCaller) {
+    // No file when the save looked, one when it came to make it: another
+    // game's, which must not be written over blindly.
+    files.faults = {};
+    highscores::HeldList held = highscores::holdHighScores(game);
+    ASSERT_EQ(held.found, LoadOutcome::Defaults);
+    putFile(Bytes(200, 0x44));
+    EXPECT_EQ(highscores::saveHighScores(game, held), highscores::SaveOutcome::FileAppeared);
+    EXPECT_EQ(*file(), Bytes(200, 0x44));
+    EXPECT_TRUE(host.problems.empty());
+}
+
+TEST_F(LoadHighScores, ALinkAnotherUserOwnsIsNeitherReadNorWritten) {
+    files.foreignLinks.insert(std::string(HighScoreFileName));
+    const game::HighScoreTable before = game.state.highScoreTable;
+    EXPECT_EQ(highscores::loadHighScores(game), LoadOutcome::Unreadable);
+    EXPECT_EQ(game.state.highScoreTable, before);
+    EXPECT_EQ(highscores::saveHighScores(game), highscores::SaveOutcome::NotSaved);
+    EXPECT_EQ(file(), nullptr);
+    EXPECT_EQ(files.calls[FileOperation::Create], 0);
+    ASSERT_EQ(host.problems.size(), 1U);
+    EXPECT_NE(host.problems[0].find("could not be read"), std::string::npos);
 }
 
 TEST_F(LoadHighScores, AFailedLoadLeavesTheTableAsItWas) {

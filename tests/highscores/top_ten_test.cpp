@@ -5,8 +5,12 @@
 #include "screen/score_sheet.h"
 #include "tests/support/test_game.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,10 +33,13 @@ HighScoreTable tableOf(std::initializer_list<double> scores) {
     return table;
 }
 
+constexpr double Nan = std::numeric_limits<double>::quiet_NaN();
+
+// Scores as numbers to compare, NaN as a value of its own that equals itself.
 std::vector<double> scoresOf(const HighScoreTable& table) {
     std::vector<double> scores;
     for (const game::HighScoreEntry& entry : table.items) {
-        scores.push_back(entry.score);
+        scores.push_back(std::isnan(entry.score) ? -1.0 : entry.score);
     }
     return scores;
 }
@@ -66,12 +73,21 @@ TEST(InsertHighScore, ClimbsPastLowerScoresAndStaysBelowEqualOnes) {
          374,
          1,
          {374, 300, 250, 200, 150, 100, 90, 80, 70, 60}},
+        // A damaged list's NaN ranks below every score, 0 included.
+        {"above the NaNs of a damaged list",
+         tableOf({300, 250, Nan, Nan, Nan, Nan, Nan, Nan, Nan, Nan}),
+         0,
+         3,
+         {300, 250, 0, Nan, Nan, Nan, Nan, Nan, Nan, Nan}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         HighScoreTable table = c.table;
         highscores::insertHighScore(table, c.score, nameField("new"));
-        EXPECT_EQ(scoresOf(table), c.expectedScores);
+        std::vector<double> expected = c.expectedScores;
+        std::replace_if(
+            expected.begin(), expected.end(), [](double score) { return std::isnan(score); }, -1.0);
+        EXPECT_EQ(scoresOf(table), expected);
         EXPECT_EQ(fieldText(table[c.expectedPosition].name), fieldText(nameField("new")));
     }
 }
@@ -216,12 +232,105 @@ TEST_F(TopTen, AListThatCannotBeReadIsShownButNotWrittenOver) {
     const HighScoreTable old = tableOf({300, 250, 200, 150, 100, 90, 80, 70, 60, 50});
     putFile(old);
     const std::vector<std::uint8_t> before = fileBytes();
-    host.fileSystem.faults = {{platform::FileOperation::Read, EIO, 1}};
+    // Read neither when the phase begins nor once the name is typed.
+    host.fileSystem.faults = {{platform::FileOperation::Read, EIO, 1},
+                              {platform::FileOperation::Read, EIO, 2}};
     finishSheet(120);
     // The entries keep what they held, zero bytes, so 120 beats entry 10.
     EXPECT_EQ(run("Nimi <Enter> <Shift>"), std::nullopt);
     EXPECT_EQ(readText(host.lastPresented.value(), 2, 1, 19), "Nimi           120 ");
     EXPECT_EQ(fileBytes(), before);
+    ASSERT_EQ(host.problems.size(), 1U);
+    EXPECT_EQ(host.problems[0], "the top-ten list in vornakip.dat could not be read "
+                                "(Input/output error), so it was not saved");
+}
+
+TEST_F(TopTen, AListReadOnlyTheSecondTimeIsTheOneShownAndSaved) {
+    putFile(tableOf({300, 250, 200, 150, 100, 90, 80, 70, 60, 50}));
+    host.fileSystem.faults = {{platform::FileOperation::Read, EIO, 1}};
+    finishSheet(120);
+    EXPECT_EQ(run("Nimi <Enter> <Shift>"), std::nullopt);
+    const HighScoreTable expected = [] {
+        HighScoreTable table = tableOf({300, 250, 200, 150, 100, 90, 80, 70, 60, 50});
+        highscores::insertHighScore(table, 120, nameField("Nimi"));
+        return table;
+    }();
+    expectListShown(expected);
+    EXPECT_EQ(fileTable(), expected);
+    EXPECT_TRUE(host.problems.empty());
+}
+
+// Another game in the same directory saves its list while this one's player
+// types a name (or looks at the sheet): this game's entry goes into the list
+// as it stands when the lock is taken, never into its own stale copy.
+TEST_F(TopTen, TheEntryGoesIntoTheListAsItStandsOnceTheNameIsTyped) {
+    struct Case {
+        const char* what;
+        std::optional<HighScoreTable> first; // nothing: no file at first
+        HighScoreTable meanwhile;
+        std::int16_t total;
+        const char* script;
+        HighScoreTable expected;
+    };
+    HighScoreTable defaults;
+    for (game::HighScoreEntry& entry : defaults.items) {
+        entry = {nameField("Ei tulosta"), 0};
+    }
+    const auto with = [](HighScoreTable table, std::int16_t score, const char* name) {
+        highscores::insertHighScore(table, score, nameField(name));
+        return table;
+    };
+    const HighScoreTable other = with(defaults, 200, "Toinen");
+    const HighScoreTable full = tableOf({300, 300, 300, 300, 300, 300, 300, 300, 300, 300});
+    const Case cases[] = {
+        {"both enter", defaults, other, 120, "Nimi <Enter> <Shift>", with(other, 120, "Nimi")},
+        {"the other game made the first file", std::nullopt, other, 120, "Nimi <Enter> <Shift>",
+         with(other, 120, "Nimi")},
+        {"no longer good enough", defaults, full, 120, "Nimi <Enter> <Shift>", full},
+        {"this one never entered", tableOf({9, 9, 9, 9, 9, 9, 9, 9, 9, 9}), other, 5, "<Shift>",
+         other},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.fileSystem = {};
+        host.problems.clear();
+        if (c.first) {
+            putFile(*c.first);
+        }
+        const highscores::HighScoreImage meanwhile =
+            highscores::imageOfTable(game.state.cipherAlphabet, c.meanwhile);
+        // The other game saves its list at the last moment it can: just
+        // before this one takes the lock, or, where there was no file, just
+        // before this one makes it.
+        bool typedBefore = false;
+        host.fileSystem.onCall = [&](platform::FileOperation operation, int call) {
+            const bool last = c.first ? operation == platform::FileOperation::Lock
+                                      : operation == platform::FileOperation::Create;
+            if (last && call == 1) {
+                typedBefore = host.script.size() == 1;
+                host.fileSystem.files[std::string(HighScoreFileName)].bytes.assign(
+                    meanwhile.begin(), meanwhile.end());
+            }
+        };
+        finishSheet(c.total);
+        EXPECT_EQ(run(c.script), std::nullopt);
+        EXPECT_TRUE(typedBefore) << "the lock was taken before the name was typed";
+        expectListShown(c.expected);
+        EXPECT_EQ(fileTable(), c.expected);
+        EXPECT_EQ(host.fileSystem.calls[platform::FileOperation::Lock], 1);
+        EXPECT_EQ(host.fileSystem.calls[platform::FileOperation::Write], 1);
+        EXPECT_TRUE(host.problems.empty());
+        EXPECT_EQ(host.openFileCount(), 0);
+    }
+}
+
+TEST_F(TopTen, ADamagedListOfNaNsStillTakesAnEntry) {
+    putFile(tableOf({Nan, Nan, Nan, Nan, Nan, Nan, Nan, Nan, Nan, Nan}));
+    finishSheet(0);
+    EXPECT_EQ(run("Nimi <Enter> <Shift>"), std::nullopt);
+    EXPECT_EQ(fieldText(fileTable()[1].name), fieldText(nameField("Nimi")));
+    EXPECT_EQ(fileTable()[1].score, 0);
+    EXPECT_TRUE(std::isnan(fileTable()[2].score));
 }
 
 TEST_F(TopTen, AFailingSaveStillShowsTheListAndWaits) {

@@ -294,7 +294,9 @@ void runWithTotal(std::span<const std::uint8_t> input, const game::HighScoreTabl
     // What the phase must list: the file's list, with the new entry when the
     // total beats the tenth.
     game::HighScoreTable expected = loaded;
-    const bool qualifies = total > expected[game::HighScoreCount].score;
+    // A NaN, which only a damaged file holds, ranks below every total.
+    const double tenth = expected[game::HighScoreCount].score;
+    const bool qualifies = std::isnan(tenth) || total > tenth;
     if (qualifies) {
         highscores::insertHighScore(expected, total, fieldOf(KeptName));
         host.addScript(TypedName);
@@ -320,6 +322,7 @@ void runWithTotal(std::span<const std::uint8_t> input, const game::HighScoreTabl
           qualifies ? "the phase did not take the name of a qualifying total"
                     : "the phase took keys it should not have read");
     check(host.openFileCount() == 0, "the phase left a file open");
+    check(host.problems.empty(), "the phase reported a problem with a file that works");
     check(sameTable(game.state.highScoreTable, expected),
           "the listed table is not the file's list with the new entry in its place");
     for (const game::HighScoreEntry& entry : expected.items) {

@@ -161,6 +161,10 @@ int main(int argc, char** argv) {
     write(directory, "raw_odd_scores",
           withRawScores(played, {nan, inf, -inf, Limits::max(), -Limits::max(),
                                  Limits::denorm_min(), Limits::min(), -0.0, 0.0, 1e-300}));
+    // A damaged list whose lower half holds NaN: every total enters it.
+    write(directory, "nan_lower_half",
+          imageOf(tableOf({"ehja", "ehja", "ehja", "ehja", "ehja", "rikki"},
+                          {300, 200, 100, 50, 10, nan, nan, nan, nan, nan})));
     write(directory, "control_byte_names",
           imageOf(tableOf({std::string("\r\n\t\b\a\x1b[2J"), std::string("\x01\x02\x03\x7f\xff"),
                            std::string(12, '\n'), std::string("\x1a\x0c\x0d\x0a")},

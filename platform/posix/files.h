@@ -31,10 +31,10 @@ OpenedFile openFile(std::string_view name);
 FileError createFile(std::string_view name, std::span<const std::uint8_t> bytes);
 // How long lockFile waits for another game to release the lock.
 inline constexpr int LockWaitMilliseconds = 5000;
-// An exclusive flock on the open file, waited for at most
-// LockWaitMilliseconds; EWOULDBLOCK when another holder keeps it longer.
-// Released when the handle is closed.
-FileError lockFile(int handle);
+// An exclusive flock on the open file, waited for at most waitMilliseconds;
+// EWOULDBLOCK when another holder keeps it longer. Released when the handle
+// is closed.
+FileError lockFile(int handle, int waitMilliseconds = LockWaitMilliseconds);
 // One pread or pwrite at offset; may move fewer bytes than asked. A write
 // beyond a file-size limit fails with EFBIG once SIGXFSZ is ignored.
 FileTransfer readFile(int handle, std::uint64_t offset, std::span<std::uint8_t> into);

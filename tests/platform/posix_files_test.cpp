@@ -3,6 +3,7 @@
 #include "platform/posix/files.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -12,15 +13,22 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <iterator>
+#include <sched.h>
+#include <set>
 #include <string>
 #include <string_view>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -116,6 +124,15 @@ protected:
     std::size_t entries() const {
         return static_cast<std::size_t>(std::distance(
             std::filesystem::directory_iterator(directory), std::filesystem::directory_iterator()));
+    }
+
+    // The names in the directory, or in one of its subdirectories.
+    std::set<std::string> listing(std::string_view subdirectory = {}) const {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(path(subdirectory))) {
+            names.insert(entry.path().filename().string());
+        }
+        return names;
     }
 
     std::string directory;
@@ -448,8 +465,339 @@ TEST_F(FileHandle, OperationsFailOnHandlesNotOpenAndOffsetsOutOfRange) {
         EXPECT_EQ(posix::writeFile(handle, 0, buffer).error, EBADF);
         EXPECT_EQ(posix::truncateFile(handle, 0), EBADF);
         EXPECT_EQ(posix::flushFile(handle), EBADF);
+        EXPECT_EQ(posix::lockFile(handle, 0), EBADF);
         EXPECT_EQ(posix::closeFile(handle), EBADF);
     }
+}
+
+// Runs work in a forked child, which reports its numbers back through a pipe
+// and leaves with _exit, so nothing of the test program runs twice. The
+// first number says whether the child could set itself up (0) or why not.
+struct ChildRun {
+    int waitStatus = 0;
+    std::vector<int> reported;
+};
+
+ChildRun runInChild(const std::function<std::vector<int>()>& work) {
+    std::array<int, 2> report{};
+    if (pipe2(report.data(), O_CLOEXEC) != 0) {
+        ADD_FAILURE() << std::strerror(errno);
+        return {};
+    }
+    const pid_t child = fork();
+    if (child < 0) {
+        ADD_FAILURE() << std::strerror(errno);
+        close(report[0]);
+        close(report[1]);
+        return {};
+    }
+    if (child == 0) {
+        close(report[0]);
+        const std::vector<int> numbers = work();
+        const auto size = static_cast<ssize_t>(numbers.size() * sizeof(int));
+        _exit(write(report[1], numbers.data(), static_cast<std::size_t>(size)) == size ? 0 : 1);
+    }
+    close(report[1]);
+    ChildRun run;
+    int number = 0;
+    while (read(report[0], &number, sizeof number) == sizeof number) {
+        run.reported.push_back(number);
+    }
+    close(report[0]);
+    EXPECT_EQ(waitpid(child, &run.waitStatus, 0), child) << std::strerror(errno);
+    return run;
+}
+
+std::string howItEnded(int waitStatus) {
+    if (WIFSIGNALED(waitStatus)) {
+        return std::string("killed by ") + strsignal(WTERMSIG(waitStatus));
+    }
+    return "exit status " + std::to_string(WEXITSTATUS(waitStatus));
+}
+
+bool endedWell(int waitStatus) {
+    return WIFEXITED(waitStatus) && WEXITSTATUS(waitStatus) == 0;
+}
+
+// Sets the file size limit of the (child) process; errno when refused.
+int limitFileSize(rlim_t bytes) {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_FSIZE, &limit) != 0) {
+        return errno;
+    }
+    limit.rlim_cur = bytes;
+    return setrlimit(RLIMIT_FSIZE, &limit) == 0 ? 0 : errno;
+}
+
+using CreateFile = ScratchDirectory;
+using LockFile = ScratchDirectory;
+
+TEST_F(CreateFile, MakesExactlyTheBytesUnderTheUmaskAndNothingElse) {
+    const Bytes list = pattern(200, 30);
+    ASSERT_NO_FATAL_FAILURE(makeDirectory("bare"));
+    // The game passes a bare name, which goes to the working directory.
+    const int workingDirectory = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(workingDirectory, 0);
+    const mode_t previousMask = umask(027);
+    const platform::FileError withPath = posix::createFile(path("vornakip.dat"), list);
+    const bool moved = chdir(path("bare").c_str()) == 0;
+    const platform::FileError bare = moved ? posix::createFile("vornakip.dat", list) : errno;
+    umask(previousMask);
+    ASSERT_EQ(fchdir(workingDirectory), 0);
+    close(workingDirectory);
+
+    EXPECT_EQ(withPath, 0) << std::strerror(withPath);
+    EXPECT_EQ(bare, 0) << std::strerror(bare);
+    EXPECT_EQ(listing(), (std::set<std::string>{"bare", "vornakip.dat"}));
+    EXPECT_EQ(listing("bare"), (std::set<std::string>{"vornakip.dat"}));
+    for (const char* name : {"vornakip.dat", "bare/vornakip.dat"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(contents(name), list);
+        struct stat status {};
+        ASSERT_EQ(lstat(path(name).c_str(), &status), 0);
+        EXPECT_TRUE(S_ISREG(status.st_mode));
+        EXPECT_EQ(status.st_mode & 07777, 0640U) << "0666 less the umask";
+    }
+}
+
+TEST_F(CreateFile, FailsWithoutLeavingAnythingAndChangesNothingInUse) {
+    const Bytes original = pattern(300, 31);
+    ASSERT_NO_FATAL_FAILURE(makeFile("file", original));
+    ASSERT_NO_FATAL_FAILURE(makeDirectory("directory"));
+    ASSERT_NO_FATAL_FAILURE(makeLink("dangling-link", "nowhere"));
+    struct Case {
+        std::string name;
+        platform::FileError error;
+    };
+    std::vector<Case> cases = {
+        {"file", EEXIST},
+        {"directory", EEXIST},
+        // A create through the link would make its target, anywhere.
+        {"dangling-link", EEXIST},
+        {"no-such-directory/vornakip.dat", ENOENT},
+    };
+    if (!runningAsRoot()) {
+        ASSERT_NO_FATAL_FAILURE(makeDirectory("read-only", 0555));
+        cases.push_back({"read-only/vornakip.dat", EACCES});
+    }
+    const std::set<std::string> before = listing();
+    const int descriptorBefore = lowestFreeDescriptor();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const platform::FileError error = posix::createFile(path(c.name), pattern(200, 32));
+        EXPECT_EQ(error, c.error) << std::strerror(error);
+        EXPECT_EQ(listing(), before);
+        EXPECT_EQ(lowestFreeDescriptor(), descriptorBefore) << "a descriptor was left open";
+    }
+    EXPECT_EQ(contents("file"), original);
+    EXPECT_TRUE(listing("directory").empty());
+    EXPECT_TRUE(std::filesystem::is_symlink(path("dangling-link")));
+    if (!runningAsRoot()) {
+        EXPECT_TRUE(listing("read-only").empty());
+    }
+}
+
+// With a file size limit of 100 bytes, the 200 bytes of a list no longer fit.
+// SIGXFSZ would end the process at the first write past the limit; ignored,
+// the write fails with EFBIG instead.
+TEST_F(CreateFile, PastTheFileSizeLimitFailsWithEfbigAndLeavesNothing) {
+    const Bytes original = pattern(200, 33);
+    const Bytes list = pattern(200, 34);
+    ASSERT_NO_FATAL_FAILURE(makeFile("existing", original));
+    const ChildRun run = runInChild([&]() -> std::vector<int> {
+        posix::ignoreFileSizeSignal();
+        if (const int error = limitFileSize(100)) {
+            return {error};
+        }
+        const platform::FileError created = posix::createFile(path("vornakip.dat"), list);
+        const platform::OpenedFile opened = posix::openFile(path("existing"));
+        const platform::FileTransfer first = posix::writeFile(opened.handle, 0, list);
+        const platform::FileTransfer rest =
+            posix::writeFile(opened.handle, first.bytes, std::span(list).subspan(first.bytes));
+        return {0,
+                created,
+                opened.error,
+                static_cast<int>(first.bytes),
+                first.error,
+                static_cast<int>(rest.bytes),
+                rest.error};
+    });
+    ASSERT_TRUE(endedWell(run.waitStatus)) << howItEnded(run.waitStatus);
+    ASSERT_FALSE(run.reported.empty());
+    ASSERT_EQ(run.reported[0], 0) << "the file size limit was refused: "
+                                  << std::strerror(run.reported[0]);
+    ASSERT_EQ(run.reported.size(), 7U);
+    EXPECT_EQ(run.reported[1], EFBIG) << std::strerror(run.reported[1]);
+    EXPECT_EQ(run.reported[2], 0) << std::strerror(run.reported[2]);
+    const int firstMoved = run.reported[3];
+    EXPECT_LE(firstMoved, 100);
+    EXPECT_EQ(run.reported[4], 0) << "a short write is no failure by itself";
+    EXPECT_EQ(run.reported[5], 0);
+    EXPECT_EQ(run.reported[6], EFBIG) << std::strerror(run.reported[6]);
+
+    EXPECT_EQ(listing(), std::set<std::string>{"existing"});
+    Bytes expected = original;
+    std::copy_n(list.begin(), std::clamp(firstMoved, 0, 100), expected.begin());
+    EXPECT_EQ(contents("existing"), expected);
+}
+
+// Without /proc the unnamed file cannot be linked in, and a named temporary
+// file takes its place. A child hides /proc behind an empty tmpfs in a mount
+// namespace of its own.
+TEST_F(CreateFile, WithoutProcGoesThroughANamedTemporaryFile) {
+    if (!runningAsRoot()) {
+        GTEST_SKIP() << "hiding /proc takes a mount namespace of its own, which takes root";
+    }
+    const Bytes original = pattern(200, 35);
+    const Bytes list = pattern(200, 36);
+    ASSERT_NO_FATAL_FAILURE(makeFile("existing", original));
+    const ChildRun run = runInChild([&]() -> std::vector<int> {
+        if (unshare(CLONE_NEWNS) != 0 ||
+            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("jatsi-no-proc", "/proc", "tmpfs", 0, nullptr) != 0) {
+            return {errno};
+        }
+        umask(027);
+        const platform::FileError created = posix::createFile(path("vornakip.dat"), list);
+        const platform::FileError inUse = posix::createFile(path("existing"), list);
+        posix::ignoreFileSizeSignal();
+        const int limited = limitFileSize(100);
+        const platform::FileError tooBig = posix::createFile(path("big"), list);
+        return {0, created, inUse, limited, tooBig};
+    });
+    ASSERT_TRUE(endedWell(run.waitStatus)) << howItEnded(run.waitStatus);
+    ASSERT_FALSE(run.reported.empty());
+    if (run.reported[0] != 0) {
+        GTEST_SKIP() << "no mount namespace here: " << std::strerror(run.reported[0]);
+    }
+    ASSERT_EQ(run.reported.size(), 5U);
+    EXPECT_EQ(run.reported[1], 0) << std::strerror(run.reported[1]);
+    EXPECT_EQ(run.reported[2], EEXIST) << std::strerror(run.reported[2]);
+    ASSERT_EQ(run.reported[3], 0) << std::strerror(run.reported[3]);
+    EXPECT_EQ(run.reported[4], EFBIG) << std::strerror(run.reported[4]);
+
+    EXPECT_EQ(listing(), (std::set<std::string>{"existing", "vornakip.dat"}))
+        << "a temporary file was left behind";
+    EXPECT_EQ(contents("existing"), original);
+    EXPECT_EQ(contents("vornakip.dat"), list);
+    struct stat status {};
+    ASSERT_EQ(stat(path("vornakip.dat").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0640U) << "0666 less the umask";
+}
+
+// A game killed part-way through making the file: the directory then holds
+// no file or the whole list, never part of it and never a temporary file.
+TEST_F(CreateFile, AKillAtAnyMomentLeavesNothingOrTheWholeFile) {
+    const Bytes list = pattern(200, 37);
+    // The kills spread from the start of the call to well past its usual end,
+    // which here is mostly the time the flushes take.
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(posix::createFile(path("timing.dat"), list), 0);
+    const auto once = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - start);
+    ASSERT_EQ(unlink(path("timing.dat").c_str()), 0);
+    const std::chrono::microseconds latest = std::max(2 * once, std::chrono::microseconds(300));
+
+    constexpr int Runs = 150;
+    int nothing = 0;
+    int whole = 0;
+    int finishedFirst = 0;
+    for (int run = 0; run < Runs; ++run) {
+        const std::string runDirectory = "run-" + std::to_string(run);
+        ASSERT_NO_FATAL_FAILURE(makeDirectory(runDirectory));
+        const std::string name = path(runDirectory + "/vornakip.dat");
+        std::array<int, 2> started{};
+        ASSERT_EQ(pipe2(started.data(), O_CLOEXEC), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0) << std::strerror(errno);
+        if (child == 0) {
+            const char go = 'g';
+            _exit(write(started[1], &go, 1) == 1 && posix::createFile(name, list) == 0 ? 0 : 1);
+        }
+        close(started[1]);
+        char go = 0;
+        const ssize_t heard = read(started[0], &go, 1);
+        close(started[0]);
+        std::this_thread::sleep_for(latest * run / (Runs - 1));
+        kill(child, SIGKILL);
+        int waitStatus = 0;
+        ASSERT_EQ(waitpid(child, &waitStatus, 0), child);
+        ASSERT_EQ(heard, 1);
+        if (WIFEXITED(waitStatus)) {
+            EXPECT_EQ(WEXITSTATUS(waitStatus), 0) << "the creation failed in run " << run;
+            ++finishedFirst;
+        }
+
+        const std::set<std::string> left = listing(runDirectory);
+        if (left.empty()) {
+            ++nothing;
+        } else if (left == std::set<std::string>{"vornakip.dat"} &&
+                   contents(runDirectory + "/vornakip.dat") == list) {
+            ++whole;
+        } else {
+            std::string names;
+            for (const std::string& entry : left) {
+                names += " " + entry;
+            }
+            ADD_FAILURE() << "run " << run << " left" << names << "; the list file holds "
+                          << contents(runDirectory + "/vornakip.dat").size() << " bytes";
+        }
+    }
+    RecordProperty("killedLeavingNothing", nothing);
+    RecordProperty("killedLeavingTheWholeFile", whole - finishedFirst);
+    RecordProperty("finishedBeforeTheKill", finishedFirst);
+    std::cout << Runs << " kills within " << latest.count() << " us of the start: " << nothing
+              << " left nothing, " << whole - finishedFirst << " the whole file, " << finishedFirst
+              << " came after the end\n";
+}
+
+TEST_F(LockFile, WaitsForAnotherProcessToLetGo) {
+    ASSERT_NO_FATAL_FAILURE(makeFile("vornakip.dat", pattern(200, 38)));
+    std::array<int, 2> held{};
+    std::array<int, 2> release{};
+    ASSERT_EQ(pipe2(held.data(), O_CLOEXEC), 0);
+    ASSERT_EQ(pipe2(release.data(), O_CLOEXEC), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0) << std::strerror(errno);
+    if (child == 0) {
+        // The other game, with a handle of its own on the same file.
+        close(held[0]);
+        close(release[1]);
+        const platform::OpenedFile other = posix::openFile(path("vornakip.dat"));
+        if (other.error != 0 || posix::lockFile(other.handle) != 0) {
+            _exit(1);
+        }
+        char signal = 'h';
+        if (write(held[1], &signal, 1) != 1 || read(release[0], &signal, 1) != 1) {
+            _exit(2);
+        }
+        // A moment more, so that the parent most likely has to wait; it
+        // succeeds whenever the lock is let go within its wait.
+        std::this_thread::sleep_for(50ms);
+        _exit(posix::closeFile(other.handle) == 0 ? 0 : 3);
+    }
+    close(held[1]);
+    close(release[0]);
+    char signal = 0;
+    const bool childHolds = read(held[0], &signal, 1) == 1;
+
+    const platform::OpenedFile opened = posix::openFile(path("vornakip.dat"));
+    EXPECT_GE(opened.handle, 0) << std::strerror(opened.error);
+    const platform::FileError whileHeld = posix::lockFile(opened.handle, 20);
+    signal = 'r';
+    const bool released = write(release[1], &signal, 1) == 1;
+    const platform::FileError afterRelease = posix::lockFile(opened.handle);
+    int waitStatus = 0;
+    EXPECT_EQ(waitpid(child, &waitStatus, 0), child);
+    close(held[0]);
+    close(release[1]);
+    posix::closeFile(opened.handle);
+
+    ASSERT_TRUE(childHolds) << "the other process never held the lock: " << howItEnded(waitStatus);
+    ASSERT_TRUE(released);
+    EXPECT_EQ(whileHeld, EWOULDBLOCK) << std::strerror(whileHeld);
+    EXPECT_EQ(afterRelease, 0) << std::strerror(afterRelease);
+    EXPECT_TRUE(endedWell(waitStatus)) << howItEnded(waitStatus);
 }
 
 } // namespace

@@ -54,13 +54,8 @@ int openAt(int directory, const char* name, int flags, mode_t mode = 0) {
 
 // O_NONBLOCK makes the open of a FIFO return at once instead of waiting for
 // the other end, O_NOCTTY keeps a terminal of that name from becoming ours.
-int openWith(const char* name, int access, bool create) {
-    const int flags = access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (create ? O_CREAT | O_EXCL : 0);
-    int handle = -1;
-    do {
-        handle = ::open(name, flags, 0666);
-    } while (handle < 0 && errno == EINTR);
-    return handle;
+int openWith(const char* name, int flags) {
+    return openAt(AT_FDCWD, name, flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
 }
 
 // The refusals after which less access may still be granted.
@@ -70,41 +65,102 @@ bool accessRefused(int error) {
 }
 
 // An existing file with the widest access it grants; errno tells why not.
-int openExisting(const char* name) {
+int openExisting(const char* name, int flags) {
     for (const int access : {O_RDWR, O_WRONLY}) {
-        const int handle = openWith(name, access, false);
+        const int handle = openWith(name, access | flags);
         if (handle >= 0 || !accessRefused(errno)) {
             return handle;
         }
     }
-    return openWith(name, O_RDONLY, false);
+    return openWith(name, O_RDONLY | flags);
 }
 
 // Hands out only a regular file, and from now on in blocking mode.
 OpenedFile keepIfRegular(int handle) {
     struct stat status {};
     FileError error = 0;
+    int flags = 0;
     if (fstat(handle, &status) != 0) {
         error = errno;
     } else if (!S_ISREG(status.st_mode)) {
         error = notRegularFileError(status.st_mode);
     } else {
-        const int flags = fcntl(handle, F_GETFL);
+        flags = fcntl(handle, F_GETFL);
         if (flags < 0 || fcntl(handle, F_SETFL, flags & ~O_NONBLOCK) != 0) {
             error = errno;
         }
     }
     if (error != 0) {
         ::close(handle);
-        return {-1, error};
+        return {-1, error, false};
     }
-    return {handle, 0, true};
+    return {handle, 0, (flags & O_ACCMODE) != O_RDONLY};
 }
 
 // The directory part of a name with its final slash; empty for a bare name.
 std::string_view directoryPart(std::string_view name) {
     const std::size_t slash = name.rfind('/');
     return slash == std::string_view::npos ? std::string_view{} : name.substr(0, slash + 1);
+}
+
+// What an operation on a name may reach by the link rule, and what is there.
+struct Reach {
+    // The name itself, to be opened without following a final link, or the
+    // target of the player's own link, to be opened as it stands.
+    std::string path;
+    int openFlags = O_NOFOLLOW;
+    struct stat status {};
+    FileError error = 0;
+};
+
+// From an O_PATH handle on the name itself, its final link not followed.
+Reach reachFrom(int handle, const std::string& name) {
+    Reach reach;
+    if (fstat(handle, &reach.status) != 0) {
+        reach.error = errno;
+        return reach;
+    }
+    if (!S_ISLNK(reach.status.st_mode)) {
+        reach.path = name;
+        return reach;
+    }
+    // A link someone else planted (in a shared directory, say) could point
+    // at any file of the player's.
+    if (reach.status.st_uid != geteuid()) {
+        reach.error = EPERM;
+        return reach;
+    }
+    // The target comes from the very link whose owner was checked, so a
+    // link swapped in under the name meanwhile is never the one followed.
+    // What is not checked is the target's own way: its directories and
+    // any further link in a chain are followed whoever owns them.
+    std::array<char, PATH_MAX> target{};
+    const ssize_t length = readlinkat(handle, "", target.data(), target.size());
+    if (length < 0 || static_cast<std::size_t>(length) == target.size()) {
+        reach.error = length < 0 ? errno : ENAMETOOLONG;
+        return reach;
+    }
+    const std::string_view text(target.data(), static_cast<std::size_t>(length));
+    // A relative target starts from the link's directory.
+    reach.path =
+        text.starts_with('/') ? std::string(text) : std::string(directoryPart(name)).append(text);
+    reach.openFlags = 0;
+    if (stat(reach.path.c_str(), &reach.status) != 0) {
+        reach.error = errno;
+    }
+    return reach;
+}
+
+Reach reachOf(const std::string& name) {
+    const int handle = openAt(AT_FDCWD, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (handle < 0) {
+        Reach none;
+        none.error = errno;
+        return none;
+    }
+    Reach reach = reachFrom(handle, name);
+    ::close(handle);
+    return reach;
 }
 
 // Writes all the bytes from offset 0, going on after short writes, and
@@ -197,50 +253,38 @@ FilePresence testFile(std::string_view name) {
     if (!path) {
         return {false, EINVAL};
     }
-    struct stat status {};
-    if (stat(path->c_str(), &status) != 0) {
-        const int error = errno;
+    const Reach reach = reachOf(*path);
+    if (reach.error != 0) {
         // A missing file, or a name whose directory part is a file, is simply absent.
-        if (error == ENOENT || error == ENOTDIR) {
+        if (reach.error == ENOENT || reach.error == ENOTDIR) {
             return {false, 0};
         }
-        return {false, error};
+        return {false, reach.error};
     }
-    return {S_ISREG(status.st_mode), 0};
+    return {S_ISREG(reach.status.st_mode), 0};
 }
 
 OpenedFile openFile(std::string_view name) {
     const std::optional<std::string> path = systemName(name);
     if (!path) {
-        return {-1, EINVAL};
+        return {-1, EINVAL, false};
     }
-    // Two rounds: a file that another process creates between our open and
-    // our exclusive create is opened in the second.
-    for (int round = 0; round < 2; ++round) {
-        // Something that is plainly not a regular file is not even opened, so
-        // a device never sees an open of ours; the check after the open covers
-        // whatever takes the name in between.
-        struct stat status {};
-        if (stat(path->c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
-            return {-1, notRegularFileError(status.st_mode)};
-        }
-        int handle = openExisting(path->c_str());
-        if (handle >= 0) {
-            return keepIfRegular(handle);
-        }
-        if (errno != ENOENT) {
-            return {-1, errno};
-        }
-        // O_EXCL also refuses to create a file through a dangling link.
-        handle = openWith(path->c_str(), O_RDWR, true);
-        if (handle >= 0) {
-            return keepIfRegular(handle);
-        }
-        if (errno != EEXIST) {
-            return {-1, errno};
-        }
+    const Reach reach = reachOf(*path);
+    if (reach.error != 0) {
+        return {-1, reach.error, false};
     }
-    return {-1, EEXIST};
+    // Something that is plainly not a regular file is not even opened, so a
+    // device never sees an open of ours; the check after the open covers
+    // whatever takes the name in between. A link that takes it is refused
+    // by O_NOFOLLOW (ELOOP).
+    if (!S_ISREG(reach.status.st_mode)) {
+        return {-1, notRegularFileError(reach.status.st_mode), false};
+    }
+    const int handle = openExisting(reach.path.c_str(), reach.openFlags);
+    if (handle < 0) {
+        return {-1, errno, false};
+    }
+    return keepIfRegular(handle);
 }
 
 FileTransfer readFile(int handle, std::uint64_t offset, std::span<std::uint8_t> into) {

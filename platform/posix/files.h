@@ -13,7 +13,9 @@ namespace platform::posix {
 
 // Every operation that takes a name refuses, with EPERM, to go through a
 // symbolic link of that name that the effective user does not own; the
-// player's own link is followed.
+// player's own link is followed. Only that final name is checked: where the
+// player's link leads, further links are followed whoever owns them.
+// createFile follows no link at all: any link of that name is EEXIST.
 //
 // A regular file, so far as the link rule allows. Anything else of that
 // name, or nothing at all, is no error; other failures of lstat or stat are.

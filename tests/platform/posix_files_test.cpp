@@ -121,11 +121,6 @@ protected:
         std::ifstream in(path(name), std::ios::binary);
         return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-    std::size_t entries() const {
-        return static_cast<std::size_t>(std::distance(
-            std::filesystem::directory_iterator(directory), std::filesystem::directory_iterator()));
-    }
-
     // The names in the directory, or in one of its subdirectories.
     std::set<std::string> listing(std::string_view subdirectory = {}) const {
         std::set<std::string> names;
@@ -201,24 +196,6 @@ TEST_F(TestFile, ReportsAFileItCannotReach) {
     EXPECT_EQ(presence.error, EACCES) << std::strerror(presence.error);
 }
 
-TEST_F(OpenFile, CreatesAMissingFileEmptyAndOpensItAgainUncreated) {
-    const mode_t previousMask = umask(022);
-    const platform::OpenedFile created = posix::openFile(path("vornakip.dat"));
-    umask(previousMask);
-    ASSERT_EQ(created.error, 0) << std::strerror(created.error);
-    ASSERT_GE(created.handle, 0);
-    struct stat status {};
-    ASSERT_EQ(fstat(created.handle, &status), 0);
-    EXPECT_TRUE(S_ISREG(status.st_mode));
-    EXPECT_EQ(status.st_size, 0);
-    EXPECT_EQ(status.st_mode & 07777, 0644U) << "0666 less the umask";
-    EXPECT_EQ(posix::closeFile(created.handle), 0);
-
-    const platform::OpenedFile again = posix::openFile(path("vornakip.dat"));
-    ASSERT_GE(again.handle, 0) << std::strerror(again.error);
-    EXPECT_EQ(posix::closeFile(again.handle), 0);
-}
-
 TEST_F(OpenFile, NeverTruncatesAnExistingFile) {
     const Bytes original = pattern(300, 3);
     ASSERT_NO_FATAL_FAILURE(makeFile("data", original));
@@ -235,10 +212,12 @@ TEST_F(OpenFile, NeverTruncatesAnExistingFile) {
 
 TEST_F(OpenFile, HandsOutABlockingReadWriteDescriptorClosedOnExec) {
     ASSERT_NO_FATAL_FAILURE(makeFile("existing", pattern(20, 4)));
-    for (const char* name : {"existing", "created"}) {
+    ASSERT_NO_FATAL_FAILURE(makeLink("link-to-existing", "existing"));
+    for (const char* name : {"existing", "link-to-existing"}) {
         SCOPED_TRACE(name);
         const platform::OpenedFile opened = posix::openFile(path(name));
         ASSERT_GE(opened.handle, 0) << std::strerror(opened.error);
+        EXPECT_TRUE(opened.writable);
         const int status = fcntl(opened.handle, F_GETFL);
         EXPECT_EQ(status & O_ACCMODE, O_RDWR);
         EXPECT_EQ(status & O_NONBLOCK, 0) << "the open's O_NONBLOCK stays behind";
@@ -263,7 +242,7 @@ platform::OpenedFile openWithoutWaiting(const std::string& name) {
     return opening.get();
 }
 
-TEST_F(OpenFile, RefusesAnythingButARegularFileAndLeavesNothingOpen) {
+TEST_F(OpenFile, RefusesAnythingButAnExistingRegularFileAndCreatesNothing) {
     ASSERT_NO_FATAL_FAILURE(makeDirectory("directory"));
     ASSERT_NO_FATAL_FAILURE(makeLink("link-to-directory", "directory"));
     // Without root, the read-only and write-only FIFOs take the fall-backs,
@@ -272,10 +251,8 @@ TEST_F(OpenFile, RefusesAnythingButARegularFileAndLeavesNothingOpen) {
     ASSERT_NO_FATAL_FAILURE(makeFifo("read-only-fifo", 0444));
     ASSERT_NO_FATAL_FAILURE(makeFifo("write-only-fifo", 0222));
     ASSERT_NO_FATAL_FAILURE(makeSocket("socket"));
-    // O_EXCL creates nothing through a dangling link, where the target
-    // might be anywhere.
     ASSERT_NO_FATAL_FAILURE(makeLink("dangling-link", "target"));
-    const std::size_t entriesBefore = entries();
+    const std::set<std::string> before = listing();
     const int descriptorBefore = lowestFreeDescriptor();
 
     struct Case {
@@ -290,7 +267,8 @@ TEST_F(OpenFile, RefusesAnythingButARegularFileAndLeavesNothingOpen) {
         {path("write-only-fifo"), ENXIO},
         {path("socket"), ENXIO},
         {"/dev/null", ENXIO},
-        {path("dangling-link"), EEXIST},
+        {path("missing"), ENOENT},
+        {path("dangling-link"), ENOENT},
         {path("no-such-directory/file"), ENOENT},
         {"", ENOENT},
         {path("file") + std::string("\0x", 2), EINVAL},
@@ -302,7 +280,7 @@ TEST_F(OpenFile, RefusesAnythingButARegularFileAndLeavesNothingOpen) {
         EXPECT_EQ(opened.error, c.error) << std::strerror(opened.error);
         EXPECT_EQ(lowestFreeDescriptor(), descriptorBefore) << "a descriptor was left open";
     }
-    EXPECT_EQ(entries(), entriesBefore) << "something was created";
+    EXPECT_EQ(listing(), before) << "something was created";
     EXPECT_TRUE(std::filesystem::is_directory(path("directory")));
 }
 
@@ -317,6 +295,7 @@ TEST_F(OpenFile, FallsBackToTheAccessTheFileGrants) {
 
     const platform::OpenedFile readOnly = posix::openFile(path("read-only"));
     ASSERT_GE(readOnly.handle, 0) << std::strerror(readOnly.error);
+    EXPECT_FALSE(readOnly.writable);
     Bytes read(200);
     const platform::FileTransfer readBack = posix::readFile(readOnly.handle, 0, read);
     EXPECT_EQ(readBack.bytes, 200U);
@@ -330,6 +309,7 @@ TEST_F(OpenFile, FallsBackToTheAccessTheFileGrants) {
 
     const platform::OpenedFile writeOnly = posix::openFile(path("write-only"));
     ASSERT_GE(writeOnly.handle, 0) << std::strerror(writeOnly.error);
+    EXPECT_TRUE(writeOnly.writable);
     const platform::FileTransfer written = posix::writeFile(writeOnly.handle, 0, update);
     EXPECT_EQ(written.bytes, 200U);
     EXPECT_EQ(written.error, 0);
@@ -344,16 +324,11 @@ TEST_F(OpenFile, FailsWhereNoAccessIsGranted) {
         GTEST_SKIP() << RootIgnoresModes;
     }
     ASSERT_NO_FATAL_FAILURE(makeFile("no-access", pattern(200, 7), 0000));
-    ASSERT_NO_FATAL_FAILURE(makeDirectory("read-only-directory", 0555));
     const int descriptorBefore = lowestFreeDescriptor();
-    for (const char* name : {"no-access", "read-only-directory/vornakip.dat"}) {
-        SCOPED_TRACE(name);
-        const platform::OpenedFile opened = posix::openFile(path(name));
-        EXPECT_EQ(opened.handle, -1);
-        EXPECT_EQ(opened.error, EACCES) << std::strerror(opened.error);
-    }
+    const platform::OpenedFile opened = posix::openFile(path("no-access"));
+    EXPECT_EQ(opened.handle, -1);
+    EXPECT_EQ(opened.error, EACCES) << std::strerror(opened.error);
     EXPECT_EQ(lowestFreeDescriptor(), descriptorBefore);
-    EXPECT_FALSE(std::filesystem::exists(path("read-only-directory/vornakip.dat")));
 }
 
 TEST_F(ReadFile, ReadsAtOffsetsUpToTheEnd) {
@@ -406,6 +381,7 @@ TEST_F(WriteFile, OverwritesInPlaceAndKeepsWhatFollows) {
 
 // A file size limit cuts a write short the way a filling disk does.
 TEST_F(WriteFile, ReportsAShortWriteAndThenTheFailure) {
+    ASSERT_NO_FATAL_FAILURE(makeFile("data", {}));
     const platform::OpenedFile opened = posix::openFile(path("data"));
     ASSERT_GE(opened.handle, 0) << std::strerror(opened.error);
     rlimit previous{};
@@ -446,6 +422,7 @@ TEST_F(TruncateFile, CutsTheFileBackKeepingItsStart) {
 }
 
 TEST_F(FileHandle, OperationsFailOnHandlesNotOpenAndOffsetsOutOfRange) {
+    ASSERT_NO_FATAL_FAILURE(makeFile("data", {}));
     const platform::OpenedFile opened = posix::openFile(path("data"));
     ASSERT_GE(opened.handle, 0) << std::strerror(opened.error);
     Bytes buffer(20, 0xAB);
@@ -529,8 +506,80 @@ int limitFileSize(rlim_t bytes) {
     return setrlimit(RLIMIT_FSIZE, &limit) == 0 ? 0 : errno;
 }
 
+using LinkRule = ScratchDirectory;
 using CreateFile = ScratchDirectory;
 using LockFile = ScratchDirectory;
+
+constexpr uid_t NobodyId = 65534;
+
+TEST_F(LinkRule, RefusesALinkAnotherUserPlanted) {
+    if (!runningAsRoot()) {
+        GTEST_SKIP() << "only root can make a link that belongs to another user";
+    }
+    // The scratch directory is the test's own (mode 0700, not sticky), so the
+    // kernel's fs.protected_symlinks, which guards only sticky world-writable
+    // directories, is not what refuses these links.
+    const Bytes victim = pattern(300, 20);
+    ASSERT_NO_FATAL_FAILURE(makeFile("victim", victim));
+    ASSERT_NO_FATAL_FAILURE(makeLink("planted", path("victim")));
+    ASSERT_NO_FATAL_FAILURE(makeLink("planted-dangling", path("nowhere")));
+    for (const char* name : {"planted", "planted-dangling"}) {
+        ASSERT_EQ(lchown(path(name).c_str(), NobodyId, NobodyId), 0) << std::strerror(errno);
+    }
+    const std::set<std::string> before = listing();
+    const int descriptorBefore = lowestFreeDescriptor();
+
+    for (const char* name : {"planted", "planted-dangling"}) {
+        SCOPED_TRACE(name);
+        const platform::FilePresence presence = posix::testFile(path(name));
+        EXPECT_FALSE(presence.ordinaryFile);
+        EXPECT_EQ(presence.error, EPERM) << std::strerror(presence.error);
+        const platform::OpenedFile opened = posix::openFile(path(name));
+        EXPECT_EQ(opened.handle, -1);
+        EXPECT_EQ(opened.error, EPERM) << std::strerror(opened.error);
+        const platform::FileError created = posix::createFile(path(name), pattern(200, 21));
+        EXPECT_EQ(created, EEXIST) << std::strerror(created);
+    }
+    EXPECT_EQ(contents("victim"), victim);
+    EXPECT_EQ(listing(), before) << "the dangling link's target was made";
+    EXPECT_EQ(lowestFreeDescriptor(), descriptorBefore) << "a descriptor was left open";
+}
+
+TEST_F(LinkRule, FollowsThePlayersOwnLinkToAListElsewhere) {
+    ASSERT_NO_FATAL_FAILURE(makeDirectory("elsewhere"));
+    Bytes stored = pattern(200, 22);
+    ASSERT_NO_FATAL_FAILURE(makeFile("elsewhere/list", stored));
+    struct Case {
+        const char* name;
+        std::string target;
+    };
+    // The relative target counts from the link's directory, which is not
+    // the test's working directory.
+    const Case cases[] = {
+        {"relative", "elsewhere/list"},
+        {"absolute", path("elsewhere/list")},
+    };
+    std::uint8_t seed = 23;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(makeLink(c.name, c.target));
+        const platform::FilePresence presence = posix::testFile(path(c.name));
+        EXPECT_TRUE(presence.ordinaryFile);
+        EXPECT_EQ(presence.error, 0) << std::strerror(presence.error);
+
+        const platform::OpenedFile opened = posix::openFile(path(c.name));
+        ASSERT_GE(opened.handle, 0) << std::strerror(opened.error);
+        EXPECT_TRUE(opened.writable);
+        Bytes read(200);
+        EXPECT_EQ(posix::readFile(opened.handle, 0, read).bytes, 200U);
+        EXPECT_EQ(read, stored);
+        stored = pattern(200, seed++);
+        EXPECT_EQ(posix::writeFile(opened.handle, 0, stored).bytes, 200U);
+        EXPECT_EQ(posix::closeFile(opened.handle), 0);
+        EXPECT_EQ(contents("elsewhere/list"), stored);
+        EXPECT_TRUE(std::filesystem::is_symlink(path(c.name)));
+    }
+}
 
 TEST_F(CreateFile, MakesExactlyTheBytesUnderTheUmaskAndNothingElse) {
     const Bytes list = pattern(200, 30);

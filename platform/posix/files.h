@@ -13,7 +13,9 @@ namespace platform::posix {
 
 // Every operation that takes a name refuses, with EPERM, to go through a
 // symbolic link of that name that the effective user does not own; the
-// player's own link is followed.
+// player's own link is followed. Only that final name is checked: where the
+// player's link leads, further links are followed whoever owns them.
+// createFile follows no link at all: any link of that name is EEXIST.
 //
 // A regular file, so far as the link rule allows. Anything else of that
 // name, or nothing at all, is no error; other failures of lstat or stat are.
@@ -31,10 +33,10 @@ OpenedFile openFile(std::string_view name);
 FileError createFile(std::string_view name, std::span<const std::uint8_t> bytes);
 // How long lockFile waits for another game to release the lock.
 inline constexpr int LockWaitMilliseconds = 5000;
-// An exclusive flock on the open file, waited for at most
-// LockWaitMilliseconds; EWOULDBLOCK when another holder keeps it longer.
-// Released when the handle is closed.
-FileError lockFile(int handle);
+// An exclusive flock on the open file, waited for at most waitMilliseconds;
+// EWOULDBLOCK when another holder keeps it longer. Released when the handle
+// is closed.
+FileError lockFile(int handle, int waitMilliseconds = LockWaitMilliseconds);
 // One pread or pwrite at offset; may move fewer bytes than asked. A write
 // beyond a file-size limit fails with EFBIG once SIGXFSZ is ignored.
 FileTransfer readFile(int handle, std::uint64_t offset, std::span<std::uint8_t> into);

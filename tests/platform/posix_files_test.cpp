@@ -3,6 +3,7 @@
 #include "platform/posix/files.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -12,15 +13,22 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <iterator>
+#include <sched.h>
+#include <set>
 #include <string>
 #include <string_view>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -113,9 +121,13 @@ protected:
         std::ifstream in(path(name), std::ios::binary);
         return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-    std::size_t entries() const {
-        return static_cast<std::size_t>(std::distance(
-            std::filesystem::directory_iterator(directory), std::filesystem::directory_iterator()));
+    // The names in the directory, or in one of its subdirectories.
+    std::set<std::string> listing(std::string_view subdirectory = {}) const {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(path(subdirectory))) {
+            names.insert(entry.path().filename().string());
+        }
+        return names;
     }
 
     std::string directory;
@@ -184,24 +196,6 @@ TEST_F(TestFile, ReportsAFileItCannotReach) {
     EXPECT_EQ(presence.error, EACCES) << std::strerror(presence.error);
 }
 
-TEST_F(OpenFile, CreatesAMissingFileEmptyAndOpensItAgainUncreated) {
-    const mode_t previousMask = umask(022);
-    const platform::OpenedFile created = posix::openFile(path("vornakip.dat"));
-    umask(previousMask);
-    ASSERT_EQ(created.error, 0) << std::strerror(created.error);
-    ASSERT_GE(created.handle, 0);
-    struct stat status {};
-    ASSERT_EQ(fstat(created.handle, &status), 0);
-    EXPECT_TRUE(S_ISREG(status.st_mode));
-    EXPECT_EQ(status.st_size, 0);
-    EXPECT_EQ(status.st_mode & 07777, 0644U) << "0666 less the umask";
-    EXPECT_EQ(posix::closeFile(created.handle), 0);
-
-    const platform::OpenedFile again = posix::openFile(path("vornakip.dat"));
-    ASSERT_GE(again.handle, 0) << std::strerror(again.error);
-    EXPECT_EQ(posix::closeFile(again.handle), 0);
-}
-
 TEST_F(OpenFile, NeverTruncatesAnExistingFile) {
     const Bytes original = pattern(300, 3);
     ASSERT_NO_FATAL_FAILURE(makeFile("data", original));
@@ -218,10 +212,12 @@ TEST_F(OpenFile, NeverTruncatesAnExistingFile) {
 
 TEST_F(OpenFile, HandsOutABlockingReadWriteDescriptorClosedOnExec) {
     ASSERT_NO_FATAL_FAILURE(makeFile("existing", pattern(20, 4)));
-    for (const char* name : {"existing", "created"}) {
+    ASSERT_NO_FATAL_FAILURE(makeLink("link-to-existing", "existing"));
+    for (const char* name : {"existing", "link-to-existing"}) {
         SCOPED_TRACE(name);
         const platform::OpenedFile opened = posix::openFile(path(name));
         ASSERT_GE(opened.handle, 0) << std::strerror(opened.error);
+        EXPECT_TRUE(opened.writable);
         const int status = fcntl(opened.handle, F_GETFL);
         EXPECT_EQ(status & O_ACCMODE, O_RDWR);
         EXPECT_EQ(status & O_NONBLOCK, 0) << "the open's O_NONBLOCK stays behind";
@@ -246,7 +242,7 @@ platform::OpenedFile openWithoutWaiting(const std::string& name) {
     return opening.get();
 }
 
-TEST_F(OpenFile, RefusesAnythingButARegularFileAndLeavesNothingOpen) {
+TEST_F(OpenFile, RefusesAnythingButAnExistingRegularFileAndCreatesNothing) {
     ASSERT_NO_FATAL_FAILURE(makeDirectory("directory"));
     ASSERT_NO_FATAL_FAILURE(makeLink("link-to-directory", "directory"));
     // Without root, the read-only and write-only FIFOs take the fall-backs,
@@ -255,10 +251,8 @@ TEST_F(OpenFile, RefusesAnythingButARegularFileAndLeavesNothingOpen) {
     ASSERT_NO_FATAL_FAILURE(makeFifo("read-only-fifo", 0444));
     ASSERT_NO_FATAL_FAILURE(makeFifo("write-only-fifo", 0222));
     ASSERT_NO_FATAL_FAILURE(makeSocket("socket"));
-    // O_EXCL creates nothing through a dangling link, where the target
-    // might be anywhere.
     ASSERT_NO_FATAL_FAILURE(makeLink("dangling-link", "target"));
-    const std::size_t entriesBefore = entries();
+    const std::set<std::string> before = listing();
     const int descriptorBefore = lowestFreeDescriptor();
 
     struct Case {
@@ -273,7 +267,8 @@ TEST_F(OpenFile, RefusesAnythingButARegularFileAndLeavesNothingOpen) {
         {path("write-only-fifo"), ENXIO},
         {path("socket"), ENXIO},
         {"/dev/null", ENXIO},
-        {path("dangling-link"), EEXIST},
+        {path("missing"), ENOENT},
+        {path("dangling-link"), ENOENT},
         {path("no-such-directory/file"), ENOENT},
         {"", ENOENT},
         {path("file") + std::string("\0x", 2), EINVAL},
@@ -285,7 +280,7 @@ TEST_F(OpenFile, RefusesAnythingButARegularFileAndLeavesNothingOpen) {
         EXPECT_EQ(opened.error, c.error) << std::strerror(opened.error);
         EXPECT_EQ(lowestFreeDescriptor(), descriptorBefore) << "a descriptor was left open";
     }
-    EXPECT_EQ(entries(), entriesBefore) << "something was created";
+    EXPECT_EQ(listing(), before) << "something was created";
     EXPECT_TRUE(std::filesystem::is_directory(path("directory")));
 }
 
@@ -300,6 +295,7 @@ TEST_F(OpenFile, FallsBackToTheAccessTheFileGrants) {
 
     const platform::OpenedFile readOnly = posix::openFile(path("read-only"));
     ASSERT_GE(readOnly.handle, 0) << std::strerror(readOnly.error);
+    EXPECT_FALSE(readOnly.writable);
     Bytes read(200);
     const platform::FileTransfer readBack = posix::readFile(readOnly.handle, 0, read);
     EXPECT_EQ(readBack.bytes, 200U);
@@ -313,6 +309,7 @@ TEST_F(OpenFile, FallsBackToTheAccessTheFileGrants) {
 
     const platform::OpenedFile writeOnly = posix::openFile(path("write-only"));
     ASSERT_GE(writeOnly.handle, 0) << std::strerror(writeOnly.error);
+    EXPECT_TRUE(writeOnly.writable);
     const platform::FileTransfer written = posix::writeFile(writeOnly.handle, 0, update);
     EXPECT_EQ(written.bytes, 200U);
     EXPECT_EQ(written.error, 0);
@@ -327,16 +324,11 @@ TEST_F(OpenFile, FailsWhereNoAccessIsGranted) {
         GTEST_SKIP() << RootIgnoresModes;
     }
     ASSERT_NO_FATAL_FAILURE(makeFile("no-access", pattern(200, 7), 0000));
-    ASSERT_NO_FATAL_FAILURE(makeDirectory("read-only-directory", 0555));
     const int descriptorBefore = lowestFreeDescriptor();
-    for (const char* name : {"no-access", "read-only-directory/vornakip.dat"}) {
-        SCOPED_TRACE(name);
-        const platform::OpenedFile opened = posix::openFile(path(name));
-        EXPECT_EQ(opened.handle, -1);
-        EXPECT_EQ(opened.error, EACCES) << std::strerror(opened.error);
-    }
+    const platform::OpenedFile opened = posix::openFile(path("no-access"));
+    EXPECT_EQ(opened.handle, -1);
+    EXPECT_EQ(opened.error, EACCES) << std::strerror(opened.error);
     EXPECT_EQ(lowestFreeDescriptor(), descriptorBefore);
-    EXPECT_FALSE(std::filesystem::exists(path("read-only-directory/vornakip.dat")));
 }
 
 TEST_F(ReadFile, ReadsAtOffsetsUpToTheEnd) {
@@ -389,6 +381,7 @@ TEST_F(WriteFile, OverwritesInPlaceAndKeepsWhatFollows) {
 
 // A file size limit cuts a write short the way a filling disk does.
 TEST_F(WriteFile, ReportsAShortWriteAndThenTheFailure) {
+    ASSERT_NO_FATAL_FAILURE(makeFile("data", {}));
     const platform::OpenedFile opened = posix::openFile(path("data"));
     ASSERT_GE(opened.handle, 0) << std::strerror(opened.error);
     rlimit previous{};
@@ -429,6 +422,7 @@ TEST_F(TruncateFile, CutsTheFileBackKeepingItsStart) {
 }
 
 TEST_F(FileHandle, OperationsFailOnHandlesNotOpenAndOffsetsOutOfRange) {
+    ASSERT_NO_FATAL_FAILURE(makeFile("data", {}));
     const platform::OpenedFile opened = posix::openFile(path("data"));
     ASSERT_GE(opened.handle, 0) << std::strerror(opened.error);
     Bytes buffer(20, 0xAB);
@@ -448,8 +442,411 @@ TEST_F(FileHandle, OperationsFailOnHandlesNotOpenAndOffsetsOutOfRange) {
         EXPECT_EQ(posix::writeFile(handle, 0, buffer).error, EBADF);
         EXPECT_EQ(posix::truncateFile(handle, 0), EBADF);
         EXPECT_EQ(posix::flushFile(handle), EBADF);
+        EXPECT_EQ(posix::lockFile(handle, 0), EBADF);
         EXPECT_EQ(posix::closeFile(handle), EBADF);
     }
+}
+
+// Runs work in a forked child, which reports its numbers back through a pipe
+// and leaves with _exit, so nothing of the test program runs twice. The
+// first number says whether the child could set itself up (0) or why not.
+struct ChildRun {
+    int waitStatus = 0;
+    std::vector<int> reported;
+};
+
+ChildRun runInChild(const std::function<std::vector<int>()>& work) {
+    std::array<int, 2> report{};
+    if (pipe2(report.data(), O_CLOEXEC) != 0) {
+        ADD_FAILURE() << std::strerror(errno);
+        return {};
+    }
+    const pid_t child = fork();
+    if (child < 0) {
+        ADD_FAILURE() << std::strerror(errno);
+        close(report[0]);
+        close(report[1]);
+        return {};
+    }
+    if (child == 0) {
+        close(report[0]);
+        const std::vector<int> numbers = work();
+        const auto size = static_cast<ssize_t>(numbers.size() * sizeof(int));
+        _exit(write(report[1], numbers.data(), static_cast<std::size_t>(size)) == size ? 0 : 1);
+    }
+    close(report[1]);
+    ChildRun run;
+    int number = 0;
+    while (read(report[0], &number, sizeof number) == sizeof number) {
+        run.reported.push_back(number);
+    }
+    close(report[0]);
+    EXPECT_EQ(waitpid(child, &run.waitStatus, 0), child) << std::strerror(errno);
+    return run;
+}
+
+std::string howItEnded(int waitStatus) {
+    if (WIFSIGNALED(waitStatus)) {
+        return std::string("killed by ") + strsignal(WTERMSIG(waitStatus));
+    }
+    return "exit status " + std::to_string(WEXITSTATUS(waitStatus));
+}
+
+bool endedWell(int waitStatus) {
+    return WIFEXITED(waitStatus) && WEXITSTATUS(waitStatus) == 0;
+}
+
+// Sets the file size limit of the (child) process; errno when refused.
+int limitFileSize(rlim_t bytes) {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_FSIZE, &limit) != 0) {
+        return errno;
+    }
+    limit.rlim_cur = bytes;
+    return setrlimit(RLIMIT_FSIZE, &limit) == 0 ? 0 : errno;
+}
+
+using LinkRule = ScratchDirectory;
+using CreateFile = ScratchDirectory;
+using LockFile = ScratchDirectory;
+
+constexpr uid_t NobodyId = 65534;
+
+TEST_F(LinkRule, RefusesALinkAnotherUserPlanted) {
+    if (!runningAsRoot()) {
+        GTEST_SKIP() << "only root can make a link that belongs to another user";
+    }
+    // The scratch directory is the test's own (mode 0700, not sticky), so the
+    // kernel's fs.protected_symlinks, which guards only sticky world-writable
+    // directories, is not what refuses these links.
+    const Bytes victim = pattern(300, 20);
+    ASSERT_NO_FATAL_FAILURE(makeFile("victim", victim));
+    ASSERT_NO_FATAL_FAILURE(makeLink("planted", path("victim")));
+    ASSERT_NO_FATAL_FAILURE(makeLink("planted-dangling", path("nowhere")));
+    for (const char* name : {"planted", "planted-dangling"}) {
+        ASSERT_EQ(lchown(path(name).c_str(), NobodyId, NobodyId), 0) << std::strerror(errno);
+    }
+    const std::set<std::string> before = listing();
+    const int descriptorBefore = lowestFreeDescriptor();
+
+    for (const char* name : {"planted", "planted-dangling"}) {
+        SCOPED_TRACE(name);
+        const platform::FilePresence presence = posix::testFile(path(name));
+        EXPECT_FALSE(presence.ordinaryFile);
+        EXPECT_EQ(presence.error, EPERM) << std::strerror(presence.error);
+        const platform::OpenedFile opened = posix::openFile(path(name));
+        EXPECT_EQ(opened.handle, -1);
+        EXPECT_EQ(opened.error, EPERM) << std::strerror(opened.error);
+        const platform::FileError created = posix::createFile(path(name), pattern(200, 21));
+        EXPECT_EQ(created, EEXIST) << std::strerror(created);
+    }
+    EXPECT_EQ(contents("victim"), victim);
+    EXPECT_EQ(listing(), before) << "the dangling link's target was made";
+    EXPECT_EQ(lowestFreeDescriptor(), descriptorBefore) << "a descriptor was left open";
+}
+
+TEST_F(LinkRule, FollowsThePlayersOwnLinkToAListElsewhere) {
+    ASSERT_NO_FATAL_FAILURE(makeDirectory("elsewhere"));
+    Bytes stored = pattern(200, 22);
+    ASSERT_NO_FATAL_FAILURE(makeFile("elsewhere/list", stored));
+    struct Case {
+        const char* name;
+        std::string target;
+    };
+    // The relative target counts from the link's directory, which is not
+    // the test's working directory.
+    const Case cases[] = {
+        {"relative", "elsewhere/list"},
+        {"absolute", path("elsewhere/list")},
+    };
+    std::uint8_t seed = 23;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(makeLink(c.name, c.target));
+        const platform::FilePresence presence = posix::testFile(path(c.name));
+        EXPECT_TRUE(presence.ordinaryFile);
+        EXPECT_EQ(presence.error, 0) << std::strerror(presence.error);
+
+        const platform::OpenedFile opened = posix::openFile(path(c.name));
+        ASSERT_GE(opened.handle, 0) << std::strerror(opened.error);
+        EXPECT_TRUE(opened.writable);
+        Bytes read(200);
+        EXPECT_EQ(posix::readFile(opened.handle, 0, read).bytes, 200U);
+        EXPECT_EQ(read, stored);
+        stored = pattern(200, seed++);
+        EXPECT_EQ(posix::writeFile(opened.handle, 0, stored).bytes, 200U);
+        EXPECT_EQ(posix::closeFile(opened.handle), 0);
+        EXPECT_EQ(contents("elsewhere/list"), stored);
+        EXPECT_TRUE(std::filesystem::is_symlink(path(c.name)));
+    }
+}
+
+TEST_F(CreateFile, MakesExactlyTheBytesUnderTheUmaskAndNothingElse) {
+    const Bytes list = pattern(200, 30);
+    ASSERT_NO_FATAL_FAILURE(makeDirectory("bare"));
+    // The game passes a bare name, which goes to the working directory.
+    const int workingDirectory = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(workingDirectory, 0);
+    const mode_t previousMask = umask(027);
+    const platform::FileError withPath = posix::createFile(path("vornakip.dat"), list);
+    const bool moved = chdir(path("bare").c_str()) == 0;
+    const platform::FileError bare = moved ? posix::createFile("vornakip.dat", list) : errno;
+    umask(previousMask);
+    ASSERT_EQ(fchdir(workingDirectory), 0);
+    close(workingDirectory);
+
+    EXPECT_EQ(withPath, 0) << std::strerror(withPath);
+    EXPECT_EQ(bare, 0) << std::strerror(bare);
+    EXPECT_EQ(listing(), (std::set<std::string>{"bare", "vornakip.dat"}));
+    EXPECT_EQ(listing("bare"), (std::set<std::string>{"vornakip.dat"}));
+    for (const char* name : {"vornakip.dat", "bare/vornakip.dat"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(contents(name), list);
+        struct stat status {};
+        ASSERT_EQ(lstat(path(name).c_str(), &status), 0);
+        EXPECT_TRUE(S_ISREG(status.st_mode));
+        EXPECT_EQ(status.st_mode & 07777, 0640U) << "0666 less the umask";
+    }
+}
+
+TEST_F(CreateFile, FailsWithoutLeavingAnythingAndChangesNothingInUse) {
+    const Bytes original = pattern(300, 31);
+    ASSERT_NO_FATAL_FAILURE(makeFile("file", original));
+    ASSERT_NO_FATAL_FAILURE(makeDirectory("directory"));
+    ASSERT_NO_FATAL_FAILURE(makeLink("dangling-link", "nowhere"));
+    struct Case {
+        std::string name;
+        platform::FileError error;
+    };
+    std::vector<Case> cases = {
+        {"file", EEXIST},
+        {"directory", EEXIST},
+        // A create through the link would make its target, anywhere.
+        {"dangling-link", EEXIST},
+        {"no-such-directory/vornakip.dat", ENOENT},
+    };
+    if (!runningAsRoot()) {
+        ASSERT_NO_FATAL_FAILURE(makeDirectory("read-only", 0555));
+        cases.push_back({"read-only/vornakip.dat", EACCES});
+    }
+    const std::set<std::string> before = listing();
+    const int descriptorBefore = lowestFreeDescriptor();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const platform::FileError error = posix::createFile(path(c.name), pattern(200, 32));
+        EXPECT_EQ(error, c.error) << std::strerror(error);
+        EXPECT_EQ(listing(), before);
+        EXPECT_EQ(lowestFreeDescriptor(), descriptorBefore) << "a descriptor was left open";
+    }
+    EXPECT_EQ(contents("file"), original);
+    EXPECT_TRUE(listing("directory").empty());
+    EXPECT_TRUE(std::filesystem::is_symlink(path("dangling-link")));
+    if (!runningAsRoot()) {
+        EXPECT_TRUE(listing("read-only").empty());
+    }
+}
+
+// With a file size limit of 100 bytes, the 200 bytes of a list no longer fit.
+// SIGXFSZ would end the process at the first write past the limit; ignored,
+// the write fails with EFBIG instead.
+TEST_F(CreateFile, PastTheFileSizeLimitFailsWithEfbigAndLeavesNothing) {
+    const Bytes original = pattern(200, 33);
+    const Bytes list = pattern(200, 34);
+    ASSERT_NO_FATAL_FAILURE(makeFile("existing", original));
+    const ChildRun run = runInChild([&]() -> std::vector<int> {
+        posix::ignoreFileSizeSignal();
+        if (const int error = limitFileSize(100)) {
+            return {error};
+        }
+        const platform::FileError created = posix::createFile(path("vornakip.dat"), list);
+        const platform::OpenedFile opened = posix::openFile(path("existing"));
+        const platform::FileTransfer first = posix::writeFile(opened.handle, 0, list);
+        const platform::FileTransfer rest =
+            posix::writeFile(opened.handle, first.bytes, std::span(list).subspan(first.bytes));
+        return {0,
+                created,
+                opened.error,
+                static_cast<int>(first.bytes),
+                first.error,
+                static_cast<int>(rest.bytes),
+                rest.error};
+    });
+    ASSERT_TRUE(endedWell(run.waitStatus)) << howItEnded(run.waitStatus);
+    ASSERT_FALSE(run.reported.empty());
+    ASSERT_EQ(run.reported[0], 0) << "the file size limit was refused: "
+                                  << std::strerror(run.reported[0]);
+    ASSERT_EQ(run.reported.size(), 7U);
+    EXPECT_EQ(run.reported[1], EFBIG) << std::strerror(run.reported[1]);
+    EXPECT_EQ(run.reported[2], 0) << std::strerror(run.reported[2]);
+    const int firstMoved = run.reported[3];
+    EXPECT_LE(firstMoved, 100);
+    EXPECT_EQ(run.reported[4], 0) << "a short write is no failure by itself";
+    EXPECT_EQ(run.reported[5], 0);
+    EXPECT_EQ(run.reported[6], EFBIG) << std::strerror(run.reported[6]);
+
+    EXPECT_EQ(listing(), std::set<std::string>{"existing"});
+    Bytes expected = original;
+    std::copy_n(list.begin(), std::clamp(firstMoved, 0, 100), expected.begin());
+    EXPECT_EQ(contents("existing"), expected);
+}
+
+// Without /proc the unnamed file cannot be linked in, and a named temporary
+// file takes its place. A child hides /proc behind an empty tmpfs in a mount
+// namespace of its own.
+TEST_F(CreateFile, WithoutProcGoesThroughANamedTemporaryFile) {
+    if (!runningAsRoot()) {
+        GTEST_SKIP() << "hiding /proc takes a mount namespace of its own, which takes root";
+    }
+    const Bytes original = pattern(200, 35);
+    const Bytes list = pattern(200, 36);
+    ASSERT_NO_FATAL_FAILURE(makeFile("existing", original));
+    const ChildRun run = runInChild([&]() -> std::vector<int> {
+        if (unshare(CLONE_NEWNS) != 0 ||
+            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("jatsi-no-proc", "/proc", "tmpfs", 0, nullptr) != 0) {
+            return {errno};
+        }
+        umask(027);
+        const platform::FileError created = posix::createFile(path("vornakip.dat"), list);
+        const platform::FileError inUse = posix::createFile(path("existing"), list);
+        posix::ignoreFileSizeSignal();
+        const int limited = limitFileSize(100);
+        const platform::FileError tooBig = posix::createFile(path("big"), list);
+        return {0, created, inUse, limited, tooBig};
+    });
+    ASSERT_TRUE(endedWell(run.waitStatus)) << howItEnded(run.waitStatus);
+    ASSERT_FALSE(run.reported.empty());
+    if (run.reported[0] != 0) {
+        GTEST_SKIP() << "no mount namespace here: " << std::strerror(run.reported[0]);
+    }
+    ASSERT_EQ(run.reported.size(), 5U);
+    EXPECT_EQ(run.reported[1], 0) << std::strerror(run.reported[1]);
+    EXPECT_EQ(run.reported[2], EEXIST) << std::strerror(run.reported[2]);
+    ASSERT_EQ(run.reported[3], 0) << std::strerror(run.reported[3]);
+    EXPECT_EQ(run.reported[4], EFBIG) << std::strerror(run.reported[4]);
+
+    EXPECT_EQ(listing(), (std::set<std::string>{"existing", "vornakip.dat"}))
+        << "a temporary file was left behind";
+    EXPECT_EQ(contents("existing"), original);
+    EXPECT_EQ(contents("vornakip.dat"), list);
+    struct stat status {};
+    ASSERT_EQ(stat(path("vornakip.dat").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0640U) << "0666 less the umask";
+}
+
+// A game killed part-way through making the file: the directory then holds
+// no file or the whole list, never part of it and never a temporary file.
+TEST_F(CreateFile, AKillAtAnyMomentLeavesNothingOrTheWholeFile) {
+    const Bytes list = pattern(200, 37);
+    // The kills spread from the start of the call to well past its usual end,
+    // which here is mostly the time the flushes take.
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(posix::createFile(path("timing.dat"), list), 0);
+    const auto once = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - start);
+    ASSERT_EQ(unlink(path("timing.dat").c_str()), 0);
+    const std::chrono::microseconds latest = std::max(2 * once, std::chrono::microseconds(300));
+
+    constexpr int Runs = 150;
+    int nothing = 0;
+    int whole = 0;
+    int finishedFirst = 0;
+    for (int run = 0; run < Runs; ++run) {
+        const std::string runDirectory = "run-" + std::to_string(run);
+        ASSERT_NO_FATAL_FAILURE(makeDirectory(runDirectory));
+        const std::string name = path(runDirectory + "/vornakip.dat");
+        std::array<int, 2> started{};
+        ASSERT_EQ(pipe2(started.data(), O_CLOEXEC), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0) << std::strerror(errno);
+        if (child == 0) {
+            const char go = 'g';
+            _exit(write(started[1], &go, 1) == 1 && posix::createFile(name, list) == 0 ? 0 : 1);
+        }
+        close(started[1]);
+        char go = 0;
+        const ssize_t heard = read(started[0], &go, 1);
+        close(started[0]);
+        std::this_thread::sleep_for(latest * run / (Runs - 1));
+        kill(child, SIGKILL);
+        int waitStatus = 0;
+        ASSERT_EQ(waitpid(child, &waitStatus, 0), child);
+        ASSERT_EQ(heard, 1);
+        if (WIFEXITED(waitStatus)) {
+            EXPECT_EQ(WEXITSTATUS(waitStatus), 0) << "the creation failed in run " << run;
+            ++finishedFirst;
+        }
+
+        const std::set<std::string> left = listing(runDirectory);
+        if (left.empty()) {
+            ++nothing;
+        } else if (left == std::set<std::string>{"vornakip.dat"} &&
+                   contents(runDirectory + "/vornakip.dat") == list) {
+            ++whole;
+        } else {
+            std::string names;
+            for (const std::string& entry : left) {
+                names += " " + entry;
+            }
+            ADD_FAILURE() << "run " << run << " left" << names << "; the list file holds "
+                          << contents(runDirectory + "/vornakip.dat").size() << " bytes";
+        }
+    }
+    RecordProperty("killedLeavingNothing", nothing);
+    RecordProperty("killedLeavingTheWholeFile", whole - finishedFirst);
+    RecordProperty("finishedBeforeTheKill", finishedFirst);
+    std::cout << Runs << " kills within " << latest.count() << " us of the start: " << nothing
+              << " left nothing, " << whole - finishedFirst << " the whole file, " << finishedFirst
+              << " came after the end\n";
+}
+
+TEST_F(LockFile, WaitsForAnotherProcessToLetGo) {
+    ASSERT_NO_FATAL_FAILURE(makeFile("vornakip.dat", pattern(200, 38)));
+    std::array<int, 2> held{};
+    std::array<int, 2> release{};
+    ASSERT_EQ(pipe2(held.data(), O_CLOEXEC), 0);
+    ASSERT_EQ(pipe2(release.data(), O_CLOEXEC), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0) << std::strerror(errno);
+    if (child == 0) {
+        // The other game, with a handle of its own on the same file.
+        close(held[0]);
+        close(release[1]);
+        const platform::OpenedFile other = posix::openFile(path("vornakip.dat"));
+        if (other.error != 0 || posix::lockFile(other.handle) != 0) {
+            _exit(1);
+        }
+        char signal = 'h';
+        if (write(held[1], &signal, 1) != 1 || read(release[0], &signal, 1) != 1) {
+            _exit(2);
+        }
+        // A moment more, so that the parent most likely has to wait; it
+        // succeeds whenever the lock is let go within its wait.
+        std::this_thread::sleep_for(50ms);
+        _exit(posix::closeFile(other.handle) == 0 ? 0 : 3);
+    }
+    close(held[1]);
+    close(release[0]);
+    char signal = 0;
+    const bool childHolds = read(held[0], &signal, 1) == 1;
+
+    const platform::OpenedFile opened = posix::openFile(path("vornakip.dat"));
+    EXPECT_GE(opened.handle, 0) << std::strerror(opened.error);
+    const platform::FileError whileHeld = posix::lockFile(opened.handle, 20);
+    signal = 'r';
+    const bool released = write(release[1], &signal, 1) == 1;
+    const platform::FileError afterRelease = posix::lockFile(opened.handle);
+    int waitStatus = 0;
+    EXPECT_EQ(waitpid(child, &waitStatus, 0), child);
+    close(held[0]);
+    close(release[1]);
+    posix::closeFile(opened.handle);
+
+    ASSERT_TRUE(childHolds) << "the other process never held the lock: " << howItEnded(waitStatus);
+    ASSERT_TRUE(released);
+    EXPECT_EQ(whileHeld, EWOULDBLOCK) << std::strerror(whileHeld);
+    EXPECT_EQ(afterRelease, 0) << std::strerror(afterRelease);
+    EXPECT_TRUE(endedWell(waitStatus)) << howItEnded(waitStatus);
 }
 
 } // namespace

@@ -9,12 +9,16 @@
 
 namespace testing_support {
 
+void prepareGame(game::Game& game) {
+    EXPECT_TRUE(screen::setGraphicsMode(game));
+    screen::clearScreen(game);
+    game.state.failurePolicy = game::FailurePolicy::SkipFailedStep;
+    game::buildCipherAlphabet(game.state.cipherAlphabet);
+}
+
 std::unique_ptr<TestGame> makeTestGame() {
     auto test = std::make_unique<TestGame>();
-    EXPECT_TRUE(screen::setGraphicsMode(test->game));
-    screen::clearScreen(test->game);
-    test->game.state.failurePolicy = game::FailurePolicy::SkipFailedStep;
-    game::buildCipherAlphabet(test->game.state.cipherAlphabet);
+    prepareGame(test->game);
     return test;
 }
 

@@ -19,6 +19,7 @@ struct TestGame {
 
 // The display open and cleared, the failure policy at skip-failed-step and
 // the cipher alphabet built, as the game stands once start-up has done so.
+void prepareGame(game::Game& game);
 std::unique_ptr<TestGame> makeTestGame();
 // Rows 7, 8 and 18 used, as start-up leaves them, so the sheet shows the totals.
 void markTotalsUsed(game::GameState& state);

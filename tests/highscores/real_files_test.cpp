@@ -1,0 +1,323 @@
+// The end of a game against the real file system, in real processes: games
+// that end together in one directory, a game killed while it makes the first
+// list, a file-size limit and a link planted by another user. Each game runs
+// in a child process of its own, in its own current directory, with the same
+// POSIX file calls the window host makes.
+#include "game/main_sequence.h"
+#include "highscores/high_score_file.h"
+#include "highscores/top_ten.h"
+#include "platform/posix/files.h"
+#include "tests/support/test_game.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace posix = platform::posix;
+using Bytes = std::vector<std::uint8_t>;
+using highscores::HighScoreFileName;
+using testing_support::fieldText;
+using testing_support::nameField;
+
+// The headless host with the window host's file calls.
+class RealFilesHost : public platform::HeadlessHost {
+public:
+    RealFilesHost() { posix::ignoreFileSizeSignal(); }
+
+    platform::FilePresence testFile(std::string_view name) override {
+        return posix::testFile(name);
+    }
+    platform::OpenedFile openFile(std::string_view name) override { return posix::openFile(name); }
+    platform::FileError createFile(std::string_view name,
+                                   std::span<const std::uint8_t> bytes) override {
+        return posix::createFile(name, bytes);
+    }
+    platform::FileError lockFile(int handle) override { return posix::lockFile(handle); }
+    platform::FileTransfer readFile(int handle, std::uint64_t offset,
+                                    std::span<std::uint8_t> into) override {
+        return posix::readFile(handle, offset, into);
+    }
+    platform::FileTransfer writeFile(int handle, std::uint64_t offset,
+                                     std::span<const std::uint8_t> bytes) override {
+        return posix::writeFile(handle, offset, bytes);
+    }
+    platform::FileError truncateFile(int handle, std::uint64_t size) override {
+        return posix::truncateFile(handle, size);
+    }
+    platform::FileError flushFile(int handle) override { return posix::flushFile(handle); }
+    platform::FileError closeFile(int handle) override { return posix::closeFile(handle); }
+
+    // Runs once, as the game waits for the Enter that ends the name (the
+    // script then holds that Enter and the final key).
+    void waitForEvent() override {
+        if (beforeNamesEnter && script.size() == 2) {
+            std::exchange(beforeNamesEnter, nullptr)();
+        }
+        HeadlessHost::waitForEvent();
+    }
+    std::function<void()> beforeNamesEnter;
+};
+
+// What a child's game ended with, as its exit status: 10 plus the lines it
+// gave the terminal when the phase ran to its end, 1 when it did not.
+constexpr int Ended = 10;
+
+// One game's last phase in the current directory, in this (child) process.
+[[noreturn]] void playLastPhase(const std::string& directory, std::int16_t total,
+                                std::string_view name, std::function<void()> beforeNamesEnter) {
+    if (chdir(directory.c_str()) != 0) {
+        _exit(2);
+    }
+    RealFilesHost host;
+    const auto game = std::make_unique<game::Game>(host);
+    testing_support::prepareGame(*game);
+    for (int row = 1; row <= game::ScoreRow::Count; ++row) {
+        game->state.rowUsed[row] = 1;
+    }
+    game->state.rowScore[game::ScoreRow::Chance] = total;
+    game->state.rowScore[game::ScoreRow::GrandTotal] = total;
+    host.addScript(std::string(name) + " <Enter> <Shift>");
+    host.beforeNamesEnter = std::move(beforeNamesEnter);
+    try {
+        highscores::runHighScores(*game);
+    } catch (...) {
+        _exit(1);
+    }
+    _exit(Ended + static_cast<int>(host.problems.size()));
+}
+
+// A child process running fn; its pid.
+pid_t startChild(const std::function<void()>& fn) {
+    const pid_t child = fork();
+    if (child == 0) {
+        fn();
+        _exit(3);
+    }
+    return child;
+}
+
+int waitStatus(pid_t child) {
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return status;
+}
+
+class RealFiles : public testing::Test {
+protected:
+    void SetUp() override {
+        // Not the sticky temporary directory itself: there the kernel's own
+        // link protection would refuse what the game must refuse.
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "jatsi-real-files-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr) << std::strerror(errno);
+        root = pattern;
+        game::buildCipherAlphabet(alphabet);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
+    }
+
+    std::string freshDirectory(const std::string& name) const {
+        const std::string directory = root + "/" + name;
+        std::filesystem::create_directory(directory);
+        return directory;
+    }
+    static std::optional<Bytes> contents(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) {
+            return std::nullopt;
+        }
+        return Bytes(std::istreambuf_iterator<char>(in), {});
+    }
+    static void write(const std::string& path, const Bytes& bytes) {
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+    }
+    Bytes imageOf(const game::HighScoreTable& table) const {
+        const highscores::HighScoreImage image = highscores::imageOfTable(alphabet, table);
+        return {image.begin(), image.end()};
+    }
+    game::HighScoreTable tableOf(const Bytes& bytes) const {
+        highscores::HighScoreImage image{};
+        std::copy_n(bytes.begin(), std::min(bytes.size(), image.size()), image.begin());
+        return highscores::tableOfImage(alphabet, image);
+    }
+    static game::HighScoreTable defaults() {
+        game::HighScoreTable table;
+        for (game::HighScoreEntry& entry : table.items) {
+            entry = {nameField("Ei tulosta"), 0};
+        }
+        return table;
+    }
+    static bool holds(const game::HighScoreTable& table, std::string_view name, double score) {
+        return std::any_of(table.items.begin(), table.items.end(), [&](const auto& entry) {
+            return fieldText(entry.name) == fieldText(nameField(name)) && entry.score == score;
+        });
+    }
+
+    std::string root;
+    game::CipherAlphabet alphabet;
+};
+
+// Both games have read the list and wait for the Enter of their names; then
+// both go on at the same moment.
+TEST_F(RealFiles, TwoGamesEndingTogetherBothKeepTheirEntries) {
+    constexpr int Pairs = 20;
+    int lost = 0;
+    for (int pair = 0; pair < Pairs; ++pair) {
+        SCOPED_TRACE("pair " + std::to_string(pair));
+        const std::string directory = freshDirectory("pair" + std::to_string(pair));
+        // Half the pairs start without a file, and both make the first one.
+        if (pair % 2 == 1) {
+            write(directory + "/vornakip.dat", imageOf(defaults()));
+        }
+        int ready[2];
+        int go[2];
+        ASSERT_EQ(pipe(ready), 0);
+        ASSERT_EQ(pipe(go), 0);
+        const auto atTheName = [&] {
+            close(go[1]);
+            const char byte = 1;
+            (void)!::write(ready[1], &byte, 1);
+            char released = 0;
+            (void)!::read(go[0], &released, 1);
+        };
+        const pid_t first = startChild([&] { playLastPhase(directory, 101, "Eka", atTheName); });
+        const pid_t second = startChild([&] { playLastPhase(directory, 202, "Toka", atTheName); });
+        close(ready[1]);
+        close(go[0]);
+        char byte = 0;
+        EXPECT_EQ(read(ready[0], &byte, 1), 1);
+        EXPECT_EQ(read(ready[0], &byte, 1), 1);
+        close(go[1]); // both at once
+        close(ready[0]);
+        for (const pid_t child : {first, second}) {
+            const int status = waitStatus(child);
+            ASSERT_TRUE(WIFEXITED(status)) << status;
+            EXPECT_EQ(WEXITSTATUS(status), Ended) << "a clean save says nothing";
+        }
+        const std::optional<Bytes> saved = contents(directory + "/vornakip.dat");
+        ASSERT_TRUE(saved.has_value());
+        EXPECT_EQ(saved->size(), 200U);
+        const game::HighScoreTable list = tableOf(*saved);
+        lost += (holds(list, "Eka", 101) ? 0 : 1) + (holds(list, "Toka", 202) ? 0 : 1);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory), {}), 1)
+            << "nothing but the list is left in the directory";
+    }
+    EXPECT_EQ(lost, 0);
+    std::cout << Pairs << " pairs of games ending together lost " << lost << " entries\n";
+}
+
+// Killed at any moment after the name's Enter, a game that makes the first
+// list leaves either no file or the whole list, and nothing else.
+TEST_F(RealFiles, AGameKilledWhileMakingTheFirstListLeavesNoneOrAll) {
+    constexpr int Runs = 150;
+    int none = 0;
+    int whole = 0;
+    for (int run = 0; run < Runs; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        const std::string directory = freshDirectory("kill" + std::to_string(run));
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        const pid_t child = startChild([&] {
+            playLastPhase(directory, 150, "Kuollut", [&] {
+                const char byte = 1;
+                (void)!::write(ready[1], &byte, 1);
+            });
+        });
+        close(ready[1]);
+        char byte = 0;
+        EXPECT_EQ(read(ready[0], &byte, 1), 1);
+        close(ready[0]);
+        // From at once to well after the save, 3 µs further each run.
+        usleep(static_cast<useconds_t>(3 * run));
+        kill(child, SIGKILL);
+        waitStatus(child);
+
+        const std::optional<Bytes> saved = contents(directory + "/vornakip.dat");
+        const auto entries = std::distance(std::filesystem::directory_iterator(directory), {});
+        if (!saved) {
+            EXPECT_EQ(entries, 0);
+            ++none;
+            continue;
+        }
+        EXPECT_EQ(entries, 1);
+        ASSERT_EQ(saved->size(), 200U);
+        EXPECT_TRUE(holds(tableOf(*saved), "Kuollut", 150));
+        ++whole;
+    }
+    EXPECT_EQ(none + whole, Runs);
+    std::cout << Runs << " games killed after the name: " << none << " left no file, " << whole
+              << " the whole list, none anything else\n";
+}
+
+// A file-size limit of 100 bytes: the write of the 200-byte list stops half
+// way, the old bytes go back, and the game ends as usual and says so.
+TEST_F(RealFiles, AFileSizeLimitIsAFailedSaveThatIsUndone) {
+    const std::string directory = freshDirectory("limit");
+    game::HighScoreTable old = defaults();
+    old[1] = {nameField("Vanha"), 50};
+    const Bytes before = imageOf(old);
+    write(directory + "/vornakip.dat", before);
+    const pid_t child = startChild([&] {
+        const rlimit limit{100, 100};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+            _exit(4);
+        }
+        playLastPhase(directory, 120, "Raja", nullptr);
+    });
+    const int status = waitStatus(child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), Ended + 1) << "one line says the list was not saved";
+    EXPECT_EQ(contents(directory + "/vornakip.dat"), before);
+}
+
+// A link of the list's name is followed only when the player owns it.
+TEST_F(RealFiles, OnlyThePlayersOwnLinkIsFollowed) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "a link owned by another user can be made only as root";
+    }
+    const Bytes victim = {'e', 'x', 'p', 'o', 'r', 't', ' ', 'P', 'S', '1', '\n'};
+    for (const bool planted : {true, false}) {
+        SCOPED_TRACE(planted ? "planted by another user" : "the player's own");
+        const std::string directory = freshDirectory(planted ? "planted" : "own");
+        const std::string target = freshDirectory(planted ? "victim" : "elsewhere") + "/list";
+        write(target, planted ? victim : imageOf(defaults()));
+        const std::string link = directory + "/vornakip.dat";
+        ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+        if (planted) {
+            ASSERT_EQ(lchown(link.c_str(), 65534, 65534), 0) << std::strerror(errno);
+        }
+        const pid_t child = startChild([&] { playLastPhase(directory, 120, "Uhri", nullptr); });
+        const int status = waitStatus(child);
+        ASSERT_TRUE(WIFEXITED(status));
+        if (planted) {
+            EXPECT_EQ(WEXITSTATUS(status), Ended + 1) << "the list was shown but not saved";
+            EXPECT_EQ(contents(target), victim);
+        } else {
+            EXPECT_EQ(WEXITSTATUS(status), Ended);
+            const std::optional<Bytes> saved = contents(target);
+            ASSERT_TRUE(saved.has_value());
+            EXPECT_TRUE(holds(tableOf(*saved), "Uhri", 120));
+        }
+        EXPECT_TRUE(std::filesystem::is_symlink(link)) << "the link itself stays";
+    }
+}
+
+} // namespace

@@ -295,12 +295,12 @@ void GameWindowTest::expectListSaved(const std::vector<Entry>& entries) {
     }
 }
 
-void GameWindowTest::expectEndedWith(int exitStatus) {
+void GameWindowTest::expectEndedWith(int exitStatus, std::string_view expectedError) {
     const std::optional<ExitStatus> status = game.waitForExit(ExitTimeout);
     ASSERT_TRUE(status) << "the game is still running";
     EXPECT_TRUE(status->exited) << "ended by signal " << status->code;
     EXPECT_EQ(status->code, exitStatus);
-    EXPECT_EQ(errorOutput(), "") << "the game printed on standard error";
+    EXPECT_EQ(errorOutput(), expectedError) << "what the game printed on standard error";
 }
 
 std::string GameWindowTest::errorOutput() const {

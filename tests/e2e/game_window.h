@@ -104,7 +104,8 @@ protected:
     void expectListSaved(const std::vector<Entry>& entries);
 
     // The game ends by itself with this status and prints nothing.
-    void expectEndedWith(int exitStatus);
+    // The game ended with that status, and printed only expectedError.
+    void expectEndedWith(int exitStatus, std::string_view expectedError = "");
 
     std::string errorFile() const { return scratch + "/stderr.txt"; }
     std::string errorOutput() const;

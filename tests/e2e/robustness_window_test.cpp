@@ -534,9 +534,11 @@ protected:
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
-    void pressAKeyToEnd() {
+    // The save failed, and the player was told why.
+    void pressAKeyToEnd(std::string_view reason) {
         ASSERT_NO_FATAL_FAILURE(press({"space"}));
-        expectEndedWith(0);
+        expectEndedWith(0, "jatsi: the top-ten list could not be saved in vornakip.dat: " +
+                               std::string(reason) + "\n");
     }
 };
 
@@ -570,7 +572,7 @@ TEST_F(UnprivilegedGame, ReadOnlyListIsShownAndLeftAsItWas) {
     ASSERT_NO_FATAL_FAILURE(startGame());
     ASSERT_TRUE(playFifteenTurns());
     ASSERT_NO_FATAL_FAILURE(expectListShown(entries));
-    ASSERT_NO_FATAL_FAILURE(pressAKeyToEnd());
+    ASSERT_NO_FATAL_FAILURE(pressAKeyToEnd("the file is read-only"));
     EXPECT_TRUE(fileBytes() == before) << "the read-only list changed";
 }
 
@@ -584,7 +586,7 @@ TEST_F(UnprivilegedGame, ReadOnlyDirectoryGetsNoListFile) {
     const TypedName player{{"N", "o", "b", "o", "d", "y"}, padded("Nobody")};
     ASSERT_NO_FATAL_FAILURE(enterName(player));
     ASSERT_NO_FATAL_FAILURE(expectListShown({{player.stored, *score}}));
-    ASSERT_NO_FATAL_FAILURE(pressAKeyToEnd());
+    ASSERT_NO_FATAL_FAILURE(pressAKeyToEnd("Permission denied"));
     EXPECT_FALSE(highScoreFileExists());
 }
 

@@ -73,7 +73,8 @@ KeyOutcome moveCursor(EditedLine& line, std::size_t position) {
 KeyOutcome applyScanCode(EditedLine& line, std::uint8_t scanCode) {
     switch (scanCode) {
     case keys::ScanInsert:
-        line.inserting = !line.inserting;
+        // Only a cursor move goes back to overtyping, not a second Insert.
+        line.inserting = true;
         return KeyOutcome::Edited;
     case keys::ScanDelete:
         if (line.cursor < line.text.size()) {
@@ -122,7 +123,8 @@ KeyOutcome applyKey(EditedLine& line, platform::Keystroke key) {
 }
 
 // Cells counted in reading order from row 1, column 1 (cell 0), so that a
-// line wraps from column 80 to column 1 of the next row.
+// line wraps from column 80 to column 1 of the next row; column 81, past the
+// end of a row, is the cell of column 1 below it.
 int cellOf(int textRow, int textColumn) {
     return (textRow - 1) * screen::TextColumns + (textColumn - 1);
 }
@@ -133,24 +135,53 @@ int columnOf(int cell) {
     return cell % screen::TextColumns + 1;
 }
 
-// The edited line on the screen: the cell of its first character and the
-// characters its cells show now.
+// The edited line on the screen: where the cursor stood when editing began
+// (column 81 when the prompt filled its row), which is where the first
+// character goes, and the characters its cells show now.
 struct LineOnScreen {
-    int startCell = 0;
+    int startRow = 0;
+    int startColumn = 0;
     std::string shown;
+
+    int startCell() const { return cellOf(startRow, startColumn); }
 };
 
+struct TextPosition {
+    int row = 0;
+    int column = 0;
+};
+
+// Where the cursor stands for a position in a line of length characters: on
+// the character at that position, or, at the end, just after the last
+// character, in column 81 when that one is in column 80, as after any
+// printed character. An empty line ends where editing began.
+TextPosition cursorPosition(const LineOnScreen& onScreen, std::size_t position,
+                            std::size_t length) {
+    if (position == length) {
+        if (length == 0) {
+            return {onScreen.startRow, onScreen.startColumn};
+        }
+        const int lastCell = onScreen.startCell() + static_cast<int>(length) - 1;
+        return {rowOf(lastCell), columnOf(lastCell) + 1};
+    }
+    const int cell = onScreen.startCell() + static_cast<int>(position);
+    return {rowOf(cell), columnOf(cell)};
+}
+
 // Brings the screen up to date with the line: scrolls the text window until
-// the line and the cell after it (where the caret stands at its end) lie in
-// rows 1-29, repaints the cells that changed, blanks the ones a shorter line
-// left, and puts the cursor and the caret on the editing position.
+// the line's last character lies in rows 1-29, repaints the cells that
+// changed, blanks the ones a shorter line left, and puts the cursor and the
+// caret on the editing position. A line that ends in column 80 of row 29
+// scrolls only once a character goes past it, or at Enter.
 void showLine(screen::Display& display, LineOnScreen& onScreen, const EditedLine& line) {
-    const int lastCell = onScreen.startCell + static_cast<int>(line.text.size());
-    for (int row = rowOf(lastCell); row > screen::ScrollingRows; --row) {
-        // The line is never longer than a few rows, so its start stays on the
-        // screen; the cells it already shows move up with the window.
-        display.scrollTextWindow();
-        onScreen.startCell -= screen::TextColumns;
+    if (!line.text.empty()) {
+        const int lastCell = onScreen.startCell() + static_cast<int>(line.text.size()) - 1;
+        for (int row = rowOf(lastCell); row > screen::ScrollingRows; --row) {
+            // The line is never longer than a few rows, so its start stays on
+            // the screen; the cells it already shows move up with the window.
+            display.scrollTextWindow();
+            --onScreen.startRow;
+        }
     }
 
     const std::size_t cells = std::max(line.text.size(), onScreen.shown.size());
@@ -159,14 +190,14 @@ void showLine(screen::Display& display, LineOnScreen& onScreen, const EditedLine
         if (k < onScreen.shown.size() && onScreen.shown[k] == wanted) {
             continue;
         }
-        const int cell = onScreen.startCell + static_cast<int>(k);
+        const int cell = onScreen.startCell() + static_cast<int>(k);
         display.drawCharacter(rowOf(cell), columnOf(cell), static_cast<std::uint8_t>(wanted));
     }
     onScreen.shown = line.text;
 
-    const int cursorCell = onScreen.startCell + static_cast<int>(line.cursor);
-    display.textRow = rowOf(cursorCell);
-    display.textColumn = columnOf(cursorCell);
+    const TextPosition cursor = cursorPosition(onScreen, line.cursor, line.text.size());
+    display.textRow = cursor.row;
+    display.textColumn = cursor.column;
     display.caret = line.inserting ? screen::Caret::LowerHalf : screen::Caret::Underline;
 }
 
@@ -176,11 +207,9 @@ void showLine(screen::Display& display, LineOnScreen& onScreen, const EditedLine
 void endLineOnScreen(game::Game& game, const LineOnScreen& onScreen) {
     screen::Display& display = game.display;
     display.caret = screen::Caret::Hidden;
-    if (!onScreen.shown.empty()) {
-        const int lastCell = onScreen.startCell + static_cast<int>(onScreen.shown.size()) - 1;
-        display.textRow = rowOf(lastCell);
-        display.textColumn = columnOf(lastCell) + 1;
-    }
+    const TextPosition end = cursorPosition(onScreen, onScreen.shown.size(), onScreen.shown.size());
+    display.textRow = end.row;
+    display.textColumn = end.column;
     // An empty item with the newline ending is the newline alone.
     screen::printString(game, "", screen::Ending::Newline);
 }
@@ -201,7 +230,7 @@ platform::Keystroke nextKey(game::Game& game) {
 // program from here.
 std::string editLine(game::Game& game) {
     screen::Display& display = game.display;
-    LineOnScreen onScreen{cellOf(display.textRow, display.textColumn), {}};
+    LineOnScreen onScreen{display.textRow, display.textColumn, {}};
     EditedLine line;
     showLine(display, onScreen, line);
     for (;;) {

@@ -87,8 +87,7 @@ TEST(ReadLine, EditingKeys) {
          padded("xyazc"), 0},
         {"Left and Home end inserting too", "abc<Insert><Left>y<Insert><Home>z<Enter>",
          padded("zby"), 0},
-        {"Insert again goes back to overtype", "abc<Home><Insert><Insert>x<Enter>", padded("xbc"),
-         0},
+        {"a second Insert keeps inserting", "abc<Home><Insert><Insert>x<Enter>", padded("xabc"), 0},
         {"inserting survives typing and Backspace", "abc<Home><Insert>x<Backspace>y<Enter>",
          padded("yabc"), 0},
         {"Backspace deletes before the cursor", "abc<Left><Backspace><Enter>", padded("ac"), 0},
@@ -98,7 +97,6 @@ TEST(ReadLine, EditingKeys) {
         {"Left and Right stop at the ends", "ab<Home><Left>x<End><Right>y<Enter>", padded("xby"),
          0},
         {"Escape erases the line", "abc<Esc>de<Enter>", padded("de"), 0},
-        {"Escape ends inserting", "abc<Home><Insert><Esc>xy<Home>z<Enter>", padded("zy"), 0},
         // Leading blanks are no part of an item: a quote typed over the first
         // blank keeps the rest of them.
         {"Tab from position 0 inserts 8 blanks", "<Tab>x<Home>\"<Enter>", padded("       x"), 0},
@@ -246,36 +244,61 @@ TEST(ReadLine, EnterLeavesCursorOnRowAfterLastCharacter) {
     }
 }
 
-TEST(ReadLine, LineAtTheBottomScrollsToStayWhole) {
-    // 78 characters fill row 29 after the prompt; the caret's cell after
-    // them would be on row 30, which never scrolls. The commas get the line
-    // rejected, so that more lines follow it at the bottom.
+// A game whose cursor stands on row 29 under a row 28 that reads "above",
+// with "row 30" below, and a key script to type there.
+std::unique_ptr<TestGame> atTheBottom(const std::string& script, int column = 1) {
+    auto t = makeTestGame();
+    screen::locate(t->game, 30, 1);
+    screen::printString(t->game, "row 30", screen::Ending::None);
+    screen::locate(t->game, 28, 1);
+    screen::printString(t->game, "above", screen::Ending::None);
+    screen::locate(t->game, 29, column);
+    t->host.addScript(script);
+    return t;
+}
+
+TEST(ReadLine, LineEndingInColumn80OfRow29ScrollsOnlyWhenTheRowBelowIsNeeded) {
+    // 78 characters fill row 29 after the prompt. The cursor then stands past
+    // the end of that row, and the screen stays as it is until a character
+    // goes past column 80. The commas get the line rejected later on.
     const std::string typed = repeated("abcdefghijkl,", 6);
-    const auto atTheBottom = [](const std::string& script) {
-        auto t = makeTestGame();
-        screen::locate(t->game, 30, 1);
-        screen::printString(t->game, "row 30", screen::Ending::None);
-        screen::locate(t->game, 28, 1);
-        screen::printString(t->game, "above", screen::Ending::None);
-        screen::locate(t->game, 29, 1);
-        t->host.addScript(script);
-        return t;
+    const std::string allButLast = typed.substr(0, 77);
+    struct Case {
+        const char* what;
+        std::string script;
+        std::string row28;
+        std::string row29;
+        int cursorColumn;
     };
+    const Case cases[] = {
+        {"the line reaches column 80", typed, "above ", "? " + typed, 81},
+        {"Backspace there", typed + "<Backspace>", "above ", "? " + allButLast + " ", 80},
+        {"Left there", typed + "<Left>", "above ", "? " + typed, 80},
+        {"overtyping the last character", typed + "<Left>Z", "above ", "? " + allButLast + "Z", 81},
+        // Only these two need row 30, so the window scrolls once.
+        {"one character more", typed + "z", "? " + typed, "z" + std::string(79, ' '), 2},
+        {"a character inserted before the last", typed + "<Left><Insert>Z", "? " + allButLast + "Z",
+         typed.substr(77) + std::string(79, ' '), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto t = atTheBottom(c.script);
+        game::NameField field{};
+        EXPECT_THROW(readLine(t->game, "? ", field), platform::ScriptExhausted);
+        const screen::Display& display = t->game.display;
+        const bool scrolled = c.row28 != "above ";
+        EXPECT_EQ(readText(display, scrolled ? 27 : 28, 1, 5), "above");
+        EXPECT_EQ(readText(display, 28, 1, static_cast<int>(c.row28.size())), c.row28);
+        EXPECT_EQ(readText(display, 29, 1, 80), c.row29);
+        EXPECT_EQ(readText(display, 30, 1, 6), "row 30");
+        EXPECT_EQ(display.textRow, 29);
+        EXPECT_EQ(display.textColumn, c.cursorColumn);
+    }
 
-    auto typing = atTheBottom(typed);
-    game::NameField field{};
-    EXPECT_THROW(readLine(typing->game, "? ", field), platform::ScriptExhausted);
-    const screen::Display& display = typing->game.display;
-    EXPECT_EQ(readText(display, 27, 1, 5), "above");
-    EXPECT_EQ(readText(display, 28, 1, 80), "? " + typed);
-    EXPECT_EQ(readText(display, 29, 1, 80), std::string(80, ' '));
-    EXPECT_EQ(readText(display, 30, 1, 6), "row 30");
-    EXPECT_EQ(display.textRow, 29);
-    EXPECT_EQ(display.textColumn, 1);
-
-    // Enter on the line's last row, 28, needs no scroll; "Redo from start"
-    // on row 29 and the Enter after "ok" each scroll once more.
+    // Enter needs the row below: the line moves up to row 28 with it.
+    // "Redo from start" on row 29 and the Enter after "ok" each scroll once more.
     auto entered = atTheBottom(typed + "<Enter>ok<Enter>");
+    game::NameField field{};
     readLine(entered->game, "? ", field);
     const screen::Display& after = entered->game.display;
     EXPECT_EQ(readText(after, 25, 1, 5), "above");
@@ -287,6 +310,49 @@ TEST(ReadLine, LineAtTheBottomScrollsToStayWhole) {
     EXPECT_EQ(after.textRow, 29);
     EXPECT_EQ(after.textColumn, 1);
     EXPECT_EQ(fieldText(field), padded("ok"));
+}
+
+TEST(ReadLine, PromptEndingInColumn80OfRow29ScrollsAtTheFirstCharacterOrEnter) {
+    // The name prompt from column 51 fills row 29 to column 80.
+    struct Case {
+        const char* what;
+        std::string script;
+        int scrolls;
+        std::string lastRow;
+        int cursorColumn;
+    };
+    const Case cases[] = {
+        {"nothing typed yet", "", 0, std::string(NamePrompt), 81},
+        {"the first character", "V", 1, "V ", 2},
+        {"Backspace and Delete on the empty line", "<Backspace><Delete>", 0,
+         std::string(NamePrompt), 81},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto t = atTheBottom(c.script, 51);
+        game::NameField field{};
+        EXPECT_THROW(readLine(t->game, NamePrompt, field), platform::ScriptExhausted);
+        const screen::Display& display = t->game.display;
+        EXPECT_EQ(readText(display, 28 - c.scrolls, 1, 5), "above");
+        EXPECT_EQ(readText(display, 29 - c.scrolls, 51, 30), NamePrompt);
+        EXPECT_EQ(
+            readText(display, 29, 1 + 50 * (1 - c.scrolls), static_cast<int>(c.lastRow.size())),
+            c.lastRow);
+        EXPECT_EQ(display.textRow, 29);
+        EXPECT_EQ(display.textColumn, c.cursorColumn);
+    }
+
+    auto entered = atTheBottom("<Enter>", 51);
+    game::NameField field;
+    field.fill('#');
+    readLine(entered->game, NamePrompt, field);
+    const screen::Display& after = entered->game.display;
+    EXPECT_EQ(readText(after, 27, 1, 5), "above");
+    EXPECT_EQ(readText(after, 28, 51, 30), NamePrompt);
+    EXPECT_EQ(readText(after, 29, 1, 80), std::string(80, ' '));
+    EXPECT_EQ(after.textRow, 29);
+    EXPECT_EQ(after.textColumn, 1);
+    EXPECT_EQ(fieldText(field), padded(""));
 }
 
 TEST(ReadLine, ControlCPrintsBreakAndEndsTheProgram) {
@@ -323,6 +389,9 @@ TEST(ReadLine, CaretShowsOnlyInThePresentedFrame) {
         {"underline at the end of the line", "ab", {32 * 8, 16}, 2},
         {"underline under a character after Left", "ab<Left>", cell, 2},
         {"lower half while inserting", "ab<Left><Insert>", cell, 8},
+        // After Escape every typed character goes to the end of the line, so
+        // only the caret tells that overtyping is back.
+        {"Escape ends inserting", "xy<Left><Insert><Esc>ab", {32 * 8, 16}, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -21,6 +21,7 @@
 #include <pthread.h>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
@@ -216,6 +217,27 @@ bool isInvisibleDriver(const char* driver) {
                                           std::string_view(driver)) != Invisible.end();
 }
 
+// SDL asks the session bus about input methods. Where no session bus runs,
+// libdbus would start one for the X display (dbus-launch --autolaunch, with
+// the dbus-x11 package) that outlives the game by far; told that there is
+// none, it starts nothing. A bus that is announced (the variable) or that
+// libdbus finds itself (the user's bus in $XDG_RUNTIME_DIR) is used as it is.
+void keepFromStartingASessionBus() {
+    if (std::getenv("DBUS_SESSION_BUS_ADDRESS") != nullptr) {
+        return;
+    }
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        runtime != nullptr && *runtime != '\0') {
+        const std::string socket = std::string(runtime) + "/bus";
+        struct stat status {};
+        if (stat(socket.c_str(), &status) == 0 && S_ISSOCK(status.st_mode) &&
+            status.st_uid == getuid()) {
+            return;
+        }
+    }
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+}
+
 // Events the game never reads. SDL drops them before they reach the queue,
 // so they do not wake a waiting game either.
 constexpr std::array IgnoredEvents{
@@ -249,6 +271,7 @@ bool SdlHost::openDisplay() {
 #if JATSI_X11_ERRORS
     ignoreWakeUpsOfClosedWindows();
 #endif
+    keepFromStartingASessionBus();
     // Video only: the joystick and sensor subsystems would make every event
     // wait poll instead of sleeping. Drivers that are tried and fail (Wayland
     // without a compositor, say) complain on standard error; the game does not.
@@ -633,7 +656,6 @@ FileError SdlHost::flushFile(int handle) {
 FileError SdlHost::closeFile(int handle) {
     return posix::closeFile(handle);
 }
-
 
 void SdlHost::exitProcess(int status) {
     closeDisplay();

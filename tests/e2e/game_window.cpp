@@ -10,12 +10,14 @@
 #include "tests/support/test_game.h"
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <stdlib.h>
 #include <thread>
+#include <unistd.h>
 
 namespace e2e {
 
@@ -69,6 +71,8 @@ std::string menuLabel(char key) {
 } // namespace
 
 void GameWindowTest::SetUp() {
+    gameMarker = "JATSI_E2E_GAME=" + std::to_string(getpid()) + "-" +
+                 testing::UnitTest::GetInstance()->current_test_info()->name();
     std::string error;
     ASSERT_TRUE(xvfb.start(error)) << error;
     xlib = std::make_unique<XClient>(xvfb.display());
@@ -81,6 +85,10 @@ void GameWindowTest::SetUp() {
 
 void GameWindowTest::TearDown() {
     game.stop();
+    // What a failed test leaves of its games goes with it.
+    for (const pid_t left : processesCarrying(gameMarker)) {
+        kill(left, SIGKILL);
+    }
     std::error_code ignored;
     std::filesystem::remove_all(scratch, ignored);
 }
@@ -94,7 +102,11 @@ void GameWindowTest::startGame() {
     }
     std::vector<std::string> argv = launcher;
     argv.emplace_back(JATSI_BINARY);
-    ASSERT_TRUE(game.start(argv, environmentWithDisplay(xvfb.display()), scratch, errorFile()));
+    std::vector<std::string> environment =
+        withChanges(environmentWithDisplay(xvfb.display()),
+                    {"DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR", gameMarker});
+    environment = withChanges(std::move(environment), environmentChanges);
+    ASSERT_TRUE(game.start(argv, environment, scratch, errorFile()));
     for (;;) {
         window = xlib->findWindow("Jatsi");
         if (window) {
@@ -301,6 +313,18 @@ void GameWindowTest::expectEndedWith(int exitStatus) {
     EXPECT_TRUE(status->exited) << "ended by signal " << status->code;
     EXPECT_EQ(status->code, exitStatus);
     EXPECT_EQ(errorOutput(), "") << "the game printed on standard error";
+    expectNothingLeftRunning();
+}
+
+void GameWindowTest::expectNothingLeftRunning() {
+    std::string left;
+    for (const pid_t process : processesCarrying(gameMarker)) {
+        std::ifstream in("/proc/" + std::to_string(process) + "/cmdline");
+        std::string command;
+        std::getline(in, command, '\0');
+        left += " " + std::to_string(process) + " (" + command + ")";
+    }
+    EXPECT_EQ(left, "") << "processes of the game outlive it";
 }
 
 std::string GameWindowTest::errorOutput() const {

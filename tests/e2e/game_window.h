@@ -69,6 +69,10 @@ protected:
     // A launcher, when set, runs the game (its words come before the binary).
     void startGame();
     std::vector<std::string> launcher;
+    // How the game's environment differs from this process's, after the
+    // fixture's own changes (withChanges): no session bus, the way a bare X
+    // server or an ssh login has none.
+    std::vector<std::string> environmentChanges;
 
     enum class Settled { No, Yes };
     // The picture once it satisfies ready and, when the test reads it (Yes),
@@ -103,8 +107,13 @@ protected:
     // The same list in the list file, all of its 200 bytes.
     void expectListSaved(const std::vector<Entry>& entries);
 
-    // The game ends by itself with this status and prints nothing.
+    // The game ends by itself with this status and prints nothing, and
+    // nothing it started outlives it.
     void expectEndedWith(int exitStatus);
+    // Every game of the test carries this entry in its environment, and so
+    // does whatever a game starts.
+    const std::string& marker() const { return gameMarker; }
+    void expectNothingLeftRunning();
 
     std::string errorFile() const { return scratch + "/stderr.txt"; }
     std::string errorOutput() const;
@@ -115,6 +124,9 @@ protected:
     ChildProcess game;
     std::string scratch;
     std::optional<unsigned long> window;
+
+private:
+    std::string gameMarker;
 };
 
 } // namespace e2e

@@ -50,6 +50,15 @@ private:
 // and WAYLAND_DISPLAY when display is empty.
 std::vector<std::string> environmentWithDisplay(const std::string& display);
 
+// The environment with each change made in turn: "NAME=value" sets NAME, a
+// bare "NAME" removes it.
+std::vector<std::string> withChanges(std::vector<std::string> environment,
+                                     const std::vector<std::string>& changes);
+
+// Every process whose environment holds this entry ("NAME=value"): a game
+// started with a marker of its own, and whatever it started in turn.
+std::vector<pid_t> processesCarrying(const std::string& entry);
+
 // Xvfb on a display number of its own choosing (-displayfd), so that tests
 // running side by side never meet.
 class XvfbServer {

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <memory>
@@ -25,7 +26,6 @@
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
-#include <vector>
 
 namespace platform {
 
@@ -45,9 +45,18 @@ constexpr int BellMilliseconds = 150;
 constexpr int BellSampleRate = 22050;
 constexpr Uint16 BellBufferSamples = 512;
 constexpr Sint16 BellAmplitude = 6000;
-// The device still has its last buffer to play when the queue has run dry.
-constexpr Uint32 BellTailMilliseconds = 100;
-constexpr int BellDrainLimitMilliseconds = 1000;
+constexpr std::size_t BellSamples = BellSampleRate * BellMilliseconds / 1000;
+constexpr auto BellWave = [] {
+    std::array<Sint16, BellSamples> samples{};
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const std::size_t halfPeriods = i * 2 * BellFrequency / BellSampleRate;
+        samples[i] = halfPeriods % 2 == 0 ? BellAmplitude : static_cast<Sint16>(-BellAmplitude);
+    }
+    return samples;
+}();
+// The device still has its last buffers to play when it has taken the beep's
+// last sample.
+constexpr Uint64 BellTailMilliseconds = 100;
 
 // SIGINT and SIGTERM are blocked in every thread and taken with sigwait by
 // one watcher thread, so no handler ever interrupts SDL or the C library in
@@ -335,6 +344,7 @@ void SdlHost::closeDisplay() {
     if (!sdlStarted) {
         return;
     }
+    closeBell();
     {
         const std::lock_guard lock(wakeMutex);
         eventsOpen = false;
@@ -370,7 +380,7 @@ void SdlHost::waitForEvent() {
         return;
     }
     SDL_Event event;
-    if (SDL_WaitEvent(&event) == 1) {
+    if (waitForNextEvent(event)) {
         handleEvent(event);
     }
     drainEvents();
@@ -385,7 +395,7 @@ void SdlHost::waitForKeyPress() {
     // keystrokes are queued, but they do not end the wait.
     drainEvents();
     SDL_Event event;
-    while (SDL_WaitEvent(&event) == 1) {
+    while (waitForNextEvent(event)) {
         if (handleEvent(event) == EventKind::KeyPress) {
             break;
         }
@@ -401,6 +411,26 @@ void SdlHost::drainEvents() {
     }
     // A burst of size changes (a window dragged larger) is painted once.
     repaintIfWanted();
+}
+
+bool SdlHost::waitForNextEvent(SDL_Event& event) {
+    for (;;) {
+        const std::optional<int> bellDue = settleBell();
+        if (!bellDue) {
+            return SDL_WaitEvent(&event) == 1;
+        }
+        if (SDL_WaitEventTimeout(&event, *bellDue) == 1) {
+            return true;
+        }
+    }
+}
+
+void SdlHost::queueKeystroke(Keystroke keystroke) {
+    if (keystrokes.size() >= KeyQueueCapacity) {
+        soundBell();
+        return;
+    }
+    keystrokes.push_back(keystroke);
 }
 
 SdlHost::EventKind SdlHost::handleEvent(const SDL_Event& event) {
@@ -433,7 +463,7 @@ SdlHost::EventKind SdlHost::handleEvent(const SDL_Event& event) {
             break;
         }
         if (translation.action == KeyAction::Deliver) {
-            keystrokes.push_back(translation.keystroke);
+            queueKeystroke(translation.keystroke);
         }
         if (!repeat) {
             kind = EventKind::KeyPress;
@@ -442,7 +472,7 @@ SdlHost::EventKind SdlHost::handleEvent(const SDL_Event& event) {
     }
     case SDL_TEXTINPUT:
         for (const Keystroke keystroke : translateText(event.text.text)) {
-            keystrokes.push_back(keystroke);
+            queueKeystroke(keystroke);
         }
         break;
     case SDL_RENDER_TARGETS_RESET:
@@ -559,10 +589,51 @@ void SdlHost::toggleFullscreen() {
 
 void SdlHost::soundBell() {
     endIfSignalled();
-    // The audio device is opened only for the beep, so a game that is not
-    // beeping has no audio thread. Without a device the bell is silent.
+    if (bellDevice == 0) {
+        openBell();
+        return;
+    }
+    if (bellSounding()) {
+        return;
+    }
+    // The device is still open after a beep: this one plays on it.
+    SDL_LockAudioDevice(bellDevice);
+    bellPosition.store(0);
+    SDL_UnlockAudioDevice(bellDevice);
+    bellHandedOver.reset();
+}
+
+bool SdlHost::bellSounding() const {
+    return bellDevice != 0 && bellPosition.load() < BellSamples;
+}
+
+void SdlHost::playBell(void* host, Uint8* stream, int length) {
+    std::atomic<std::size_t>& position = static_cast<SdlHost*>(host)->bellPosition;
+    const std::size_t from = position.load();
+    const std::size_t room = static_cast<std::size_t>(length) / sizeof(Sint16);
+    const std::size_t count = std::min(room, BellSamples - from);
+    std::memcpy(stream, BellWave.data() + from, count * sizeof(Sint16));
+    std::memset(stream + count * sizeof(Sint16), 0,
+                static_cast<std::size_t>(length) - count * sizeof(Sint16));
+    if (count == 0) {
+        return;
+    }
+    position.store(from + count);
+    if (from + count == BellSamples) {
+        // The game thread closes the device once it has played this.
+        SDL_Event event{};
+        event.type = wakeEventType;
+        SDL_PushEvent(&event);
+    }
+}
+
+void SdlHost::openBell() {
+    if (bellMissing || !sdlStarted) {
+        return;
+    }
     const QuietStandardError quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        bellMissing = true;
         return;
     }
     SDL_AudioSpec wanted{};
@@ -570,29 +641,47 @@ void SdlHost::soundBell() {
     wanted.format = AUDIO_S16SYS;
     wanted.channels = 1;
     wanted.samples = BellBufferSamples;
-    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
-    if (device != 0) {
-        std::vector<Sint16> samples(
-            static_cast<std::size_t>(BellSampleRate * BellMilliseconds / 1000));
-        for (std::size_t i = 0; i < samples.size(); ++i) {
-            const std::size_t halfPeriods = i * 2 * BellFrequency / BellSampleRate;
-            samples[i] = halfPeriods % 2 == 0 ? BellAmplitude : static_cast<Sint16>(-BellAmplitude);
-        }
-        const auto bytes = static_cast<Uint32>(samples.size() * sizeof(Sint16));
-        if (SDL_QueueAudio(device, samples.data(), bytes) == 0) {
-            SDL_PauseAudioDevice(device, 0);
-            SDL_Delay(BellMilliseconds);
-            for (int waited = 0;
-                 SDL_GetQueuedAudioSize(device) > 0 && waited < BellDrainLimitMilliseconds;
-                 waited += 10) {
-                SDL_Delay(10);
-            }
-            SDL_Delay(BellTailMilliseconds);
-        }
-        SDL_CloseAudioDevice(device);
+    wanted.callback = playBell;
+    wanted.userdata = this;
+    bellPosition.store(0);
+    bellHandedOver.reset();
+    bellDevice = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
+    if (bellDevice == 0) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        bellMissing = true;
+        return;
     }
+    SDL_PauseAudioDevice(bellDevice, 0);
+}
+
+void SdlHost::closeBell() {
+    if (bellDevice == 0) {
+        return;
+    }
+    // Ends the device's thread, and with the subsystem whatever the sound
+    // library keeps running.
+    SDL_CloseAudioDevice(bellDevice);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    endIfSignalled();
+    bellDevice = 0;
+    bellPosition.store(BellSamples);
+}
+
+std::optional<int> SdlHost::settleBell() {
+    // While the device takes the beep, the wait ends when it takes the last
+    // sample: the callback sends an event then.
+    if (bellDevice == 0 || bellSounding()) {
+        return std::nullopt;
+    }
+    const Uint64 now = SDL_GetTicks64();
+    if (!bellHandedOver) {
+        bellHandedOver = now;
+    }
+    const Uint64 played = *bellHandedOver + BellTailMilliseconds;
+    if (now >= played) {
+        closeBell();
+        return std::nullopt;
+    }
+    return static_cast<int>(played - now);
 }
 
 float SdlHost::secondsSinceMidnight() {

@@ -6,6 +6,8 @@
 #include "platform/host.h"
 #include "platform/sdl/window_picture.h"
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -35,6 +37,8 @@ public:
     void waitForEvent() override;
     void waitForKeyPress() override;
     void present(const Framebuffer& pixels) override;
+    // Starts the beep and returns at once; a beep that comes while one sounds
+    // merges into it.
     void soundBell() override;
     float secondsSinceMidnight() override;
     void reportWithoutDisplay(std::string_view report) override;
@@ -57,14 +61,32 @@ private:
     // Queues what the event typed and reacts to the window's own events;
     // a closed window or a pending signal ends the process from here.
     EventKind handleEvent(const SDL_Event& event);
+    // A keystroke for the queue; one that finds it full is dropped with a beep.
+    void queueKeystroke(Keystroke keystroke);
     // Handles every event already waiting, without blocking.
     void drainEvents();
+    // Blocks for the next event. While the bell sounds the wait also ends
+    // when its device is due to be closed, and closes it.
+    bool waitForNextEvent(SDL_Event& event);
     // Paints the whole window surface, black borders and the whole scaled
     // frame, and sends all of it; false when the window has no surface.
     bool repaintWindow();
     void repaintIfWanted();
     void toggleFullscreen();
     void endIfSignalled();
+
+    // The bell's device is open only while it sounds, so that a game that is
+    // not beeping has no audio thread. Once open it plays the beep at once.
+    void openBell();
+    void closeBell();
+    // The device has not yet taken all of the beep.
+    bool bellSounding() const;
+    // Closes the device once it has played the beep. Otherwise the
+    // milliseconds until then, or none while the device takes the beep (it
+    // sends an event when it has taken the last sample) or there is none.
+    std::optional<int> settleBell();
+    // The device's callback: the rest of the beep, then silence.
+    static void playBell(void* host, std::uint8_t* stream, int length);
 
     bool sdlStarted = false;
     SDL_Window* window = nullptr;
@@ -87,6 +109,17 @@ private:
     // chance repaints the whole window.
     bool repaintWanted = false;
     std::deque<Keystroke> keystrokes;
+
+    // The bell's audio device while it is open, 0 otherwise.
+    std::uint32_t bellDevice = 0;
+    // The samples of the beep that the device has taken; all of them once
+    // the beep is over. The device's thread moves it on, under its lock.
+    std::atomic<std::size_t> bellPosition{0};
+    // SDL's clock (milliseconds) when the game thread found the beep taken.
+    std::optional<std::uint64_t> bellHandedOver;
+    // The machine has no audio device that opens: the bell stays silent, and
+    // no beep tries again.
+    bool bellMissing = false;
 };
 
 } // namespace platform

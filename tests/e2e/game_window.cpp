@@ -104,9 +104,10 @@ void GameWindowTest::startGame() {
     argv.emplace_back(JATSI_BINARY);
     std::vector<std::string> environment =
         withChanges(environmentWithDisplay(xvfb.display()),
-                    {"DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR", gameMarker});
+                    {"DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR", "SDL_AUDIODRIVER=disk",
+                     "SDL_DISKAUDIOFILE=/dev/null", gameMarker});
     environment = withChanges(std::move(environment), environmentChanges);
-    ASSERT_TRUE(game.start(argv, environment, scratch, errorFile()));
+    ASSERT_TRUE(game.start(argv, environment, scratch, errorFile(), passedFd));
     for (;;) {
         window = xlib->findWindow("Jatsi");
         if (window) {
@@ -305,6 +306,24 @@ void GameWindowTest::expectListSaved(const std::vector<Entry>& entries) {
                   entry.name);
         EXPECT_EQ(saved[position].score, entry.score);
     }
+}
+
+highscores::HighScoreImage GameWindowTest::writeList(const std::vector<Entry>& entries) {
+    std::vector<Entry> written = entries;
+    written.resize(game::HighScoreCount, Entry{DefaultName, 0});
+    game::HighScoreTable table;
+    for (int position = 1; position <= game::HighScoreCount; ++position) {
+        const Entry& entry = written[static_cast<std::size_t>(position - 1)];
+        table[position].name = testing_support::nameField(entry.name);
+        table[position].score = entry.score;
+    }
+    game::CipherAlphabet alphabet;
+    game::buildCipherAlphabet(alphabet);
+    const highscores::HighScoreImage image = highscores::imageOfTable(alphabet, table);
+    std::ofstream(highScoreFile(), std::ios::binary)
+        .write(reinterpret_cast<const char*>(image.data()),
+               static_cast<std::streamsize>(image.size()));
+    return image;
 }
 
 void GameWindowTest::expectEndedWith(int exitStatus) {

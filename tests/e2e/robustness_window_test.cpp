@@ -549,19 +549,10 @@ TEST_F(UnprivilegedGame, ReadOnlyListIsShownAndLeftAsItWas) {
         "Aino",  "Eino",     "Ilmari", "Kullervo", "Lemminkäinen"_cp437,
         "Louhi", "Marjatta", "Sampsa", "Tuoni",    "Väinämöinen"_cp437};
     std::vector<Entry> entries;
-    game::HighScoreTable table;
-    for (int position = 1; position <= game::HighScoreCount; ++position) {
-        const std::string name = padded(names[static_cast<std::size_t>(position - 1)]);
-        entries.push_back({name, Unbeatable});
-        table[position].name = testing_support::nameField(name);
-        table[position].score = Unbeatable;
+    for (const std::string_view name : names) {
+        entries.push_back({padded(name), Unbeatable});
     }
-    game::CipherAlphabet alphabet;
-    game::buildCipherAlphabet(alphabet);
-    const highscores::HighScoreImage image = highscores::imageOfTable(alphabet, table);
-    std::ofstream(highScoreFile(), std::ios::binary)
-        .write(reinterpret_cast<const char*>(image.data()),
-               static_cast<std::streamsize>(image.size()));
+    writeList(entries);
     ASSERT_EQ(chmod(highScoreFile().c_str(), 0444), 0);
     ASSERT_NO_FATAL_FAILURE(setDirectoryMode(0755));
     const std::vector<char> before = fileBytes();

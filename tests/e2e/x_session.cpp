@@ -572,6 +572,29 @@ bool XClient::resize(unsigned long window, int width, int height) {
     return true;
 }
 
+bool XClient::watchKeyPresses(unsigned long window) {
+    if (display == nullptr) {
+        return false;
+    }
+    // Clients may share a window's key events: the game gets them as well.
+    XSelectInput(display, window, KeyPressMask);
+    XSync(display, False);
+    return true;
+}
+
+int XClient::keyPressesSeen() {
+    if (display == nullptr) {
+        return keyPresses;
+    }
+    XSync(display, False);
+    while (XPending(display) > 0) {
+        XEvent event{};
+        XNextEvent(display, &event);
+        keyPresses += event.type == KeyPress ? 1 : 0;
+    }
+    return keyPresses;
+}
+
 std::optional<int> XClient::keycodeOf(std::string_view keysymName) {
     if (display == nullptr) {
         return std::nullopt;

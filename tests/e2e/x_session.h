@@ -162,12 +162,18 @@ public:
     // What a window manager sends when the player clicks the close button.
     bool requestClose(unsigned long window);
     bool resize(unsigned long window, int width, int height);
+    // From now on, the key presses that reach this window are counted, the
+    // repeats of a held key included.
+    bool watchKeyPresses(unsigned long window);
+    // The presses counted so far.
+    int keyPressesSeen();
     // The key that gives this keysym ("odiaeresis") in the keyboard's layout
     // as it is now, at any shift level; nullopt when the layout has none.
     std::optional<int> keycodeOf(std::string_view keysymName);
 
 private:
     _XDisplay* display = nullptr;
+    int keyPresses = 0;
 };
 
 } // namespace e2e

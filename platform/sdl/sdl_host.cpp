@@ -58,11 +58,13 @@ constexpr auto BellWave = [] {
 // last sample.
 constexpr Uint64 BellTailMilliseconds = 100;
 
-// SIGINT and SIGTERM are blocked in every thread and taken with sigwait by
-// one watcher thread, so no handler ever interrupts SDL or the C library in
-// the middle of something. The watcher records the signal and wakes the game
-// thread's event wait; the game thread then closes the display and exits.
-// Signals belong to the process, so this state does too.
+constexpr int LostDisplayExitStatus = 1;
+
+// SIGINT, SIGTERM and SIGHUP are blocked in every thread and taken with
+// sigwait by one watcher thread, so no handler ever interrupts SDL or the C
+// library in the middle of something. The watcher records the signal and
+// wakes the game thread's event wait; the game thread then closes the display
+// and exits. Signals belong to the process, so this state does too.
 //
 // The watcher starts only once the window is open: from the first
 // pthread_create on, the C library locks in every stdio and malloc call, and
@@ -81,8 +83,38 @@ std::mutex wakeMutex;
 bool eventsOpen = false;
 Uint32 wakeEventType = SDL_USEREVENT;
 // The watcher ends the process itself if the game thread has not done so in
-// this time: it may be in a wait that no event ends, such as a terminal read.
+// this time: it may be in a wait that no event ends, such as an X server that
+// stopped answering.
 constexpr auto SignalGrace = std::chrono::seconds(2);
+
+// The thread that runs the game: the one that opens the display.
+pthread_t gameThread{};
+
+// True while the game thread is inside a host call that is not a file
+// operation. Only there may another thread end the process: a save is a run
+// of file operations, and the game thread goes from one to the next without
+// such a call in between.
+std::atomic<bool> inEndableCall{false};
+
+class EndableCall {
+public:
+    EndableCall() : outer(inEndableCall.exchange(true)) {}
+    ~EndableCall() { inEndableCall.store(outer); }
+    EndableCall(const EndableCall&) = delete;
+    EndableCall& operator=(const EndableCall&) = delete;
+
+private:
+    bool outer;
+};
+
+// For a thread other than the game thread that is to end the process: the
+// game thread is in no save once it is in such a call, and it enters one soon
+// (every game ends in one).
+void waitUntilEndable() {
+    while (!inEndableCall.load()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
 
 // The terminal settings to put back if a signal ends a key wait on the terminal.
 std::atomic<bool> terminalChanged{false};
@@ -99,17 +131,21 @@ void* watchSignals(void*) {
     while (sigwait(&watchedSignals, &signal) != 0) {
     }
     pendingSignal.store(signal);
-    bool woken = false;
+    bool displayOpen = false;
     {
         const std::lock_guard lock(wakeMutex);
-        if (eventsOpen) {
+        displayOpen = eventsOpen;
+        if (displayOpen) {
             SDL_Event event{};
             event.type = wakeEventType;
-            woken = SDL_PushEvent(&event) == 1;
+            SDL_PushEvent(&event);
         }
     }
-    if (woken) {
+    // Without the display the game thread is starting up, reporting that it
+    // could not, or ending: no save is under way.
+    if (displayOpen) {
         std::this_thread::sleep_for(SignalGrace);
+        waitUntilEndable();
     }
     restoreTerminal();
     _exit(128 + signal);
@@ -124,7 +160,7 @@ void endAtOnce(int signal) {
 
 void takeSignals() {
     sigemptyset(&watchedSignals);
-    for (const int signal : {SIGINT, SIGTERM}) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         struct sigaction current {};
         // A signal that whoever started the game ignores (nohup, a background
         // job) stays ignored.
@@ -169,6 +205,13 @@ void writeAll(int fd, std::string_view text) {
         }
         text.remove_prefix(static_cast<std::size_t>(written));
     }
+}
+
+// Only a job in the terminal's foreground may set the terminal up and read a
+// key from it: one started in the background ("jatsi &") would be stopped by
+// the terminal for trying, and wait there unseen.
+bool keyCanBeTyped() {
+    return isatty(STDIN_FILENO) == 1 && tcgetpgrp(STDIN_FILENO) == getpgrp();
 }
 
 // One key from the terminal, read without waiting for a whole line.
@@ -218,12 +261,39 @@ private:
     int saved;
 };
 
+// SDL's last error as "SDL: ...", or nothing when it has none worth showing:
+// after some failures it holds bytes of a string already freed.
+std::string sdlError() {
+    const std::string_view error = SDL_GetError();
+    if (error.empty() ||
+        !std::all_of(error.begin(), error.end(), [](char c) { return c >= ' ' && c <= '~'; })) {
+        return {};
+    }
+    return "SDL: " + std::string(error);
+}
+
 // When no real display can be opened, SDL falls back to drivers that show
 // nothing and read no keys: the game would wait there for ever, unseen.
 bool isInvisibleDriver(const char* driver) {
     constexpr std::array<std::string_view, 3> Invisible{"offscreen", "dummy", "evdev"};
     return driver == nullptr || std::find(Invisible.begin(), Invisible.end(),
                                           std::string_view(driver)) != Invisible.end();
+}
+
+// Xlib found the connection to the X server gone, on this thread.
+[[noreturn]] void endForLostDisplay(const char* displayName) {
+    if (pthread_equal(pthread_self(), gameThread) == 0) {
+        waitUntilEndable();
+    }
+    std::string line = "jatsi: the connection to the display ";
+    if (displayName != nullptr && *displayName != '\0') {
+        line += displayName;
+        line += ' ';
+    }
+    line += "was lost\n";
+    writeAll(STDERR_FILENO, line);
+    restoreTerminal();
+    _exit(LostDisplayExitStatus);
 }
 
 // SDL asks the session bus about input methods. Where no session bus runs,
@@ -277,8 +347,10 @@ bool SdlHost::openDisplay() {
     // A game that waits for the player may let the screen saver start.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    gameThread = pthread_self();
 #if JATSI_X11_ERRORS
     ignoreWakeUpsOfClosedWindows();
+    takeLostConnections(endForLostDisplay);
 #endif
     keepFromStartingASessionBus();
     // Video only: the joystick and sensor subsystems would make every event
@@ -289,7 +361,15 @@ bool SdlHost::openDisplay() {
         const QuietStandardError quiet;
         started = SDL_Init(SDL_INIT_VIDEO) == 0;
     }
-    if (!started || isInvisibleDriver(SDL_GetCurrentVideoDriver())) {
+    if (!started) {
+        displayProblem = sdlError();
+        SDL_Quit();
+        return false;
+    }
+    if (const char* driver = SDL_GetCurrentVideoDriver(); isInvisibleDriver(driver)) {
+        // What made the real drivers fail is lost by then.
+        displayProblem = "SDL found no display to use and fell back to its " +
+                         std::string(driver != nullptr ? driver : "null") + " driver";
         SDL_Quit();
         return false;
     }
@@ -307,6 +387,7 @@ bool SdlHost::openDisplay() {
     // The game draws into the window surface itself; without one there is
     // no picture to show.
     if (window == nullptr || SDL_GetWindowSurface(window) == nullptr) {
+        displayProblem = sdlError();
         closeDisplay();
         return false;
     }
@@ -333,6 +414,7 @@ bool SdlHost::openDisplay() {
     }
     repaintWanted = false;
     if (!repaintWindow()) {
+        displayProblem = sdlError();
         closeDisplay();
         return false;
     }
@@ -341,6 +423,7 @@ bool SdlHost::openDisplay() {
 }
 
 void SdlHost::closeDisplay() {
+    const EndableCall endable;
     if (!sdlStarted) {
         return;
     }
@@ -362,6 +445,7 @@ void SdlHost::closeDisplay() {
 }
 
 std::optional<Keystroke> SdlHost::nextKeystroke() {
+    const EndableCall endable;
     endIfSignalled();
     if (sdlStarted) {
         drainEvents();
@@ -375,6 +459,7 @@ std::optional<Keystroke> SdlHost::nextKeystroke() {
 }
 
 void SdlHost::waitForEvent() {
+    const EndableCall endable;
     endIfSignalled();
     if (!sdlStarted || !keystrokes.empty()) {
         return;
@@ -387,6 +472,7 @@ void SdlHost::waitForEvent() {
 }
 
 void SdlHost::waitForKeyPress() {
+    const EndableCall endable;
     endIfSignalled();
     if (!sdlStarted) {
         return;
@@ -487,6 +573,7 @@ SdlHost::EventKind SdlHost::handleEvent(const SDL_Event& event) {
 }
 
 void SdlHost::present(const Framebuffer& pixels) {
+    const EndableCall endable;
     endIfSignalled();
     if (window == nullptr) {
         return;
@@ -588,6 +675,7 @@ void SdlHost::toggleFullscreen() {
 }
 
 void SdlHost::soundBell() {
+    const EndableCall endable;
     endIfSignalled();
     if (bellDevice == 0) {
         openBell();
@@ -695,13 +783,23 @@ float SdlHost::secondsSinceMidnight() {
 }
 
 void SdlHost::reportWithoutDisplay(std::string_view report) {
-    writeAll(STDERR_FILENO, report);
-    if (isatty(STDIN_FILENO) == 1) {
-        waitForTerminalKey();
+    const EndableCall endable;
+    std::string text(report);
+    if (!text.empty() && text.back() != '\n') {
+        text += '\n';
     }
-    // The shell's prompt starts on a line of its own.
-    if (report.empty() || report.back() != '\n') {
-        writeAll(STDERR_FILENO, "\n");
+    // Below the report, why there is no display.
+    const char* display = std::getenv("DISPLAY");
+    text += "jatsi: no window could be opened";
+    text += display != nullptr && *display != '\0' ? " on the display " + std::string(display)
+                                                   : std::string(": DISPLAY is not set");
+    if (!displayProblem.empty()) {
+        text += " (" + displayProblem + ")";
+    }
+    text += '\n';
+    writeAll(STDERR_FILENO, text);
+    if (keyCanBeTyped()) {
+        waitForTerminalKey();
     }
 }
 
@@ -747,6 +845,7 @@ FileError SdlHost::closeFile(int handle) {
 }
 
 void SdlHost::exitProcess(int status) {
+    const EndableCall endable;
     closeDisplay();
     std::exit(status);
 }

@@ -1,6 +1,12 @@
 // The host that runs the game in a window: SDL2 for the picture, the keyboard,
 // the event wait and the bell; POSIX for the clock, signals, the terminal and
 // the top-ten file.
+//
+// Besides the game's own exit statuses, the host ends the process with
+//   128 + the signal  for SIGINT, SIGTERM and SIGHUP, never in the middle of a
+//                     save (the display is given back first);
+//   1                 when the connection to the X server is lost, saying so in
+//                     one line on standard error; the list is left as it is.
 #pragma once
 
 #include "platform/host.h"
@@ -13,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 struct SDL_Window;
@@ -23,9 +30,9 @@ namespace platform {
 
 class SdlHost : public Host {
 public:
-    // Takes over SIGINT and SIGTERM (unless they were ignored when the program
-    // started): build the host before anything else starts a thread. Until
-    // the window is open, either signal ends the program at once.
+    // Takes over SIGINT, SIGTERM and SIGHUP (unless they were ignored when the
+    // program started): build the host before anything else starts a thread.
+    // Until the window is open, any of them ends the program at once.
     SdlHost();
     ~SdlHost() override;
     SdlHost(const SdlHost&) = delete;
@@ -90,6 +97,8 @@ private:
 
     bool sdlStarted = false;
     SDL_Window* window = nullptr;
+    // Why the display could not be opened, in SDL's words or ours.
+    std::string displayProblem;
     // The frame the window shows, as colour indices: a present sends only
     // what differs from it, and a repaint shows it again. All black (index 0)
     // until the first present, like the window at open.

@@ -65,6 +65,8 @@ class XvfbServer {
 public:
     // Returns once the server accepts connections.
     bool start(std::string& error);
+    // Kills the server, as a crash would end it.
+    void stop() { process.stop(); }
     const std::string& display() const { return displayName; }
 
 private:

@@ -117,9 +117,7 @@ protected:
     // The game ends by itself with this status and prints nothing, and
     // nothing it started outlives it.
     void expectEndedWith(int exitStatus);
-    // Every game of the test carries this entry in its environment, and so
-    // does whatever a game starts.
-    const std::string& marker() const { return gameMarker; }
+    // No process that a game of this test started is still running.
     void expectNothingLeftRunning();
 
     std::string errorFile() const { return scratch + "/stderr.txt"; }
@@ -133,6 +131,8 @@ protected:
     std::optional<unsigned long> window;
 
 private:
+    // Every game of the test carries this entry in its environment, and so
+    // does whatever a game starts.
     std::string gameMarker;
 };
 

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <memory>
@@ -21,10 +22,10 @@
 #include <pthread.h>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
-#include <vector>
 
 namespace platform {
 
@@ -44,15 +45,26 @@ constexpr int BellMilliseconds = 150;
 constexpr int BellSampleRate = 22050;
 constexpr Uint16 BellBufferSamples = 512;
 constexpr Sint16 BellAmplitude = 6000;
-// The device still has its last buffer to play when the queue has run dry.
-constexpr Uint32 BellTailMilliseconds = 100;
-constexpr int BellDrainLimitMilliseconds = 1000;
+constexpr std::size_t BellSamples = BellSampleRate * BellMilliseconds / 1000;
+constexpr auto BellWave = [] {
+    std::array<Sint16, BellSamples> samples{};
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const std::size_t halfPeriods = i * 2 * BellFrequency / BellSampleRate;
+        samples[i] = halfPeriods % 2 == 0 ? BellAmplitude : static_cast<Sint16>(-BellAmplitude);
+    }
+    return samples;
+}();
+// The device still has its last buffers to play when it has taken the beep's
+// last sample.
+constexpr Uint64 BellTailMilliseconds = 100;
 
-// SIGINT and SIGTERM are blocked in every thread and taken with sigwait by
-// one watcher thread, so no handler ever interrupts SDL or the C library in
-// the middle of something. The watcher records the signal and wakes the game
-// thread's event wait; the game thread then closes the display and exits.
-// Signals belong to the process, so this state does too.
+constexpr int LostDisplayExitStatus = 1;
+
+// SIGINT, SIGTERM and SIGHUP are blocked in every thread and taken with
+// sigwait by one watcher thread, so no handler ever interrupts SDL or the C
+// library in the middle of something. The watcher records the signal and
+// wakes the game thread's event wait; the game thread then closes the display
+// and exits. Signals belong to the process, so this state does too.
 //
 // The watcher starts only once the window is open: from the first
 // pthread_create on, the C library locks in every stdio and malloc call, and
@@ -71,8 +83,38 @@ std::mutex wakeMutex;
 bool eventsOpen = false;
 Uint32 wakeEventType = SDL_USEREVENT;
 // The watcher ends the process itself if the game thread has not done so in
-// this time: it may be in a wait that no event ends, such as a terminal read.
+// this time: it may be in a wait that no event ends, such as an X server that
+// stopped answering.
 constexpr auto SignalGrace = std::chrono::seconds(2);
+
+// The thread that runs the game: the one that opens the display.
+pthread_t gameThread{};
+
+// True while the game thread is inside a host call that is not a file
+// operation. Only there may another thread end the process: a save is a run
+// of file operations, and the game thread goes from one to the next without
+// such a call in between.
+std::atomic<bool> inEndableCall{false};
+
+class EndableCall {
+public:
+    EndableCall() : outer(inEndableCall.exchange(true)) {}
+    ~EndableCall() { inEndableCall.store(outer); }
+    EndableCall(const EndableCall&) = delete;
+    EndableCall& operator=(const EndableCall&) = delete;
+
+private:
+    bool outer;
+};
+
+// For a thread other than the game thread that is to end the process: the
+// game thread is in no save once it is in such a call, and it enters one soon
+// (every game ends in one).
+void waitUntilEndable() {
+    while (!inEndableCall.load()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
 
 // The terminal settings to put back if a signal ends a key wait on the terminal.
 std::atomic<bool> terminalChanged{false};
@@ -89,17 +131,21 @@ void* watchSignals(void*) {
     while (sigwait(&watchedSignals, &signal) != 0) {
     }
     pendingSignal.store(signal);
-    bool woken = false;
+    bool displayOpen = false;
     {
         const std::lock_guard lock(wakeMutex);
-        if (eventsOpen) {
+        displayOpen = eventsOpen;
+        if (displayOpen) {
             SDL_Event event{};
             event.type = wakeEventType;
-            woken = SDL_PushEvent(&event) == 1;
+            SDL_PushEvent(&event);
         }
     }
-    if (woken) {
+    // Without the display the game thread is starting up, reporting that it
+    // could not, or ending: no save is under way.
+    if (displayOpen) {
         std::this_thread::sleep_for(SignalGrace);
+        waitUntilEndable();
     }
     restoreTerminal();
     _exit(128 + signal);
@@ -114,7 +160,7 @@ void endAtOnce(int signal) {
 
 void takeSignals() {
     sigemptyset(&watchedSignals);
-    for (const int signal : {SIGINT, SIGTERM}) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         struct sigaction current {};
         // A signal that whoever started the game ignores (nohup, a background
         // job) stays ignored.
@@ -159,6 +205,13 @@ void writeAll(int fd, std::string_view text) {
         }
         text.remove_prefix(static_cast<std::size_t>(written));
     }
+}
+
+// Only a job in the terminal's foreground may set the terminal up and read a
+// key from it: one started in the background ("jatsi &") would be stopped by
+// the terminal for trying, and wait there unseen.
+bool keyCanBeTyped() {
+    return isatty(STDIN_FILENO) == 1 && tcgetpgrp(STDIN_FILENO) == getpgrp();
 }
 
 // One key from the terminal, read without waiting for a whole line.
@@ -208,12 +261,60 @@ private:
     int saved;
 };
 
+// SDL's last error as "SDL: ...", or nothing when it has none worth showing:
+// after some failures it holds bytes of a string already freed.
+std::string sdlError() {
+    const std::string_view error = SDL_GetError();
+    if (error.empty() ||
+        !std::all_of(error.begin(), error.end(), [](char c) { return c >= ' ' && c <= '~'; })) {
+        return {};
+    }
+    return "SDL: " + std::string(error);
+}
+
 // When no real display can be opened, SDL falls back to drivers that show
 // nothing and read no keys: the game would wait there for ever, unseen.
 bool isInvisibleDriver(const char* driver) {
     constexpr std::array<std::string_view, 3> Invisible{"offscreen", "dummy", "evdev"};
     return driver == nullptr || std::find(Invisible.begin(), Invisible.end(),
                                           std::string_view(driver)) != Invisible.end();
+}
+
+// Xlib found the connection to the X server gone, on this thread.
+[[noreturn]] void endForLostDisplay(const char* displayName) {
+    if (pthread_equal(pthread_self(), gameThread) == 0) {
+        waitUntilEndable();
+    }
+    std::string line = "jatsi: the connection to the display ";
+    if (displayName != nullptr && *displayName != '\0') {
+        line += displayName;
+        line += ' ';
+    }
+    line += "was lost\n";
+    writeAll(STDERR_FILENO, line);
+    restoreTerminal();
+    _exit(LostDisplayExitStatus);
+}
+
+// SDL asks the session bus about input methods. Where no session bus runs,
+// libdbus would start one for the X display (dbus-launch --autolaunch, with
+// the dbus-x11 package) that outlives the game by far; told that there is
+// none, it starts nothing. A bus that is announced (the variable) or that
+// libdbus finds itself (the user's bus in $XDG_RUNTIME_DIR) is used as it is.
+void keepFromStartingASessionBus() {
+    if (std::getenv("DBUS_SESSION_BUS_ADDRESS") != nullptr) {
+        return;
+    }
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        runtime != nullptr && *runtime != '\0') {
+        const std::string socket = std::string(runtime) + "/bus";
+        struct stat status {};
+        if (stat(socket.c_str(), &status) == 0 && S_ISSOCK(status.st_mode) &&
+            status.st_uid == getuid()) {
+            return;
+        }
+    }
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
 }
 
 // Events the game never reads. SDL drops them before they reach the queue,
@@ -229,6 +330,9 @@ constexpr std::array IgnoredEvents{
 SdlHost::SdlHost() {
     std::call_once(signalsTaken, takeSignals);
     posix::ignoreFileSizeSignal();
+    // A report to a terminal or pipe that has gone away fails quietly: it
+    // must never end the game, least of all in the middle of a save.
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 SdlHost::~SdlHost() {
@@ -246,9 +350,12 @@ bool SdlHost::openDisplay() {
     // A game that waits for the player may let the screen saver start.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    gameThread = pthread_self();
 #if JATSI_X11_ERRORS
     ignoreWakeUpsOfClosedWindows();
+    takeLostConnections(endForLostDisplay);
 #endif
+    keepFromStartingASessionBus();
     // Video only: the joystick and sensor subsystems would make every event
     // wait poll instead of sleeping. Drivers that are tried and fail (Wayland
     // without a compositor, say) complain on standard error; the game does not.
@@ -257,7 +364,15 @@ bool SdlHost::openDisplay() {
         const QuietStandardError quiet;
         started = SDL_Init(SDL_INIT_VIDEO) == 0;
     }
-    if (!started || isInvisibleDriver(SDL_GetCurrentVideoDriver())) {
+    if (!started) {
+        displayProblem = sdlError();
+        SDL_Quit();
+        return false;
+    }
+    if (const char* driver = SDL_GetCurrentVideoDriver(); isInvisibleDriver(driver)) {
+        // What made the real drivers fail is lost by then.
+        displayProblem = "SDL found no display to use and fell back to its " +
+                         std::string(driver != nullptr ? driver : "null") + " driver";
         SDL_Quit();
         return false;
     }
@@ -275,6 +390,7 @@ bool SdlHost::openDisplay() {
     // The game draws into the window surface itself; without one there is
     // no picture to show.
     if (window == nullptr || SDL_GetWindowSurface(window) == nullptr) {
+        displayProblem = sdlError();
         closeDisplay();
         return false;
     }
@@ -301,6 +417,7 @@ bool SdlHost::openDisplay() {
     }
     repaintWanted = false;
     if (!repaintWindow()) {
+        displayProblem = sdlError();
         closeDisplay();
         return false;
     }
@@ -309,9 +426,11 @@ bool SdlHost::openDisplay() {
 }
 
 void SdlHost::closeDisplay() {
+    const EndableCall endable;
     if (!sdlStarted) {
         return;
     }
+    closeBell();
     {
         const std::lock_guard lock(wakeMutex);
         eventsOpen = false;
@@ -329,6 +448,7 @@ void SdlHost::closeDisplay() {
 }
 
 std::optional<Keystroke> SdlHost::nextKeystroke() {
+    const EndableCall endable;
     endIfSignalled();
     if (sdlStarted) {
         drainEvents();
@@ -342,18 +462,20 @@ std::optional<Keystroke> SdlHost::nextKeystroke() {
 }
 
 void SdlHost::waitForEvent() {
+    const EndableCall endable;
     endIfSignalled();
     if (!sdlStarted || !keystrokes.empty()) {
         return;
     }
     SDL_Event event;
-    if (SDL_WaitEvent(&event) == 1) {
+    if (waitForNextEvent(event)) {
         handleEvent(event);
     }
     drainEvents();
 }
 
 void SdlHost::waitForKeyPress() {
+    const EndableCall endable;
     endIfSignalled();
     if (!sdlStarted) {
         return;
@@ -362,7 +484,7 @@ void SdlHost::waitForKeyPress() {
     // keystrokes are queued, but they do not end the wait.
     drainEvents();
     SDL_Event event;
-    while (SDL_WaitEvent(&event) == 1) {
+    while (waitForNextEvent(event)) {
         if (handleEvent(event) == EventKind::KeyPress) {
             break;
         }
@@ -378,6 +500,26 @@ void SdlHost::drainEvents() {
     }
     // A burst of size changes (a window dragged larger) is painted once.
     repaintIfWanted();
+}
+
+bool SdlHost::waitForNextEvent(SDL_Event& event) {
+    for (;;) {
+        const std::optional<int> bellDue = settleBell();
+        if (!bellDue) {
+            return SDL_WaitEvent(&event) == 1;
+        }
+        if (SDL_WaitEventTimeout(&event, *bellDue) == 1) {
+            return true;
+        }
+    }
+}
+
+void SdlHost::queueKeystroke(Keystroke keystroke) {
+    if (keystrokes.size() >= KeyQueueCapacity) {
+        soundBell();
+        return;
+    }
+    keystrokes.push_back(keystroke);
 }
 
 SdlHost::EventKind SdlHost::handleEvent(const SDL_Event& event) {
@@ -410,7 +552,7 @@ SdlHost::EventKind SdlHost::handleEvent(const SDL_Event& event) {
             break;
         }
         if (translation.action == KeyAction::Deliver) {
-            keystrokes.push_back(translation.keystroke);
+            queueKeystroke(translation.keystroke);
         }
         if (!repeat) {
             kind = EventKind::KeyPress;
@@ -419,7 +561,7 @@ SdlHost::EventKind SdlHost::handleEvent(const SDL_Event& event) {
     }
     case SDL_TEXTINPUT:
         for (const Keystroke keystroke : translateText(event.text.text)) {
-            keystrokes.push_back(keystroke);
+            queueKeystroke(keystroke);
         }
         break;
     case SDL_RENDER_TARGETS_RESET:
@@ -434,6 +576,7 @@ SdlHost::EventKind SdlHost::handleEvent(const SDL_Event& event) {
 }
 
 void SdlHost::present(const Framebuffer& pixels) {
+    const EndableCall endable;
     endIfSignalled();
     if (window == nullptr) {
         return;
@@ -535,11 +678,53 @@ void SdlHost::toggleFullscreen() {
 }
 
 void SdlHost::soundBell() {
+    const EndableCall endable;
     endIfSignalled();
-    // The audio device is opened only for the beep, so a game that is not
-    // beeping has no audio thread. Without a device the bell is silent.
+    if (bellDevice == 0) {
+        openBell();
+        return;
+    }
+    if (bellSounding()) {
+        return;
+    }
+    // The device is still open after a beep: this one plays on it.
+    SDL_LockAudioDevice(bellDevice);
+    bellPosition.store(0);
+    SDL_UnlockAudioDevice(bellDevice);
+    bellHandedOver.reset();
+}
+
+bool SdlHost::bellSounding() const {
+    return bellDevice != 0 && bellPosition.load() < BellSamples;
+}
+
+void SdlHost::playBell(void* host, Uint8* stream, int length) {
+    std::atomic<std::size_t>& position = static_cast<SdlHost*>(host)->bellPosition;
+    const std::size_t from = position.load();
+    const std::size_t room = static_cast<std::size_t>(length) / sizeof(Sint16);
+    const std::size_t count = std::min(room, BellSamples - from);
+    std::memcpy(stream, BellWave.data() + from, count * sizeof(Sint16));
+    std::memset(stream + count * sizeof(Sint16), 0,
+                static_cast<std::size_t>(length) - count * sizeof(Sint16));
+    if (count == 0) {
+        return;
+    }
+    position.store(from + count);
+    if (from + count == BellSamples) {
+        // The game thread closes the device once it has played this.
+        SDL_Event event{};
+        event.type = wakeEventType;
+        SDL_PushEvent(&event);
+    }
+}
+
+void SdlHost::openBell() {
+    if (bellMissing || !sdlStarted) {
+        return;
+    }
     const QuietStandardError quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        bellMissing = true;
         return;
     }
     SDL_AudioSpec wanted{};
@@ -547,29 +732,47 @@ void SdlHost::soundBell() {
     wanted.format = AUDIO_S16SYS;
     wanted.channels = 1;
     wanted.samples = BellBufferSamples;
-    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
-    if (device != 0) {
-        std::vector<Sint16> samples(
-            static_cast<std::size_t>(BellSampleRate * BellMilliseconds / 1000));
-        for (std::size_t i = 0; i < samples.size(); ++i) {
-            const std::size_t halfPeriods = i * 2 * BellFrequency / BellSampleRate;
-            samples[i] = halfPeriods % 2 == 0 ? BellAmplitude : static_cast<Sint16>(-BellAmplitude);
-        }
-        const auto bytes = static_cast<Uint32>(samples.size() * sizeof(Sint16));
-        if (SDL_QueueAudio(device, samples.data(), bytes) == 0) {
-            SDL_PauseAudioDevice(device, 0);
-            SDL_Delay(BellMilliseconds);
-            for (int waited = 0;
-                 SDL_GetQueuedAudioSize(device) > 0 && waited < BellDrainLimitMilliseconds;
-                 waited += 10) {
-                SDL_Delay(10);
-            }
-            SDL_Delay(BellTailMilliseconds);
-        }
-        SDL_CloseAudioDevice(device);
+    wanted.callback = playBell;
+    wanted.userdata = this;
+    bellPosition.store(0);
+    bellHandedOver.reset();
+    bellDevice = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
+    if (bellDevice == 0) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        bellMissing = true;
+        return;
     }
+    SDL_PauseAudioDevice(bellDevice, 0);
+}
+
+void SdlHost::closeBell() {
+    if (bellDevice == 0) {
+        return;
+    }
+    // Ends the device's thread, and with the subsystem whatever the sound
+    // library keeps running.
+    SDL_CloseAudioDevice(bellDevice);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    endIfSignalled();
+    bellDevice = 0;
+    bellPosition.store(BellSamples);
+}
+
+std::optional<int> SdlHost::settleBell() {
+    // While the device takes the beep, the wait ends when it takes the last
+    // sample: the callback sends an event then.
+    if (bellDevice == 0 || bellSounding()) {
+        return std::nullopt;
+    }
+    const Uint64 now = SDL_GetTicks64();
+    if (!bellHandedOver) {
+        bellHandedOver = now;
+    }
+    const Uint64 played = *bellHandedOver + BellTailMilliseconds;
+    if (now >= played) {
+        closeBell();
+        return std::nullopt;
+    }
+    return static_cast<int>(played - now);
 }
 
 float SdlHost::secondsSinceMidnight() {
@@ -583,13 +786,23 @@ float SdlHost::secondsSinceMidnight() {
 }
 
 void SdlHost::reportWithoutDisplay(std::string_view report) {
-    writeAll(STDERR_FILENO, report);
-    if (isatty(STDIN_FILENO) == 1) {
-        waitForTerminalKey();
+    const EndableCall endable;
+    std::string text(report);
+    if (!text.empty() && text.back() != '\n') {
+        text += '\n';
     }
-    // The shell's prompt starts on a line of its own.
-    if (report.empty() || report.back() != '\n') {
-        writeAll(STDERR_FILENO, "\n");
+    // Below the report, why there is no display.
+    const char* display = std::getenv("DISPLAY");
+    text += "jatsi: no window could be opened";
+    text += display != nullptr && *display != '\0' ? " on the display " + std::string(display)
+                                                   : std::string(": DISPLAY is not set");
+    if (!displayProblem.empty()) {
+        text += " (" + displayProblem + ")";
+    }
+    text += '\n';
+    writeAll(STDERR_FILENO, text);
+    if (keyCanBeTyped()) {
+        waitForTerminalKey();
     }
 }
 
@@ -634,8 +847,8 @@ FileError SdlHost::closeFile(int handle) {
     return posix::closeFile(handle);
 }
 
-
 void SdlHost::exitProcess(int status) {
+    const EndableCall endable;
     closeDisplay();
     std::exit(status);
 }

@@ -1,16 +1,25 @@
 // The host that runs the game in a window: SDL2 for the picture, the keyboard,
 // the event wait and the bell; POSIX for the clock, signals, the terminal and
 // the top-ten file.
+//
+// Besides the game's own exit statuses, the host ends the process with
+//   128 + the signal  for SIGINT, SIGTERM and SIGHUP, never in the middle of a
+//                     save (the display is given back first);
+//   1                 when the connection to the X server is lost, saying so in
+//                     one line on standard error; the list is left as it is.
 #pragma once
 
 #include "platform/host.h"
 #include "platform/sdl/window_picture.h"
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 struct SDL_Window;
@@ -21,9 +30,9 @@ namespace platform {
 
 class SdlHost : public Host {
 public:
-    // Takes over SIGINT and SIGTERM (unless they were ignored when the program
-    // started): build the host before anything else starts a thread. Until
-    // the window is open, either signal ends the program at once.
+    // Takes over SIGINT, SIGTERM and SIGHUP (unless they were ignored when the
+    // program started): build the host before anything else starts a thread.
+    // Until the window is open, any of them ends the program at once.
     SdlHost();
     ~SdlHost() override;
     SdlHost(const SdlHost&) = delete;
@@ -35,6 +44,8 @@ public:
     void waitForEvent() override;
     void waitForKeyPress() override;
     void present(const Framebuffer& pixels) override;
+    // Starts the beep and returns at once; a beep that comes while one sounds
+    // merges into it.
     void soundBell() override;
     float secondsSinceMidnight() override;
     void reportWithoutDisplay(std::string_view report) override;
@@ -57,8 +68,13 @@ private:
     // Queues what the event typed and reacts to the window's own events;
     // a closed window or a pending signal ends the process from here.
     EventKind handleEvent(const SDL_Event& event);
+    // A keystroke for the queue; one that finds it full is dropped with a beep.
+    void queueKeystroke(Keystroke keystroke);
     // Handles every event already waiting, without blocking.
     void drainEvents();
+    // Blocks for the next event. While the bell sounds the wait also ends
+    // when its device is due to be closed, and closes it.
+    bool waitForNextEvent(SDL_Event& event);
     // Paints the whole window surface, black borders and the whole scaled
     // frame, and sends all of it; false when the window has no surface.
     bool repaintWindow();
@@ -66,8 +82,23 @@ private:
     void toggleFullscreen();
     void endIfSignalled();
 
+    // The bell's device is open only while it sounds, so that a game that is
+    // not beeping has no audio thread. Once open it plays the beep at once.
+    void openBell();
+    void closeBell();
+    // The device has not yet taken all of the beep.
+    bool bellSounding() const;
+    // Closes the device once it has played the beep. Otherwise the
+    // milliseconds until then, or none while the device takes the beep (it
+    // sends an event when it has taken the last sample) or there is none.
+    std::optional<int> settleBell();
+    // The device's callback: the rest of the beep, then silence.
+    static void playBell(void* host, std::uint8_t* stream, int length);
+
     bool sdlStarted = false;
     SDL_Window* window = nullptr;
+    // Why the display could not be opened, in SDL's words or ours.
+    std::string displayProblem;
     // The frame the window shows, as colour indices: a present sends only
     // what differs from it, and a repaint shows it again. All black (index 0)
     // until the first present, like the window at open.
@@ -87,6 +118,17 @@ private:
     // chance repaints the whole window.
     bool repaintWanted = false;
     std::deque<Keystroke> keystrokes;
+
+    // The bell's audio device while it is open, 0 otherwise.
+    std::uint32_t bellDevice = 0;
+    // The samples of the beep that the device has taken; all of them once
+    // the beep is over. The device's thread moves it on, under its lock.
+    std::atomic<std::size_t> bellPosition{0};
+    // SDL's clock (milliseconds) when the game thread found the beep taken.
+    std::optional<std::uint64_t> bellHandedOver;
+    // The machine has no audio device that opens: the bell stays silent, and
+    // no beep tries again.
+    bool bellMissing = false;
 };
 
 } // namespace platform

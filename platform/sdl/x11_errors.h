@@ -1,6 +1,9 @@
 // How the window host takes the X server's error reports, where the window is
-// an X11 window: SDL reports them through Xlib's default handler, which prints
-// the error and ends the process with status 1.
+// an X11 window. SDL 2.26 puts its own error handler in front of whatever
+// handler is there when its video starts (it puts the desktop's video mode
+// back, then passes the report on) and installs no handler of its own for a
+// lost connection; both go to Xlib's default handlers, which print Xlib's
+// messages and end the process with status 1.
 #pragma once
 
 namespace platform {
@@ -15,5 +18,15 @@ namespace platform {
 // it, but the default handler would print it and end a finished game with
 // status 1.
 void ignoreWakeUpsOfClosedWindows();
+
+// Called by Xlib when a connection to the X server is gone (the server ended,
+// or another client killed the game's connection, as xkill does), from the
+// thread whose call found it gone, with the display's name (":0"; nullptr
+// when Xlib has none). It must not return: Xlib would go on to its own exit.
+using LostConnectionHandler = void (*)(const char* displayName);
+
+// Installs, once and before SDL opens its X connections, the handler for a
+// lost connection in place of Xlib's default.
+void takeLostConnections(LostConnectionHandler handler);
 
 } // namespace platform

@@ -10,12 +10,14 @@
 #include "tests/support/test_game.h"
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <stdlib.h>
 #include <thread>
+#include <unistd.h>
 
 namespace e2e {
 
@@ -69,6 +71,8 @@ std::string menuLabel(char key) {
 } // namespace
 
 void GameWindowTest::SetUp() {
+    gameMarker = "JATSI_E2E_GAME=" + std::to_string(getpid()) + "-" +
+                 testing::UnitTest::GetInstance()->current_test_info()->name();
     std::string error;
     ASSERT_TRUE(xvfb.start(error)) << error;
     xlib = std::make_unique<XClient>(xvfb.display());
@@ -81,6 +85,10 @@ void GameWindowTest::SetUp() {
 
 void GameWindowTest::TearDown() {
     game.stop();
+    // What a failed test leaves of its games goes with it.
+    for (const pid_t left : processesCarrying(gameMarker)) {
+        kill(left, SIGKILL);
+    }
     std::error_code ignored;
     std::filesystem::remove_all(scratch, ignored);
 }
@@ -94,7 +102,12 @@ void GameWindowTest::startGame() {
     }
     std::vector<std::string> argv = launcher;
     argv.emplace_back(JATSI_BINARY);
-    ASSERT_TRUE(game.start(argv, environmentWithDisplay(xvfb.display()), scratch, errorFile()));
+    std::vector<std::string> environment =
+        withChanges(environmentWithDisplay(xvfb.display()),
+                    {"DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR", "SDL_AUDIODRIVER=disk",
+                     "SDL_DISKAUDIOFILE=/dev/null", gameMarker});
+    environment = withChanges(std::move(environment), environmentChanges);
+    ASSERT_TRUE(game.start(argv, environment, scratch, errorFile(), passedFd));
     for (;;) {
         window = xlib->findWindow("Jatsi");
         if (window) {
@@ -295,12 +308,42 @@ void GameWindowTest::expectListSaved(const std::vector<Entry>& entries) {
     }
 }
 
+highscores::HighScoreImage GameWindowTest::writeList(const std::vector<Entry>& entries) {
+    std::vector<Entry> written = entries;
+    written.resize(game::HighScoreCount, Entry{DefaultName, 0});
+    game::HighScoreTable table;
+    for (int position = 1; position <= game::HighScoreCount; ++position) {
+        const Entry& entry = written[static_cast<std::size_t>(position - 1)];
+        table[position].name = testing_support::nameField(entry.name);
+        table[position].score = entry.score;
+    }
+    game::CipherAlphabet alphabet;
+    game::buildCipherAlphabet(alphabet);
+    const highscores::HighScoreImage image = highscores::imageOfTable(alphabet, table);
+    std::ofstream(highScoreFile(), std::ios::binary)
+        .write(reinterpret_cast<const char*>(image.data()),
+               static_cast<std::streamsize>(image.size()));
+    return image;
+}
+
 void GameWindowTest::expectEndedWith(int exitStatus, std::string_view expectedError) {
     const std::optional<ExitStatus> status = game.waitForExit(ExitTimeout);
     ASSERT_TRUE(status) << "the game is still running";
     EXPECT_TRUE(status->exited) << "ended by signal " << status->code;
     EXPECT_EQ(status->code, exitStatus);
     EXPECT_EQ(errorOutput(), expectedError) << "what the game printed on standard error";
+    expectNothingLeftRunning();
+}
+
+void GameWindowTest::expectNothingLeftRunning() {
+    std::string left;
+    for (const pid_t process : processesCarrying(gameMarker)) {
+        std::ifstream in("/proc/" + std::to_string(process) + "/cmdline");
+        std::string command;
+        std::getline(in, command, '\0');
+        left += " " + std::to_string(process) + " (" + command + ")";
+    }
+    EXPECT_EQ(left, "") << "processes of the game outlive it";
 }
 
 std::string GameWindowTest::errorOutput() const {

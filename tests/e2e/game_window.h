@@ -4,6 +4,7 @@
 #pragma once
 
 #include "game/state.h"
+#include "highscores/high_score_file.h"
 #include "tests/e2e/x_session.h"
 
 #include <array>
@@ -69,6 +70,13 @@ protected:
     // A launcher, when set, runs the game (its words come before the binary).
     void startGame();
     std::vector<std::string> launcher;
+    // How the game's environment differs from this process's, after the
+    // fixture's own changes (withChanges): no session bus, the way a bare X
+    // server or an ssh login has none, and a sound device that plays into
+    // /dev/null, so that every machine has one and no test is heard.
+    std::vector<std::string> environmentChanges;
+    // A descriptor the game gets as its descriptor 3, or -1.
+    int passedFd = -1;
 
     enum class Settled { No, Yes };
     // The picture once it satisfies ready and, when the test reads it (Yes),
@@ -102,10 +110,15 @@ protected:
     void expectListShown(const std::vector<Entry>& entries);
     // The same list in the list file, all of its 200 bytes.
     void expectListSaved(const std::vector<Entry>& entries);
+    // Puts a list into the list file: these entries first, then the
+    // defaults with 0. Returns the file's bytes.
+    highscores::HighScoreImage writeList(const std::vector<Entry>& entries);
 
-    // The game ends by itself with this status and prints nothing.
-    // The game ended with that status, and printed only expectedError.
+    // The game ends by itself with this status and prints only
+    // expectedError, and nothing it started outlives it.
     void expectEndedWith(int exitStatus, std::string_view expectedError = "");
+    // No process that a game of this test started is still running.
+    void expectNothingLeftRunning();
 
     std::string errorFile() const { return scratch + "/stderr.txt"; }
     std::string errorOutput() const;
@@ -116,6 +129,11 @@ protected:
     ChildProcess game;
     std::string scratch;
     std::optional<unsigned long> window;
+
+private:
+    // Every game of the test carries this entry in its environment, and so
+    // does whatever a game starts.
+    std::string gameMarker;
 };
 
 } // namespace e2e

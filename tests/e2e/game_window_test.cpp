@@ -173,7 +173,7 @@ TEST_F(GameWindow, PlaysTheFirstTurnAndEndsOnEscape) {
 }
 
 TEST_F(GameWindow, SignalsEndTheGameWithTheirStatus) {
-    for (const int signal : {SIGINT, SIGTERM}) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(strsignal(signal));
         ASSERT_NO_FATAL_FAILURE(startGame());
         ASSERT_TRUE(waitForHoldChoice());

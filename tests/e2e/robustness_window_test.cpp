@@ -175,6 +175,17 @@ protected:
 
     bool highScoreFileExists() const { return std::filesystem::exists(highScoreFile()); }
 
+    // The game ends with status 1 and says why in one line.
+    void expectEndedForTheLostDisplay() {
+        const std::optional<e2e::ExitStatus> status = game.waitForExit(e2e::ExitTimeout);
+        ASSERT_TRUE(status) << "the game is still running without its display";
+        EXPECT_TRUE(status->exited) << "ended by signal " << status->code;
+        EXPECT_EQ(status->code, 1);
+        EXPECT_EQ(errorOutput(),
+                  "jatsi: the connection to the display " + xvfb.display() + " was lost\n");
+        expectNothingLeftRunning();
+    }
+
     std::vector<unsigned long> windowsBefore;
 };
 
@@ -323,6 +334,42 @@ INSTANTIATE_TEST_SUITE_P(EveryPhase, ClosingWindow,
                          testing::Values(Phase::HoldChoice, Phase::CategoryMenu, Phase::NameEntry,
                                          Phase::FinalWait),
                          phaseName);
+
+// The X server ends under a game that waits for the rest of a name: the game
+// ends with one line, and the list it read stays as it was.
+TEST_F(RobustWindow, AnEndedXServerEndsTheGameWithOneLineAndTheListAsItWas) {
+    const highscores::HighScoreImage image = writeList({});
+    const auto written = std::filesystem::last_write_time(highScoreFile());
+
+    ASSERT_NO_FATAL_FAILURE(startGame());
+    ASSERT_TRUE(playToTheNamePrompt());
+    ASSERT_NO_FATAL_FAILURE(press({"S", "u", "l"}));
+    ASSERT_TRUE(waitForPicture("the half-typed name", [](const Picture& picture) {
+        return readText(picture.pixels, 2, static_cast<int>(e2e::NamePrompt.size()) + 1, 3) ==
+               "Sul";
+    }));
+    // This process's own connection goes first: Xlib would end it too.
+    xlib.reset();
+    xvfb.stop();
+    ASSERT_NO_FATAL_FAILURE(expectEndedForTheLostDisplay());
+    std::ifstream in(highScoreFile(), std::ios::binary);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                          std::istreambuf_iterator<char>()};
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), image.begin(), image.end()))
+        << "the list file changed";
+    EXPECT_EQ(std::filesystem::last_write_time(highScoreFile()), written);
+}
+
+// Another client kills the game's connection, as xkill or xdotool windowkill
+// do to a window: the game ends with one line and leaves the server clean.
+TEST_F(RobustWindow, AKilledConnectionEndsTheGameWithOneLine) {
+    ASSERT_NO_FATAL_FAILURE(startGame());
+    ASSERT_TRUE(waitForHoldChoice());
+    ASSERT_TRUE(e2e::xdotool(xvfb.display(), {"windowkill", std::to_string(*window)}));
+    ASSERT_NO_FATAL_FAILURE(expectEndedForTheLostDisplay());
+    ASSERT_NO_FATAL_FAILURE(expectDisplayReleased());
+    EXPECT_FALSE(highScoreFileExists());
+}
 
 // Alt+Enter belongs to the window: the game sees no Enter, and its picture is
 // the same in the window, on the whole screen and in the window again.
@@ -551,19 +598,10 @@ TEST_F(UnprivilegedGame, ReadOnlyListIsShownAndLeftAsItWas) {
         "Aino",  "Eino",     "Ilmari", "Kullervo", "Lemminkäinen"_cp437,
         "Louhi", "Marjatta", "Sampsa", "Tuoni",    "Väinämöinen"_cp437};
     std::vector<Entry> entries;
-    game::HighScoreTable table;
-    for (int position = 1; position <= game::HighScoreCount; ++position) {
-        const std::string name = padded(names[static_cast<std::size_t>(position - 1)]);
-        entries.push_back({name, Unbeatable});
-        table[position].name = testing_support::nameField(name);
-        table[position].score = Unbeatable;
+    for (const std::string_view name : names) {
+        entries.push_back({padded(name), Unbeatable});
     }
-    game::CipherAlphabet alphabet;
-    game::buildCipherAlphabet(alphabet);
-    const highscores::HighScoreImage image = highscores::imageOfTable(alphabet, table);
-    std::ofstream(highScoreFile(), std::ios::binary)
-        .write(reinterpret_cast<const char*>(image.data()),
-               static_cast<std::streamsize>(image.size()));
+    writeList(entries);
     ASSERT_EQ(chmod(highScoreFile().c_str(), 0444), 0);
     ASSERT_NO_FATAL_FAILURE(setDirectoryMode(0755));
     const std::vector<char> before = fileBytes();

@@ -4,12 +4,14 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <algorithm>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <poll.h>
 #include <sstream>
 #include <sys/wait.h>
@@ -156,6 +158,41 @@ std::vector<std::string> environmentWithDisplay(const std::string& display) {
         environment.push_back("DISPLAY=" + display);
     }
     return environment;
+}
+
+std::vector<std::string> withChanges(std::vector<std::string> environment,
+                                     const std::vector<std::string>& changes) {
+    for (const std::string& change : changes) {
+        const std::string name = change.substr(0, change.find('='));
+        std::erase_if(environment, [&name](const std::string& entry) {
+            return entry.compare(0, name.size() + 1, name + "=") == 0;
+        });
+        if (change.find('=') != std::string::npos) {
+            environment.push_back(change);
+        }
+    }
+    return environment;
+}
+
+std::vector<pid_t> processesCarrying(const std::string& entry) {
+    std::vector<pid_t> found;
+    for (const std::filesystem::directory_entry& process :
+         std::filesystem::directory_iterator("/proc")) {
+        const std::string name = process.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        // A process that has ended meanwhile, or a zombie, reads as empty.
+        std::ifstream in(process.path() / "environ", std::ios::binary);
+        std::string variable;
+        while (std::getline(in, variable, '\0')) {
+            if (variable == entry) {
+                found.push_back(static_cast<pid_t>(std::stol(name)));
+                break;
+            }
+        }
+    }
+    return found;
 }
 
 bool XvfbServer::start(std::string& error) {
@@ -449,10 +486,10 @@ bool XClient::coverAndUncover(unsigned long window) {
     XSetWindowAttributes override{};
     override.override_redirect = True;
     override.background_pixel = WhitePixel(display, DefaultScreen(display));
-    const Window cover = XCreateWindow(
-        display, root, x, y, static_cast<unsigned>(attributes.width),
-        static_cast<unsigned>(attributes.height), 0, CopyFromParent, InputOutput, CopyFromParent,
-        CWOverrideRedirect | CWBackPixel, &override);
+    const Window cover =
+        XCreateWindow(display, root, x, y, static_cast<unsigned>(attributes.width),
+                      static_cast<unsigned>(attributes.height), 0, CopyFromParent, InputOutput,
+                      CopyFromParent, CWOverrideRedirect | CWBackPixel, &override);
     XMapRaised(display, cover);
     XSync(display, False);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -533,6 +570,29 @@ bool XClient::resize(unsigned long window, int width, int height) {
     XResizeWindow(display, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
     XSync(display, False);
     return true;
+}
+
+bool XClient::watchKeyPresses(unsigned long window) {
+    if (display == nullptr) {
+        return false;
+    }
+    // Clients may share a window's key events: the game gets them as well.
+    XSelectInput(display, window, KeyPressMask);
+    XSync(display, False);
+    return true;
+}
+
+int XClient::keyPressesSeen() {
+    if (display == nullptr) {
+        return keyPresses;
+    }
+    XSync(display, False);
+    while (XPending(display) > 0) {
+        XEvent event{};
+        XNextEvent(display, &event);
+        keyPresses += event.type == KeyPress ? 1 : 0;
+    }
+    return keyPresses;
 }
 
 std::optional<int> XClient::keycodeOf(std::string_view keysymName) {

@@ -50,12 +50,23 @@ private:
 // and WAYLAND_DISPLAY when display is empty.
 std::vector<std::string> environmentWithDisplay(const std::string& display);
 
+// The environment with each change made in turn: "NAME=value" sets NAME, a
+// bare "NAME" removes it.
+std::vector<std::string> withChanges(std::vector<std::string> environment,
+                                     const std::vector<std::string>& changes);
+
+// Every process whose environment holds this entry ("NAME=value"): a game
+// started with a marker of its own, and whatever it started in turn.
+std::vector<pid_t> processesCarrying(const std::string& entry);
+
 // Xvfb on a display number of its own choosing (-displayfd), so that tests
 // running side by side never meet.
 class XvfbServer {
 public:
     // Returns once the server accepts connections.
     bool start(std::string& error);
+    // Kills the server, as a crash would end it.
+    void stop() { process.stop(); }
     const std::string& display() const { return displayName; }
 
 private:
@@ -153,12 +164,18 @@ public:
     // What a window manager sends when the player clicks the close button.
     bool requestClose(unsigned long window);
     bool resize(unsigned long window, int width, int height);
+    // From now on, the key presses that reach this window are counted, the
+    // repeats of a held key included.
+    bool watchKeyPresses(unsigned long window);
+    // The presses counted so far.
+    int keyPressesSeen();
     // The key that gives this keysym ("odiaeresis") in the keyboard's layout
     // as it is now, at any shift level; nullopt when the layout has none.
     std::optional<int> keycodeOf(std::string_view keysymName);
 
 private:
     _XDisplay* display = nullptr;
+    int keyPresses = 0;
 };
 
 } // namespace e2e

@@ -89,16 +89,29 @@ export function isShown(page, selector) {
         element.checkVisibility({ visibilityProperty: true, opacityProperty: true }));
 }
 
-// Clicks the middle of the screen, as a player does to give it the keys,
-// and waits for the game's first wait.
+// Until a game (a new one, after a reload or the play-again button) has
+// reached its first wait.
+async function firstWait(page) {
+    try {
+        await page.waitForFunction(() => document.documentElement.dataset.game === 'waiting',
+                                   { polling: 'mutation', timeout: LoadTimeout });
+    } catch (error) {
+        throw new Error(`the game never waited for input (state ${JSON.stringify(await gameState(page))}): ` +
+                        error.message);
+    }
+}
+
+// Waits for the game's first wait and clicks the middle of the screen, as
+// a player does to give it the keys.
 export async function startPlaying({ page }) {
-    await settled(page, 0, LoadTimeout, 'loading');
+    await firstWait(page);
     const box = await (await page.$('#screen')).boundingBox();
     await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
     await page.waitForFunction(
         () => !document.querySelector('#veil')?.checkVisibility({ visibilityProperty: true }),
         { timeout: PressTimeout },
     );
+    await firstWait(page);
 }
 
 // The canvas's backing store as colour indices (255 for a colour that is
@@ -146,16 +159,17 @@ export async function expectFrame(page, expected, what) {
     }
 }
 
-// Plays a key script press by press. After each press, once the game waits
-// again or has ended, the canvas must show the headless game's frame of that
-// wait and the game be in the same state; resolves to the page's state.
+// Plays a key script press by press from the game's first wait (see
+// startPlaying). After each press, once the game waits again or has ended,
+// the canvas must show the headless game's frame of that wait and the game
+// be in the same state; resolves to the page's state.
 export async function playAndCompare({ page, session }, script, headless) {
     const presses = parseKeyScript(script);
     // The headless game took one press at each wait, and none at its last
     // when the keys ran out before the end.
     const played = headless.exitStatus === null ? headless.waits - 1 : headless.waits;
     assert.equal(presses.length, played, 'the page is given the presses the headless game took');
-    let state = await settled(page);
+    let state = await gameState(page);
     await expectFrame(page, headless.frame(0), 'at the first wait');
     for (const [k, press] of presses.entries()) {
         assert.equal(state.game, 'waiting', `before press ${k + 1} (${press.token})`);

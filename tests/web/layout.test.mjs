@@ -82,8 +82,8 @@ describe('the screen fits the window', { skip: skipWithoutSite }, () => {
 
     for (const [i, opened] of Cases.entries()) {
         const changed = Cases[(i + 1) % Cases.length];
-        test(`${describeCase(opened)}, then ${describeCase(changed)}`, async () => {
-            const context = await suite.context();
+        test(`${describeCase(opened)}, then ${describeCase(changed)}`, async (t) => {
+            const context = await suite.context(t);
             const { page } = await openGame(context, suite.site, { viewport: viewport(opened) });
             await settled(page);
             await expectLayout(page, opened, `opened at ${describeCase(opened)}`);

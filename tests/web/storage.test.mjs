@@ -44,12 +44,12 @@ describe('the list in storage', { skip: skipWithoutSite }, () => {
     const suite = browserSuite();
 
     for (const [how, fault] of StorageFaults) {
-        test(`with the storage ${how}, a whole game ends normally`, async () => {
+        test(`with the storage ${how}, a whole game ends normally`, async (t) => {
             const keys = await replayKeys('whole_game.keys');
             // A list that cannot be read is no list; one that cannot be
             // saved changes nothing on the screen.
             const desktop = await headlessGame(keys);
-            const context = await suite.context();
+            const context = await suite.context(t);
             const game = await openGame(context, suite.site, { prepare: [[fault]] });
             await startPlaying(game);
             const end = await playAndCompare(game, keys, desktop);
@@ -59,9 +59,9 @@ describe('the list in storage', { skip: skipWithoutSite }, () => {
         });
     }
 
-    test('two tabs that end their games together both keep their entries', async () => {
+    test('two tabs that end their games together both keep their entries', async (t) => {
         const keys = await replayKeys('whole_game.keys');
-        const context = await suite.context();
+        const context = await suite.context(t);
         const names = ['Eka', 'Toka'];
         const tabs = [];
         for (const name of names) {

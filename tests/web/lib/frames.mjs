@@ -46,9 +46,10 @@ export function withName(wholeGame, nameKeys) {
 const recorded = new Map();
 
 // The game a key script plays on the headless host, with the list file
-// found at the start (bytes, or none): { waits, exitStatus, list, frame(k) },
-// where frame(k) is shown after k presses (at the k-th wait, counted from 0)
-// and frame(waits) when the game has ended.
+// found at the start (bytes, or none): { waits, exitStatus, list, frame(k) }.
+// frame(k) is the frame shown after k presses: frame(0) at the first wait,
+// frame(k) at wait k + 1, and frame(waits) the one shown last, when the
+// game ended (exitStatus) or the keys ran out (exitStatus null).
 export function headlessGame(script, startingList = null) {
     const key = JSON.stringify([script, startingList?.toString('base64') ?? null]);
     if (!recorded.has(key)) {

@@ -1,0 +1,54 @@
+#include "tests/web/frames/frame_recorder.h"
+
+#include "game/game.h"
+#include "game/main_sequence.h"
+#include "highscores/high_score_file.h"
+
+#include <memory>
+#include <string>
+
+namespace frames {
+
+void RecordingHost::waitForEvent() {
+    recordFrame();
+    HeadlessHost::waitForEvent();
+}
+
+void RecordingHost::waitForKeyPress() {
+    recordFrame();
+    HeadlessHost::waitForKeyPress();
+}
+
+void RecordingHost::recordFrame() {
+    // The game presents before it waits whenever the picture changed, so
+    // the last present is what the player looks at; black before the first.
+    framesAtWaits.push_back(lastPresented.value_or(platform::Framebuffer{}));
+}
+
+RecordedGame recordGame(std::string_view keys, float secondsSinceMidnight,
+                        const std::optional<std::vector<std::uint8_t>>& startingList) {
+    RecordingHost host;
+    host.clockSeconds = secondsSinceMidnight;
+    host.addScript(keys);
+    const std::string listName(highscores::HighScoreFileName);
+    if (startingList) {
+        host.fileSystem.files[listName].bytes = *startingList;
+    }
+    RecordedGame recorded;
+    const auto game = std::make_unique<game::Game>(host);
+    try {
+        game::runGame(*game);
+    } catch (const platform::HostExit& exit) {
+        recorded.exitStatus = exit.status;
+    } catch (const platform::ScriptExhausted&) {
+    }
+    recorded.framesAtWaits = std::move(host.framesAtWaits);
+    recorded.finalFrame = host.lastPresented.value_or(platform::Framebuffer{});
+    if (const auto file = host.fileSystem.files.find(listName);
+        file != host.fileSystem.files.end()) {
+        recorded.listFile = file->second.bytes;
+    }
+    return recorded;
+}
+
+} // namespace frames

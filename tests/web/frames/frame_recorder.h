@@ -1,0 +1,43 @@
+// A whole game on the headless host, with the frame it shows at every wait
+// kept: what the browser's canvas must show at the same wait.
+#pragma once
+
+#include "platform/headless/headless_host.h"
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace frames {
+
+// The headless host that keeps, at each wait for input, the frame the player
+// sees while the game waits there.
+class RecordingHost : public platform::HeadlessHost {
+public:
+    void waitForEvent() override;
+    void waitForKeyPress() override;
+
+    std::vector<platform::Framebuffer> framesAtWaits;
+
+private:
+    void recordFrame();
+};
+
+struct RecordedGame {
+    // One frame per wait, in order: the first is the start-up screen.
+    std::vector<platform::Framebuffer> framesAtWaits;
+    // The frame shown last, when the game ended or the keys ran out.
+    platform::Framebuffer finalFrame{};
+    // The exit status, or nothing when the keys ran out first.
+    std::optional<int> exitStatus;
+    // The list file at the end, or nothing when there is none.
+    std::optional<std::vector<std::uint8_t>> listFile;
+};
+
+// Plays the key script's tokens (HeadlessHost::addScript) from start-up on
+// the fixed clock, with the list file the directory holds at the start.
+RecordedGame recordGame(std::string_view keys, float secondsSinceMidnight,
+                        const std::optional<std::vector<std::uint8_t>>& startingList);
+
+} // namespace frames

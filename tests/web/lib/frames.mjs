@@ -1,0 +1,109 @@
+// What the desktop shows: whole games played by jatsi_frames on the
+// headless host, the frame at every wait and the list file they leave.
+import { execFile } from 'node:child_process';
+import { existsSync } from 'node:fs';
+import { mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { promisify } from 'node:util';
+
+export const RepoRoot = resolve(dirname(fileURLToPath(import.meta.url)), '../../..');
+export const SiteDir = process.env.JATSI_SITE ?? join(RepoRoot, 'build/web/site');
+export const FramesTool =
+    process.env.JATSI_FRAMES ?? join(RepoRoot, 'build/ci/tests/web/frames/jatsi_frames');
+
+export const Width = 640;
+export const Height = 480;
+export const FrameBytes = Width * Height;
+
+// The time of day both the headless host and the page seed from.
+export const TimeOfDay = { hours: 12, minutes: 34, seconds: 56, milliseconds: 175 };
+const clockArgument = (
+    TimeOfDay.hours * 3600 + TimeOfDay.minutes * 60 + TimeOfDay.seconds +
+    Math.trunc(TimeOfDay.milliseconds / 10) / 100
+).toFixed(2);
+
+export function siteReady() {
+    return existsSync(join(SiteDir, 'index.html'));
+}
+// The reason to skip the browser tests, or false when the site is built.
+export const skipWithoutSite = siteReady() ? false : `no web build in ${SiteDir} (tools/web makes it)`;
+
+export function replayKeys(name) {
+    return readFile(join(RepoRoot, 'tests/data/replay', name), 'utf8');
+}
+
+// A key script of the whole game up to the name entry, then this name typed.
+export function withName(wholeGame, nameKeys) {
+    const nameStart = wholeGame.lastIndexOf('P<0x94>');
+    if (nameStart < 0) {
+        throw new Error('the whole game script types no name');
+    }
+    return wholeGame.slice(0, nameStart) + nameKeys;
+}
+
+const recorded = new Map();
+
+// The game a key script plays on the headless host, with the list file
+// found at the start (bytes, or none): { waits, exitStatus, list, frame(k) }.
+// frame(k) is the frame shown after k presses: frame(0) at the first wait,
+// frame(k) at wait k + 1, and frame(waits) the one shown last, when the
+// game ended (exitStatus) or the keys ran out (exitStatus null).
+export function headlessGame(script, startingList = null) {
+    const key = JSON.stringify([script, startingList?.toString('base64') ?? null]);
+    if (!recorded.has(key)) {
+        recorded.set(key, runFramesTool(script, startingList));
+    }
+    return recorded.get(key);
+}
+
+async function runFramesTool(script, startingList) {
+    if (!existsSync(FramesTool)) {
+        throw new Error(`no ${FramesTool}: build the target jatsi_frames, or set JATSI_FRAMES`);
+    }
+    const work = await mkdtemp(join(tmpdir(), 'jatsi-frames-'));
+    try {
+        const args = [join(work, 'game.keys'), clockArgument, join(work, 'frames'), join(work, 'list')];
+        await writeFile(args[0], script);
+        if (startingList) {
+            args.push(join(work, 'starting-list'));
+            await writeFile(args[4], startingList);
+        }
+        const { stdout } = await promisify(execFile)(FramesTool, args);
+        const { waits, exitStatus, list } = JSON.parse(stdout);
+        const frames = await readFile(args[2]);
+        if (frames.length !== (waits + 1) * FrameBytes) {
+            throw new Error(`${FramesTool} wrote ${frames.length} bytes of frames for ${waits} waits`);
+        }
+        return {
+            waits,
+            exitStatus,
+            list: list ? await readFile(args[3]) : null,
+            frame: (k) => frames.subarray(k * FrameBytes, (k + 1) * FrameBytes),
+        };
+    } finally {
+        await rm(work, { recursive: true, force: true });
+    }
+}
+
+// Where two frames first differ, as text for a failing test, or null.
+export function frameDifference(actual, expected) {
+    let first = -1;
+    let count = 0;
+    for (let i = 0; i < FrameBytes; ++i) {
+        if (actual[i] !== expected[i]) {
+            count += 1;
+            if (first < 0) {
+                first = i;
+            }
+        }
+    }
+    if (count === 0) {
+        return null;
+    }
+    const x = first % Width;
+    const y = Math.trunc(first / Width);
+    return `${count} pixels differ, the first at (${x}, ${y}) in text row ${Math.trunc(y / 16) + 1}, ` +
+        `column ${Math.trunc(x / 8) + 1}: colour ${actual[first]} where the desktop has ${expected[first]}`;
+}

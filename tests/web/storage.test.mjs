@@ -1,0 +1,95 @@
+// The list in the browser's storage: a game ends normally when the storage
+// is blocked or full, and two tabs that end their games together both keep
+// their entries.
+import assert from 'node:assert/strict';
+import { describe, test } from 'node:test';
+import { headlessGame, replayKeys, skipWithoutSite, withName } from './lib/frames.mjs';
+import {
+    ListKey, expectFrame, openGame, playAndCompare, settled, startPlaying, storedList,
+} from './lib/game.mjs';
+import { browserSuite } from './lib/harness.mjs';
+import { parseKeyScript, sendPress } from './lib/keys.mjs';
+
+// Run in the page before its scripts: storage as a browser refuses it.
+const StorageFaults = [
+    ['blocked, as with site data turned off', () => {
+        Object.defineProperty(window, 'localStorage', {
+            get() {
+                throw new DOMException('Access is denied for this document.', 'SecurityError');
+            },
+        });
+    }],
+    ['refusing every read and write', () => {
+        for (const name of ['getItem', 'setItem', 'removeItem', 'key', 'clear']) {
+            Storage.prototype[name] = () => {
+                throw new DOMException('Access is denied for this document.', 'SecurityError');
+            };
+        }
+    }],
+    ['full', () => {
+        Storage.prototype.setItem = () => {
+            throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+        };
+    }],
+];
+
+// The list as a page of the context without any fault finds it.
+async function listInContext(context, site) {
+    const page = await context.newPage();
+    await page.goto(`${site.url}no-such-page`);
+    return page.evaluate((key) => localStorage.getItem(key), ListKey);
+}
+
+describe('the list in storage', { skip: skipWithoutSite }, () => {
+    const suite = browserSuite();
+
+    for (const [how, fault] of StorageFaults) {
+        test(`with the storage ${how}, a whole game ends normally`, async (t) => {
+            const keys = await replayKeys('whole_game.keys');
+            // A list that cannot be read is no list; one that cannot be
+            // saved changes nothing on the screen.
+            const desktop = await headlessGame(keys);
+            const context = await suite.context(t);
+            const game = await openGame(context, suite.site, { prepare: [[fault]] });
+            await startPlaying(game);
+            const end = await playAndCompare(game, keys, desktop);
+            assert.equal(end.game, 'ended');
+            assert.deepEqual(game.errors, [], 'no uncaught exception in the page');
+            assert.equal(await listInContext(context, suite.site), null);
+        });
+    }
+
+    test('two tabs that end their games together both keep their entries', async (t) => {
+        const keys = await replayKeys('whole_game.keys');
+        const context = await suite.context(t);
+        const names = ['Eka', 'Toka'];
+        const tabs = [];
+        for (const name of names) {
+            // Each tab plays to its name typed, the Enter still to come.
+            const typed = withName(keys, name);
+            const game = await openGame(context, suite.site);
+            await startPlaying(game);
+            tabs.push({ game, state: await playAndCompare(game, typed, await headlessGame(typed)) });
+        }
+        const [enter] = parseKeyScript('<Enter>');
+        await Promise.all(tabs.map(({ game }) => sendPress(game.session, enter)));
+        await Promise.all(tabs.map(({ game, state }) => settled(game.page, state.waits)));
+
+        // Whichever saved first, the other read its list again before saving.
+        const alone = await Promise.all(names.map((name) => headlessGame(withName(keys, `${name} <Enter>`))));
+        const after = await Promise.all(names.map((name, i) =>
+            headlessGame(withName(keys, `${name} <Enter>`), alone[1 - i].list)));
+        const stored = await storedList(tabs[0].game.page);
+        assert.deepEqual(await storedList(tabs[1].game.page), stored, 'both tabs see the same list');
+        const second = after.findIndex((game) => stored?.equals(game.list));
+        assert.notEqual(second, -1, 'the stored list holds both entries, one saved after the other');
+        const first = 1 - second;
+        await expectFrame(tabs[first].game.page, alone[first].frame(alone[first].waits),
+                          `${names[first]}, saved first`);
+        await expectFrame(tabs[second].game.page, after[second].frame(after[second].waits),
+                          `${names[second]}, saved second`);
+        for (const { game } of tabs) {
+            assert.deepEqual(game.errors, []);
+        }
+    });
+});

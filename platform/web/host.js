@@ -10,8 +10,17 @@ import {InstanceExit, wasiImports} from "./wasi.js";
 const Unwinding = 1;
 const Rewinding = 2;
 
+// The compiled module, compiled as it arrives where the server names it
+// application/wasm, and from its whole bytes where it does not.
 export async function loadModule(url) {
-    return WebAssembly.compileStreaming(fetch(url));
+    const response = await fetch(url);
+    if (!response.ok) {
+        throw new Error(`${url}: ${response.status} ${response.statusText}`);
+    }
+    if (response.headers.get("Content-Type")?.startsWith("application/wasm")) {
+        return WebAssembly.compileStreaming(response);
+    }
+    return WebAssembly.compile(await response.arrayBuffer());
 }
 
 // "NAME=value" lines of a C string in memory, as an object.

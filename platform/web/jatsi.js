@@ -71,6 +71,7 @@ const page = {
 
 async function play(module) {
     playAgain.hidden = true;
+    delete root.dataset.exitStatus;
     root.dataset.game = "loading";
     game = new Game(module, page);
     canvas.focus();

@@ -54,7 +54,8 @@ constexpr std::array Constants{
 };
 
 // Asyncify keeps the unwound call stack here while the game waits: a word
-// with the position it has reached, a word with its end, then the room.
+// with the position it has reached, a word with its end, then the room. The
+// page asks for it once, before the game starts.
 struct AsyncifyData {
     std::uint32_t position = 0;
     std::uint32_t end = 0;

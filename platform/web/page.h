@@ -1,7 +1,7 @@
 // What the page gives the game: the functions of the import module "jatsi"
 // (platform/web/host.js). Errors come back as this build's own errno values,
-// which the page learns from constantsText by name: a negative count is an
-// error's negative.
+// which the page reads by name from jatsi_constants (entry.cpp); a count
+// below 0 is an error's negative.
 #pragma once
 
 #include <cstddef>

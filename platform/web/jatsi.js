@@ -6,9 +6,6 @@
 import {Bell} from "./bell.js";
 import {Game, loadModule} from "./host.js";
 
-const Width = 640;
-const Height = 480;
-
 const root = document.documentElement;
 const canvas = document.getElementById("screen");
 const veil = document.getElementById("veil");
@@ -17,20 +14,21 @@ const screen = canvas.getContext("2d", {alpha: false});
 const bell = new Bell();
 let game = null;
 
-// The largest whole multiple of 640 x 480 device pixels that fits the
-// window (at least one), centred on whole device pixels.
+// The largest whole multiple of the canvas's 640 x 480 in device pixels
+// that fits the window (at least one), centred on whole device pixels.
 function fit() {
     const ratio = window.devicePixelRatio || 1;
-    const width = root.clientWidth * ratio;
-    const height = root.clientHeight * ratio;
-    const scale = Math.max(1, Math.floor(Math.min(width / Width, height / Height)));
-    const left = Math.max(0, Math.floor((width - Width * scale) / 2));
-    const top = Math.max(0, Math.floor((height - Height * scale) / 2));
+    const roomWidth = root.clientWidth * ratio;
+    const roomHeight = root.clientHeight * ratio;
+    const scale = Math.max(
+        1, Math.floor(Math.min(roomWidth / canvas.width, roomHeight / canvas.height)));
+    const width = canvas.width * scale;
+    const height = canvas.height * scale;
     Object.assign(canvas.style, {
-        width: `${(Width * scale) / ratio}px`,
-        height: `${(Height * scale) / ratio}px`,
-        left: `${left / ratio}px`,
-        top: `${top / ratio}px`,
+        width: `${width / ratio}px`,
+        height: `${height / ratio}px`,
+        left: `${Math.max(0, Math.floor((roomWidth - width) / 2)) / ratio}px`,
+        top: `${Math.max(0, Math.floor((roomHeight - height) / 2)) / ratio}px`,
     });
 }
 

@@ -86,6 +86,12 @@ struct Utf8Literal {
     }
 };
 
+// Never defined and never constexpr: a call to one of them stops the
+// compile-time conversion, and the compiler's message names the fault. A
+// throw would do the same, but not where exceptions are turned off.
+void gameTextHasMalformedUtf8();
+void gameTextMayUseOnlyAsciiAndTheFinnishLetters(); // ä, ö, Ä and Ö
+
 template <std::size_t N>
 struct Cp437Text {
     std::array<char, N> bytes{};
@@ -102,12 +108,12 @@ consteval Cp437Text<N> convert(const Utf8Literal<N>& literal) {
     while (position < utf8.size()) {
         const std::optional<char32_t> character = decodeUtf8(utf8, position);
         if (!character) {
-            throw "malformed UTF-8 in a game text";
+            gameTextHasMalformedUtf8();
         }
         const bool finnish =
             *character == U'ä' || *character == U'ö' || *character == U'Ä' || *character == U'Ö';
         if (!(*character >= 0x20 && *character < 0x7F) && !finnish) {
-            throw "a game text may use only ASCII, ä, ö, Ä and Ö";
+            gameTextMayUseOnlyAsciiAndTheFinnishLetters();
         }
         text.bytes[text.length++] = static_cast<char>(*unicodeToCp437(*character));
     }

@@ -1,11 +1,12 @@
 // The text printNumber prints: a sign place, the digits, one trailing blank.
 #include "screen/services.h"
 
+#include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <string>
-#include <system_error>
+#include <string_view>
 
 namespace screen {
 
@@ -13,7 +14,10 @@ namespace {
 
 constexpr int SignificantDigits = 15;
 // Room for the exact decimal expansion of any double: the longest has 767
-// significant digits, so the scientific form below never rounds.
+// significant digits, so the scientific form below never rounds. The C
+// library's printf gives every digit exactly (glibc's and musl's alike), as
+// std::to_chars would; to_chars brings tables that would double the size of
+// the browser's module.
 constexpr int ExactPrecision = 800;
 
 std::string withSignPlace(bool negative, std::string digits) {
@@ -29,14 +33,21 @@ struct Rounded {
 
 Rounded roundToSignificantDigits(double magnitude) {
     std::array<char, ExactPrecision + 32> buffer{};
-    const std::to_chars_result result =
-        std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude,
-                      std::chars_format::scientific, ExactPrecision);
-    const std::string exact(buffer.data(), result.ptr);
-    // exact is "d.ddd...de±x" and holds every digit of the binary value.
+    const int length =
+        std::snprintf(buffer.data(), buffer.size(), "%.*e", ExactPrecision, magnitude);
+    const std::string_view exact(
+        buffer.data(),
+        static_cast<std::size_t>(std::clamp(length, 0, static_cast<int>(buffer.size()) - 1)));
+    // exact is "d.ddd...de±x" and holds every digit of the binary value; the
+    // point is whatever the locale makes it, so only the digits are taken.
     const std::size_t exponentMark = exact.find('e');
-    std::string digits = exact.substr(0, 1) + exact.substr(2, exponentMark - 2);
-    int exponent = std::stoi(exact.substr(exponentMark + 1));
+    std::string digits;
+    for (const char c : exact.substr(0, exponentMark)) {
+        if (c >= '0' && c <= '9') {
+            digits += c;
+        }
+    }
+    int exponent = std::stoi(std::string(exact.substr(exponentMark + 1)));
 
     // Half up on the exact value: the first dropped digit alone decides.
     const bool roundUp = digits[SignificantDigits] >= '5';

@@ -230,7 +230,9 @@ FileTransfer HeadlessHost::readFile(int handle, std::uint64_t offset,
     if (offset >= bytes.size()) {
         return {0, 0};
     }
-    const std::size_t count = std::min(into.size(), bytes.size() - offset);
+    // At most into.size(), so it fits a size_t wherever that is narrower.
+    const auto count =
+        static_cast<std::size_t>(std::min<std::uint64_t>(into.size(), bytes.size() - offset));
     std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(offset), count, into.begin());
     return {count, 0};
 }
@@ -247,8 +249,12 @@ FileTransfer HeadlessHost::writeFile(int handle, std::uint64_t offset,
     ++(open->locked ? lockedWrites : unlockedWrites);
     std::vector<std::uint8_t>& stored = fileSystem.files.at(open->name).bytes;
     const std::size_t count = std::min(bytes.size(), fileSystem.writeLimit.value_or(bytes.size()));
-    if (stored.size() < offset + count) {
-        stored.resize(offset + count);
+    const std::uint64_t end = offset + count;
+    if (end > stored.max_size()) {
+        return {0, EFBIG};
+    }
+    if (stored.size() < end) {
+        stored.resize(static_cast<std::size_t>(end));
     }
     std::copy_n(bytes.begin(), count, stored.begin() + static_cast<std::ptrdiff_t>(offset));
     return {count, 0};
@@ -262,7 +268,11 @@ FileError HeadlessHost::truncateFile(int handle, std::uint64_t size) {
     if (open == nullptr || !open->writable) {
         return open == nullptr ? EBADF : EINVAL;
     }
-    fileSystem.files.at(open->name).bytes.resize(size);
+    std::vector<std::uint8_t>& stored = fileSystem.files.at(open->name).bytes;
+    if (size > stored.max_size()) {
+        return EFBIG;
+    }
+    stored.resize(static_cast<std::size_t>(size));
     return 0;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/host.h"
+#include "platform/key_translation.h"
 
 #include <SDL_keycode.h>
 #include <cstdint>
@@ -11,19 +12,6 @@
 #include <vector>
 
 namespace platform {
-
-enum class KeyAction {
-    Ignore,           // a character key (its text follows), a modifier alone, or unmapped
-    Deliver,          // the keystroke goes to the queue
-    ToggleFullscreen, // Alt+Enter: the host's own shortcut, never queued
-};
-
-struct KeyTranslation {
-    KeyAction action = KeyAction::Ignore;
-    Keystroke keystroke{};
-
-    friend bool operator==(const KeyTranslation&, const KeyTranslation&) = default;
-};
 
 // A key press, or the repeat of a held key, as SDL_KEYDOWN reports it.
 KeyTranslation translateKeyDown(SDL_Keycode key, std::uint16_t modifiers);

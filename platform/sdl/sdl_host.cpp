@@ -1,5 +1,6 @@
 #include "platform/sdl/sdl_host.h"
 
+#include "platform/ega_palette.h"
 #include "platform/posix/files.h"
 #include "platform/sdl/keymap.h"
 #if JATSI_X11_ERRORS
@@ -32,12 +33,6 @@ namespace platform {
 namespace {
 
 constexpr const char* WindowTitle = "Jatsi";
-
-// The 16 EGA colours as 0xAARRGGBB, index 0 black to 15 white.
-constexpr std::array<std::uint32_t, 16> EgaColours{
-    0xFF000000, 0xFF0000AA, 0xFF00AA00, 0xFF00AAAA, 0xFFAA0000, 0xFFAA00AA, 0xFFAA5500, 0xFFAAAAAA,
-    0xFF555555, 0xFF5555FF, 0xFF55FF55, 0xFF55FFFF, 0xFFFF5555, 0xFFFF55FF, 0xFFFFFF55, 0xFFFFFFFF,
-};
 
 // The bell: a square wave like the PC speaker's.
 constexpr int BellFrequency = 800; // Hz

@@ -1,0 +1,118 @@
+// Jatsi in a web page: the functions the page calls. One instance of the
+// module plays one game; the page makes a fresh one for the next.
+#include "game/game.h"
+#include "game/main_sequence.h"
+#include "platform/web/web_host.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#define JATSI_EXPORT(name) __attribute__((export_name(name)))
+
+namespace {
+
+using platform::web::KeyOutcome;
+
+platform::web::WebHost host;
+
+// The page writes event.key here, UTF-8, before it calls jatsi_key_down.
+std::array<char, 64> keyText{};
+
+// What jatsi_key_down answers, one bit each.
+constexpr std::uint32_t KeyTaken = 1;
+constexpr std::uint32_t KeyFullscreen = 2;
+constexpr std::uint32_t KeyWakes = 4;
+
+struct Constant {
+    std::string_view name;
+    long value;
+};
+
+// The numbers the page must agree on with this build, by name: the errno
+// values of this C library (not the build machine's), the answer bits of a
+// key event, and the room for its key.
+constexpr std::array Constants{
+    Constant{"EACCES", EACCES},
+    Constant{"EAGAIN", EAGAIN},
+    Constant{"EBADF", EBADF},
+    Constant{"EEXIST", EEXIST},
+    Constant{"EINVAL", EINVAL},
+    Constant{"EIO", EIO},
+    Constant{"ENOENT", ENOENT},
+    Constant{"ENOLCK", ENOLCK},
+    Constant{"ENOSPC", ENOSPC},
+    Constant{"ENOSYS", ENOSYS},
+    Constant{"KEY_TAKEN", KeyTaken},
+    Constant{"KEY_FULLSCREEN", KeyFullscreen},
+    Constant{"KEY_WAKES", KeyWakes},
+    Constant{"KEY_TEXT_CAPACITY", static_cast<long>(keyText.size())},
+};
+
+// Asyncify keeps the unwound call stack here while the game waits: a word
+// with the position it has reached, a word with its end, then the room. The
+// page asks for it once, before the game starts.
+struct AsyncifyData {
+    std::uint32_t position = 0;
+    std::uint32_t end = 0;
+    std::array<std::uint8_t, 64 * 1024> stack{};
+};
+AsyncifyData asyncifyData;
+
+} // namespace
+
+extern "C" {
+
+// Plays the game; it ends through exit_game.
+JATSI_EXPORT("jatsi_run") void jatsiRun() {
+    const auto game = std::make_unique<game::Game>(host);
+    game::runGame(*game);
+}
+
+// "NAME=value" lines of Constants.
+JATSI_EXPORT("jatsi_constants") const char* jatsiConstants() {
+    static const std::string text = [] {
+        std::string lines;
+        for (const Constant& constant : Constants) {
+            lines += std::string(constant.name) + "=" + std::to_string(constant.value) + "\n";
+        }
+        return lines;
+    }();
+    return text.c_str();
+}
+
+JATSI_EXPORT("jatsi_key_text") char* jatsiKeyText() {
+    return keyText.data();
+}
+
+// A keydown whose key the page has written to jatsi_key_text (length
+// bytes); the flags are 0 or 1.
+JATSI_EXPORT("jatsi_key_down")
+std::uint32_t jatsiKeyDown(std::uint32_t length, int control, int alt, int altGraph, int meta,
+                           int repeat, int composing) {
+    const platform::web::KeyEvent event{
+        std::string_view(keyText.data(), std::min<std::size_t>(length, keyText.size())),
+        control != 0,
+        alt != 0,
+        altGraph != 0,
+        meta != 0,
+        repeat != 0,
+        composing != 0};
+    const KeyOutcome outcome = host.keyDown(event);
+    return (outcome.taken ? KeyTaken : 0U) | (outcome.fullscreen ? KeyFullscreen : 0U) |
+           (outcome.wakes ? KeyWakes : 0U);
+}
+
+JATSI_EXPORT("jatsi_asyncify_data") AsyncifyData* jatsiAsyncifyData() {
+    asyncifyData.position =
+        static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(asyncifyData.stack.data()));
+    asyncifyData.end =
+        asyncifyData.position + static_cast<std::uint32_t>(asyncifyData.stack.size());
+    return &asyncifyData;
+}
+
+} // extern "C"

@@ -1,0 +1,174 @@
+// One game in one instance of the module: the imports of module "jatsi"
+// (platform/web/page.h), and asyncify's unwinding and rewinding, which let the
+// game block in wait_for_input and lock_file while the page goes on. This
+// side moves keys, pixels, bytes and time; every rule is the module's.
+
+import {List} from "./list.js";
+import {InstanceExit, wasiImports} from "./wasi.js";
+
+// The values of asyncify_get_state (Binaryen's asyncify pass).
+const Unwinding = 1;
+const Rewinding = 2;
+
+// The compiled module, compiled as it arrives where the server names it
+// application/wasm, and from its whole bytes where it does not.
+export async function loadModule(url) {
+    const response = await fetch(url);
+    if (!response.ok) {
+        throw new Error(`${url}: ${response.status} ${response.statusText}`);
+    }
+    if (response.headers.get("Content-Type")?.startsWith("application/wasm")) {
+        return WebAssembly.compileStreaming(response);
+    }
+    return WebAssembly.compile(await response.arrayBuffer());
+}
+
+// "NAME=value" lines of a C string in memory, as an object.
+function constantsAt(memory, at) {
+    const bytes = new Uint8Array(memory.buffer, at);
+    const text = new TextDecoder().decode(bytes.subarray(0, bytes.indexOf(0)));
+    const constants = {};
+    for (const line of text.split("\n")) {
+        const [name, value] = line.split("=");
+        if (name) {
+            constants[name] = Number(value);
+        }
+    }
+    return constants;
+}
+
+export class Game {
+    // page: present(pixels, width, height), bell(), waiting(), running().
+    constructor(module, page) {
+        this.page = page;
+        this.constants = {};
+        this.list = new List(this.constants);
+        this.wake = null;
+        this.resumeWith = undefined;
+        this.suspended = null;
+        this.ended = false;
+        const memory = () => this.exports.memory;
+        const text = (at, length) =>
+            new TextDecoder().decode(new Uint8Array(memory().buffer, at, length));
+        const bytes = (at, length) => new Uint8Array(memory().buffer, at, length);
+        const imports = {
+            jatsi: {
+                wait_for_input: this.suspending(() => {
+                    page.waiting();
+                    return new Promise(resolve => {
+                        this.wake = resolve;
+                    });
+                }),
+                present: (at, width, height) =>
+                    page.present(new Uint8ClampedArray(memory().buffer, at, width * height * 4),
+                                 width, height),
+                sound_bell: () => page.bell(),
+                hundredths_since_midnight: () => {
+                    const now = new Date();
+                    const seconds =
+                        (now.getHours() * 60 + now.getMinutes()) * 60 + now.getSeconds();
+                    return seconds * 100 + Math.floor(now.getMilliseconds() / 10);
+                },
+                report_without_display: (at, length) => console.error(text(at, length)),
+                report_problem: (at, length) => console.warn("jatsi: " + text(at, length)),
+                test_file: (at, length) => this.list.test(text(at, length)),
+                open_file: (at, length) => this.list.open(text(at, length)),
+                create_file: (at, length, from, count) =>
+                    this.list.create(text(at, length), bytes(from, count).slice()),
+                lock_file: this.suspending(handle => this.list.lock(handle)),
+                read_file: (handle, offset, into, count) => {
+                    const read = this.list.read(handle, offset, count);
+                    if (typeof read === "number") {
+                        return read;
+                    }
+                    bytes(into, read.length).set(read);
+                    return read.length;
+                },
+                write_file: (handle, offset, from, count) =>
+                    this.list.write(handle, offset, bytes(from, count).slice()),
+                truncate_file: (handle, size) => this.list.truncate(handle, size),
+                flush_file: handle => this.list.flush(handle),
+                close_file: handle => this.list.close(handle),
+                exit_game: status => {
+                    throw new InstanceExit(status);
+                },
+            },
+            wasi_snapshot_preview1: wasiImports(module, memory, this.constants),
+        };
+        this.ready = WebAssembly.instantiate(module, imports).then(instance => {
+            this.exports = instance.exports;
+            this.exports._initialize();
+            Object.assign(this.constants, constantsAt(memory(), this.exports.jatsi_constants()));
+            this.asyncifyData = this.exports.jatsi_asyncify_data();
+        });
+    }
+
+    // An import that returns a promise, made one the game blocks in: the
+    // first call unwinds the game's stack and leaves the promise for run();
+    // the call again while rewinding gives the game what the promise gave.
+    suspending(start) {
+        return (...args) => {
+            if (this.exports.asyncify_get_state() === Rewinding) {
+                this.exports.asyncify_stop_rewind();
+                return this.resumeWith;
+            }
+            this.suspended = start(...args);
+            this.exports.asyncify_start_unwind(this.asyncifyData);
+            return 0;
+        };
+    }
+
+    // Plays the game to its end: the exit status, or null when the module
+    // broke down (reported on the console).
+    async run() {
+        await this.ready;
+        this.page.running();
+        try {
+            this.exports.jatsi_run();
+            while (this.exports.asyncify_get_state() === Unwinding) {
+                this.exports.asyncify_stop_unwind();
+                this.resumeWith = await this.suspended;
+                this.suspended = null;
+                this.page.running();
+                this.exports.asyncify_start_rewind(this.asyncifyData);
+                this.exports.jatsi_run();
+            }
+            console.error("jatsi: the game returned without an end");
+            return null;
+        } catch (exception) {
+            if (exception instanceof InstanceExit) {
+                return exception.status;
+            }
+            console.error("jatsi:", exception);
+            return null;
+        } finally {
+            this.ended = true;
+            this.wake = null;
+            this.list.closeAll();
+        }
+    }
+
+    // A keydown for the game: what the page does with it, by the module's
+    // answer. Between games, and while the game is not waiting, nothing.
+    keyDown(event) {
+        const outcome = {taken: false, fullscreen: false};
+        if (this.ended || !this.exports || this.suspended === null) {
+            return outcome;
+        }
+        const {KEY_TAKEN, KEY_FULLSCREEN, KEY_WAKES, KEY_TEXT_CAPACITY} = this.constants;
+        const at = this.exports.jatsi_key_text();
+        const {written} = new TextEncoder().encodeInto(
+            event.key, new Uint8Array(this.exports.memory.buffer, at, KEY_TEXT_CAPACITY));
+        const answer = this.exports.jatsi_key_down(
+            written, event.ctrlKey, event.altKey, event.getModifierState("AltGraph"),
+            event.metaKey, event.repeat, event.isComposing || event.keyCode === 229);
+        outcome.taken = (answer & KEY_TAKEN) !== 0;
+        outcome.fullscreen = (answer & KEY_FULLSCREEN) !== 0;
+        if ((answer & KEY_WAKES) !== 0 && this.wake) {
+            const wake = this.wake;
+            this.wake = null;
+            wake();
+        }
+        return outcome;
+    }
+}

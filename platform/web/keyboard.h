@@ -1,0 +1,66 @@
+// The browser's keyboard as the PC keyboard the game reads: a KeyboardEvent
+// becomes the keystroke the window host would queue for the same key, and the
+// typed-ahead keys wait here until the game takes them.
+#pragma once
+
+#include "platform/host.h"
+#include "platform/key_translation.h"
+
+#include <cstddef>
+#include <deque>
+#include <optional>
+#include <string_view>
+
+namespace platform::web {
+
+// The parts of a KeyboardEvent (keydown) that decide its keystroke.
+struct KeyEvent {
+    std::string_view key; // event.key, UTF-8
+    bool control = false;
+    bool alt = false;
+    // getModifierState("AltGraph"): the character in key is the one AltGr
+    // typed, even where the browser also reports Control and Alt.
+    bool altGraph = false;
+    bool meta = false;
+    bool repeat = false;
+    // An input method's composition: its keys type nothing themselves.
+    bool composing = false;
+};
+
+// The keystroke of a key event: a printable character of key through the
+// game's code page 437 table, the control code of Control with a letter, the
+// character or scan code of a named key, or nothing.
+KeyTranslation translateKeyEvent(const KeyEvent& event);
+
+// Whether the event is a key press that ends a wait for one: a repeat is
+// not, a modifier or a dead key alone is.
+bool isKeyPress(const KeyEvent& event, const KeyTranslation& translation);
+
+// What the page does with a key event once the keyboard has taken it.
+struct KeyOutcome {
+    bool taken = false;      // the page keeps the browser from acting on it too
+    bool fullscreen = false; // the page toggles full screen
+    bool wakes = false;      // the game's wait is over
+    bool dropped = false;    // the queue was full: the key is lost and the bell sounds
+};
+
+class Keyboard {
+public:
+    enum class Wait { None, Event, KeyPress };
+
+    KeyOutcome keyDown(const KeyEvent& event);
+
+    // The oldest keystroke not yet read.
+    std::optional<Keystroke> next();
+    bool empty() const { return queue.empty(); }
+
+    // The wait the game is in, which decides the events that end it.
+    void beginWait(Wait kind) { waiting = kind; }
+    void endWait() { waiting = Wait::None; }
+
+private:
+    std::deque<Keystroke> queue;
+    Wait waiting = Wait::None;
+};
+
+} // namespace platform::web

@@ -1,0 +1,54 @@
+// What the page gives the game: the functions of the import module "jatsi"
+// (platform/web/host.js). Errors come back as this build's own errno values,
+// which the page reads by name from jatsi_constants (entry.cpp); a count
+// below 0 is an error's negative.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#define JATSI_PAGE_IMPORT(name) __attribute__((import_module("jatsi"), import_name(name)))
+
+namespace platform::web::page {
+
+extern "C" {
+
+// Suspends the game (asyncify) until a key event ends the wait.
+JATSI_PAGE_IMPORT("wait_for_input") void waitForInput();
+
+// Draws width x height RGBA pixels into the canvas.
+JATSI_PAGE_IMPORT("present")
+void present(const std::uint32_t* rgba, int width, int height);
+JATSI_PAGE_IMPORT("sound_bell") void soundBell();
+// Local time of day in hundredths of a second, truncated.
+JATSI_PAGE_IMPORT("hundredths_since_midnight") std::int32_t hundredthsSinceMidnight();
+JATSI_PAGE_IMPORT("report_without_display")
+void reportWithoutDisplay(const char* text, std::size_t length);
+JATSI_PAGE_IMPORT("report_problem") void reportProblem(const char* text, std::size_t length);
+
+// The list: 1 when the name holds a file, 0 when it does not.
+JATSI_PAGE_IMPORT("test_file") std::int32_t testFile(const char* name, std::size_t length);
+// A handle (from 1) on the file's bytes.
+JATSI_PAGE_IMPORT("open_file") std::int32_t openFile(const char* name, std::size_t length);
+JATSI_PAGE_IMPORT("create_file")
+int createFile(const char* name, std::size_t length, const std::uint8_t* bytes, std::size_t count);
+// Suspends the game (asyncify) until the lock is granted or refused.
+JATSI_PAGE_IMPORT("lock_file") int lockFile(int handle);
+// Bytes moved.
+JATSI_PAGE_IMPORT("read_file")
+std::int32_t readFile(int handle, std::uint32_t offset, std::uint8_t* into, std::size_t count);
+JATSI_PAGE_IMPORT("write_file")
+std::int32_t writeFile(int handle, std::uint32_t offset, const std::uint8_t* bytes,
+                       std::size_t count);
+JATSI_PAGE_IMPORT("truncate_file") int truncateFile(int handle, std::uint32_t size);
+JATSI_PAGE_IMPORT("flush_file") int flushFile(int handle);
+JATSI_PAGE_IMPORT("close_file") int closeFile(int handle);
+
+// Ends this game's instance: the page unwinds it and never returns here.
+[[noreturn]] JATSI_PAGE_IMPORT("exit_game") void exitGame(int status);
+
+} // extern "C"
+
+} // namespace platform::web::page
+
+#undef JATSI_PAGE_IMPORT

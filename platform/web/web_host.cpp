@@ -1,0 +1,151 @@
+#include "platform/web/web_host.h"
+
+#include "platform/ega_palette.h"
+#include "platform/web/page.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace platform::web {
+
+namespace {
+
+// The page's list keeps its bytes in a string: no offset reaches this far.
+constexpr std::uint64_t OffsetLimit = 0x7FFF'FFFF;
+
+// An RGBA pixel in memory order (red first), as a little-endian word.
+constexpr std::uint32_t rgbaOf(std::uint32_t argb) {
+    const std::uint32_t red = (argb >> 16U) & 0xFFU;
+    const std::uint32_t green = (argb >> 8U) & 0xFFU;
+    const std::uint32_t blue = argb & 0xFFU;
+    return 0xFF00'0000U | blue << 16U | green << 8U | red;
+}
+
+constexpr std::array<std::uint32_t, EgaColours.size()> RgbaColours = [] {
+    std::array<std::uint32_t, EgaColours.size()> colours{};
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        colours[i] = rgbaOf(EgaColours[i]);
+    }
+    return colours;
+}();
+
+// A count, or the error the page gave as its negative.
+FileTransfer transferOf(std::int32_t result) {
+    if (result < 0) {
+        return {0, -result};
+    }
+    return {static_cast<std::size_t>(result), 0};
+}
+
+} // namespace
+
+void WebHost::waitForInput(Keyboard::Wait kind) {
+    keyboard.beginWait(kind);
+    page::waitForInput();
+    keyboard.endWait();
+}
+
+void WebHost::waitForEvent() {
+    if (keyboard.empty()) {
+        waitForInput(Keyboard::Wait::Event);
+    }
+}
+
+void WebHost::waitForKeyPress() {
+    waitForInput(Keyboard::Wait::KeyPress);
+}
+
+KeyOutcome WebHost::keyDown(const KeyEvent& event) {
+    const KeyOutcome outcome = keyboard.keyDown(event);
+    if (outcome.dropped) {
+        soundBell();
+    }
+    return outcome;
+}
+
+void WebHost::present(const Framebuffer& pixels) {
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        rgba[i] = RgbaColours[pixels[i] & 0x0FU];
+    }
+    page::present(rgba.data(), FramebufferWidth, FramebufferHeight);
+}
+
+void WebHost::soundBell() {
+    page::soundBell();
+}
+
+float WebHost::secondsSinceMidnight() {
+    return static_cast<float>(static_cast<double>(page::hundredthsSinceMidnight()) / 100.0);
+}
+
+void WebHost::reportWithoutDisplay(std::string_view report) {
+    page::reportWithoutDisplay(report.data(), report.size());
+}
+
+void WebHost::reportProblem(std::string_view line) {
+    page::reportProblem(line.data(), line.size());
+}
+
+FilePresence WebHost::testFile(std::string_view name) {
+    const std::int32_t result = page::testFile(name.data(), name.size());
+    if (result < 0) {
+        return {false, -result};
+    }
+    return {result != 0, 0};
+}
+
+OpenedFile WebHost::openFile(std::string_view name) {
+    const std::int32_t result = page::openFile(name.data(), name.size());
+    if (result < 0) {
+        return {-1, -result, false};
+    }
+    return {result, 0, true};
+}
+
+FileError WebHost::createFile(std::string_view name, std::span<const std::uint8_t> bytes) {
+    return page::createFile(name.data(), name.size(), bytes.data(), bytes.size());
+}
+
+FileError WebHost::lockFile(int handle) {
+    return page::lockFile(handle);
+}
+
+FileTransfer WebHost::readFile(int handle, std::uint64_t offset, std::span<std::uint8_t> into) {
+    if (offset > OffsetLimit) {
+        return {0, 0};
+    }
+    return transferOf(
+        page::readFile(handle, static_cast<std::uint32_t>(offset), into.data(), into.size()));
+}
+
+FileTransfer WebHost::writeFile(int handle, std::uint64_t offset,
+                                std::span<const std::uint8_t> bytes) {
+    if (offset + bytes.size() > OffsetLimit) {
+        return {0, EFBIG};
+    }
+    return transferOf(
+        page::writeFile(handle, static_cast<std::uint32_t>(offset), bytes.data(), bytes.size()));
+}
+
+FileError WebHost::truncateFile(int handle, std::uint64_t size) {
+    if (size > OffsetLimit) {
+        return EFBIG;
+    }
+    return page::truncateFile(handle, static_cast<std::uint32_t>(size));
+}
+
+FileError WebHost::flushFile(int handle) {
+    return page::flushFile(handle);
+}
+
+FileError WebHost::closeFile(int handle) {
+    return page::closeFile(handle);
+}
+
+void WebHost::exitProcess(int status) {
+    page::exitGame(status);
+    // The page ends the instance in exitGame and never returns into it.
+    std::abort();
+}
+
+} // namespace platform::web

@@ -36,9 +36,10 @@ function fileOf(root, urlPath) {
     return file.startsWith(normalize(root) + sep) ? file : null;
 }
 
-// Serves root on 127.0.0.1 at a port the system picks; resolves to the
-// site's address ("http://127.0.0.1:PORT/") and a close().
-export async function serveDirectory(root) {
+// Serves root on 127.0.0.1 at a port the system picks, with these headers
+// besides its own on every file; resolves to the site's address
+// ("http://127.0.0.1:PORT/") and a close().
+export async function serveDirectory(root, headers = {}) {
     const server = createServer(async (request, response) => {
         const file = fileOf(root, request.url);
         const info = file && (await stat(file).catch(() => null));
@@ -51,6 +52,7 @@ export async function serveDirectory(root) {
                 'Content-Type': mimeType(file),
                 'Content-Length': info.size,
                 'Cache-Control': 'no-store',
+                ...headers,
             });
             if (request.method === 'HEAD') {
                 response.end();

@@ -1,0 +1,351 @@
+// Measures the game's page against the bare page beside it (bare/) in
+// Debian's Chromium, headless, and prints the figures as tools/benchmark
+// prints the desktop's: page load to the first frame, key to frame over
+// hold toggles, the work of an idle page, the site's size gzipped. Both
+// pages run in the same browser with the same probe, installed by this
+// script before their own scripts: putImageData wrapped to note the time of
+// each frame, and a keydown listener ahead of the page's own.
+//
+//   node tools/bench/web/measure.mjs [--site DIR] [--runs N] [--idle-seconds S] [--keys N]
+//
+// Exits 0 when every figure could be measured, met or not, 1 when not.
+import { execFileSync } from 'node:child_process';
+import { readFileSync, readdirSync } from 'node:fs';
+import { availableParallelism, cpus } from 'node:os';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { setTimeout as sleep } from 'node:timers/promises';
+import { parseArgs } from 'node:util';
+import { launchChromium } from '../../../tests/web/lib/browser.mjs';
+import { SiteDir } from '../../../tests/web/lib/frames.mjs';
+import { gameState, openGame, settled, startPlaying } from '../../../tests/web/lib/game.mjs';
+import { parseKeyScript, sendPress } from '../../../tests/web/lib/keys.mjs';
+import { serveDirectory } from '../../../tests/web/lib/server.mjs';
+
+const BareDir = join(dirname(fileURLToPath(import.meta.url)), 'bare');
+const LoadTimeout = 30_000;
+const SettleSeconds = 12;
+// A page that is not cross-origin isolated sees performance.now() in steps
+// of 0.1 ms; one that is, in steps of 5 us. The key figures need the finer.
+const Isolated = {
+    'Cross-Origin-Opener-Policy': 'same-origin',
+    'Cross-Origin-Embedder-Policy': 'require-corp',
+};
+
+const { values: options } = parseArgs({
+    options: {
+        site: { type: 'string', default: SiteDir },
+        runs: { type: 'string', default: '11' },
+        'idle-seconds': { type: 'string', default: '10' },
+        keys: { type: 'string', default: '50' },
+    },
+});
+const count = (name) => {
+    const value = Number(options[name]);
+    if (!Number.isInteger(value) || value < 1) {
+        throw new Error(`--${name} '${options[name]}' is not a count`);
+    }
+    return value;
+};
+const runs = count('runs');
+const idleSeconds = count('idle-seconds');
+const keyCount = count('keys');
+
+// Runs in each page before its own scripts.
+function probe() {
+    const times = { puts: [], keys: [] };
+    const put = CanvasRenderingContext2D.prototype.putImageData;
+    CanvasRenderingContext2D.prototype.putImageData = function putImageData(...args) {
+        put.apply(this, args);
+        times.puts.push(performance.now());
+    };
+    const heard = (event) => times.keys.push({ stamp: event.timeStamp, heard: performance.now() });
+    addEventListener('keydown', heard, { capture: true });
+    Object.defineProperty(window, 'benchTimes', { value: times });
+}
+const benchTimes = (page) => page.evaluate(() => window.benchTimes);
+
+// A page in a fresh browser context, at its first wait; closed by close().
+async function openPage(browser, site) {
+    const context = await browser.createBrowserContext();
+    const opened = await openGame(context, site, { prepare: [[probe]] });
+    await settled(opened.page, 0, LoadTimeout, site.url);
+    return { ...opened, close: () => context.close() };
+}
+
+// From navigation start to the return of the first putImageData, in ms
+// (the game's first frame is its whole first screen, shown before its
+// first wait), and the bytes the page fetched.
+async function loadTimes(browser, site) {
+    const { page, close } = await openPage(browser, site);
+    try {
+        const { puts } = await benchTimes(page);
+        const fetched = await page.evaluate(() => performance.getEntriesByType('navigation')
+            .concat(performance.getEntriesByType('resource'))
+            .reduce((sum, entry) => sum + entry.transferSize, 0));
+        return { first: puts[0], fetched };
+    } finally {
+        await close();
+    }
+}
+
+// Key "1" toggles the first die's hold, over and over: from the keydown
+// reaching the page (and from the event's own time stamp, when the
+// browser made it) to the return of the frame's putImageData.
+async function keyTimes(browser, site) {
+    const game = await openPage(browser, site);
+    try {
+        await startPlaying(game);
+        const [press] = parseKeyScript('1');
+        const times = [];
+        for (let k = 0; k < keyCount; ++k) {
+            const { waits } = await gameState(game.page);
+            const before = await game.page.evaluate(() => ({
+                keys: window.benchTimes.keys.length, puts: window.benchTimes.puts.length }));
+            await sendPress(game.session, press);
+            const state = await settled(game.page, waits, LoadTimeout, `hold toggle ${k + 1}`);
+            if (state.game !== 'waiting') {
+                throw new Error(`the game ended at hold toggle ${k + 1}`);
+            }
+            const { keys, puts } = await benchTimes(game.page);
+            const key = keys[before.keys];
+            const put = puts.slice(before.puts).find((time) => time >= key.heard);
+            if (put === undefined) {
+                throw new Error(`hold toggle ${k + 1} drew no new frame`);
+            }
+            times.push({ heard: put - key.heard, stamp: put - key.stamp });
+        }
+        return times;
+    } finally {
+        await game.close();
+    }
+}
+
+// Chromium's processes, the browser's and its descendants', by pid.
+function processTree(root) {
+    const parents = new Map();
+    for (const name of readdirSync('/proc').filter((entry) => /^\d+$/.test(entry))) {
+        try {
+            const stat = readFileSync(`/proc/${name}/stat`, 'utf8');
+            parents.set(Number(name), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
+        } catch {
+            // Gone meanwhile.
+        }
+    }
+    const tree = [root];
+    for (let i = 0; i < tree.length; ++i) {
+        for (const [pid, parent] of parents) {
+            if (parent === tree[i]) {
+                tree.push(pid);
+            }
+        }
+    }
+    return tree;
+}
+
+// A process's CPU time, or null once it is gone: utime + stime in clock
+// ticks, and each thread's time on a CPU in ns and its context switches
+// (each a wakeup of a thread that sleeps), by thread id.
+function cpuTime(pid) {
+    try {
+        const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+        const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+        const threads = new Map();
+        for (const tid of readdirSync(`/proc/${pid}/task`)) {
+            const task = `/proc/${pid}/task/${tid}`;
+            const ns = Number(readFileSync(`${task}/schedstat`, 'utf8').split(' ')[0]);
+            const switches = readFileSync(`${task}/status`, 'utf8').match(/ctxt_switches:\s*\d+/g)
+                .reduce((sum, line) => sum + Number(line.split(/\s+/)[1]), 0);
+            threads.set(Number(tid), { ns, switches });
+        }
+        return { ticks: Number(fields[11]) + Number(fields[12]), threads };
+    } catch {
+        return null;
+    }
+}
+
+// What a process did between two readings: ticks, ns and wakeups of all
+// its threads, and of its main thread alone.
+function cpuSpent(pid, before, after) {
+    const spent = { ticks: after.ticks - before.ticks, ns: 0, mainNs: 0, mainSwitches: 0 };
+    for (const [tid, { ns, switches }] of after.threads) {
+        const was = before.threads.get(tid) ?? { ns: 0, switches: 0 };
+        spent.ns += ns - was.ns;
+        if (tid === pid) {
+            spent.mainNs = ns - was.ns;
+            spent.mainSwitches = switches - was.switches;
+        }
+    }
+    return spent;
+}
+
+// Every process of the browser's tree, read at once.
+const readTree = (browser) => new Map(processTree(browser.process().pid).map((pid) => [pid, cpuTime(pid)]));
+
+// What each process that lived through both readings did meanwhile.
+function treeSpent(before, after) {
+    const spent = new Map();
+    for (const [pid, was] of before) {
+        if (was && after.get(pid)) {
+            spent.set(pid, cpuSpent(pid, was, after.get(pid)));
+        }
+    }
+    return spent;
+}
+
+// The work done while the page sits at its first wait (the hold choice),
+// untouched: nothing is asked of the page meanwhile, the kernel's counts
+// are read from outside. The page's renderer is then found as the process
+// whose main thread spins when the page is made to. The window opens once
+// Chromium's own tasks after a load have run: they wake the renderer's
+// main thread a few times in the first ten seconds, the bare page's as
+// much as the game's.
+async function idleWork(browser, site) {
+    const game = await openPage(browser, site);
+    try {
+        await startPlaying(game);
+        await sleep(SettleSeconds * 1000);
+        const before = readTree(browser);
+        await sleep(idleSeconds * 1000);
+        const idle = treeSpent(before, readTree(browser));
+        const spinStart = readTree(browser);
+        await game.page.evaluate(() => {
+            for (const end = performance.now() + 200; performance.now() < end;) {
+                // Busy on purpose.
+            }
+        });
+        const spin = [...treeSpent(spinStart, readTree(browser))].sort((a, b) => b[1].mainNs - a[1].mainNs);
+        const renderer = idle.get(spin[0][0]);
+        if (!renderer || spin[0][1].mainNs < 100e6) {
+            throw new Error(`no process of ${site.url} took the page's 200 ms spin`);
+        }
+        const allNs = [...idle.values()].reduce((sum, spent) => sum + spent.ns, 0);
+        return { ...renderer, allNs };
+    } finally {
+        await game.close();
+    }
+}
+
+// The files of a site: their bytes as they are and gzip -9'd one by one.
+function siteSize(directory) {
+    const size = { files: 0, raw: 0, gzipped: 0 };
+    for (const name of readdirSync(directory)) {
+        const file = join(directory, name);
+        size.files += 1;
+        size.raw += readFileSync(file).length;
+        size.gzipped += execFileSync('gzip', ['-9', '-n', '-c', file]).length;
+    }
+    return size;
+}
+
+// median, min, max, and the 90th percentile
+function stats(values) {
+    const v = [...values].sort((a, b) => a - b);
+    const n = v.length;
+    const median = n % 2 ? v[(n - 1) / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    return { median, min: v[0], max: v[n - 1], p90: v[Math.min(n - 1, Math.ceil(n * 0.9) - 1)] };
+}
+
+const ms = (value) => value.toFixed(3);
+const kb = (bytes) => (bytes / 1000).toFixed(1);
+const ratio = (a, b) => (b > 0 ? (a / b).toFixed(2) : '-');
+const met = (ok) => (ok ? 'met' : 'NOT met');
+const row = (figure, game = '', bare = '', r = '', target = '', verdict = '') => {
+    console.log(`${figure.padEnd(44)} ${game.padStart(12)} ${bare.padStart(12)} ${r.padStart(7)}  ` +
+                `${target.padEnd(12)} ${verdict}`);
+};
+const note = (text) => console.error(`== tools/benchmark: ${text}`);
+
+// The table, in tools/benchmark's columns.
+function printTable({ chromium, version, loads, keys, idle, size }) {
+    const ofLoads = (figure) => ({
+        game: stats(loads.game.map((load) => load[figure])),
+        bare: stats(loads.bare.map((load) => load[figure])),
+    });
+    const first = ofLoads('first');
+    const fetched = ofLoads('fetched');
+    const heard = stats(keys.map((k) => k.heard));
+    const stamp = stats(keys.map((k) => k.stamp));
+    const hz = Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }));
+    const percent = (ticks) => `${((ticks / hz / idleSeconds) * 100).toFixed(2)} %`;
+    const range = ({ min, max }) => `${ms(min)}/${ms(max)}`;
+
+    console.log();
+    console.log(`Game page: ${join(options.site, 'index.html')}`);
+    console.log(`Bare page: ${join(BareDir, 'index.html')} ` +
+                '(the same canvas, one black putImageData, then nothing)');
+    console.log(`Browser: ${version} headless (${chromium}), node ${process.version}; ` +
+                `a fresh browser context for each page`);
+    console.log(`Machine: ${cpus()[0]?.model ?? '?'}, ${availableParallelism()} cores`);
+    console.log();
+    row('figure', 'game', 'bare', 'ratio', 'target', 'verdict');
+    row(`page load to first put (median of ${runs})`, `${ms(first.game.median)} ms`,
+        `${ms(first.bare.median)} ms`, ratio(first.game.median, first.bare.median), '<= 1.2x bare',
+        met(first.game.median <= first.bare.median * 1.2));
+    row('  min / max', range(first.game), range(first.bare));
+    row(`key to put, hold toggles (n=${keys.length}): median`, `${ms(heard.median)} ms`, '', '', '< 2 ms',
+        met(heard.median < 2));
+    row('  90th percentile / max', `${ms(heard.p90)}/${ms(heard.max)} ms`, '', '', '< 2 ms (max)',
+        met(heard.max < 2));
+    row("  from the event's creation: median / max", `${ms(stamp.median)}/${ms(stamp.max)} ms`);
+    row(`idle CPU, the page's renderer (${idleSeconds} s)`, percent(idle.game.ticks),
+        percent(idle.bare.ticks), '', '0', met(idle.game.ticks === 0));
+    row('  main thread: wakeups / CPU ms', `${idle.game.mainSwitches}/${ms(idle.game.mainNs / 1e6)}`,
+        `${idle.bare.mainSwitches}/${ms(idle.bare.mainNs / 1e6)}`, '', '0 (no task)',
+        met(idle.game.mainSwitches === 0));
+    row('  CPU ms, renderer / all of Chromium', `${ms(idle.game.ns / 1e6)}/${ms(idle.game.allNs / 1e6)}`,
+        `${ms(idle.bare.ns / 1e6)}/${ms(idle.bare.allNs / 1e6)}`);
+    row(`site, gzip -9 file by file (${size.game.files} files)`, `${kb(size.game.gzipped)} kB`,
+        `${kb(size.bare.gzipped)} kB`, '', '< 120 kB', met(size.game.gzipped < 120_000));
+    row('  as files / as the page fetched them, kB', `${kb(size.game.raw)}/${kb(fetched.game.median)}`,
+        `${kb(size.bare.raw)}/${kb(fetched.bare.median)}`);
+}
+
+async function main() {
+    const chromium = await launchChromium();
+    const servers = [];
+    const serve = async (directory, headers) => {
+        servers.push(await serveDirectory(directory, headers));
+        return servers.at(-1);
+    };
+    try {
+        const { browser } = chromium;
+        const sites = { game: await serve(options.site), bare: await serve(BareDir) };
+        note(`browser: page load, ${runs} runs of each page`);
+        // A load of each first, not counted: the browser's first context
+        // starts some of its services. Then the two take turns at going first.
+        await loadTimes(browser, sites.game);
+        await loadTimes(browser, sites.bare);
+        const loads = { game: [], bare: [] };
+        for (let run = 0; run < runs; ++run) {
+            for (const which of run % 2 ? ['bare', 'game'] : ['game', 'bare']) {
+                loads[which].push(await loadTimes(browser, sites[which]));
+            }
+        }
+        note(`browser: ${keyCount} hold toggles`);
+        const keys = await keyTimes(browser, await serve(options.site, Isolated));
+        note(`browser: ${idleSeconds} s idle in the hold choice and at the bare page, ` +
+             `each from ${SettleSeconds} s after its first wait`);
+        const idle = { game: await idleWork(browser, sites.game), bare: await idleWork(browser, sites.bare) };
+        printTable({
+            chromium: browser.process().spawnfile,
+            version: await browser.version(),
+            loads,
+            keys,
+            idle,
+            size: { game: siteSize(options.site), bare: siteSize(BareDir) },
+        });
+    } finally {
+        await chromium.close();
+        for (const server of servers) {
+            await server.close();
+        }
+    }
+}
+
+try {
+    await main();
+} catch (error) {
+    console.error(`tools/benchmark: the browser could not be measured: ${error.stack ?? error}`);
+    process.exit(1);
+}

@@ -91,31 +91,32 @@ async function loadTimes(browser, site) {
 
 // Key "1" toggles the first die's hold, over and over: from the keydown
 // reaching the page (and from the event's own time stamp, when the
-// browser made it) to the return of the frame's putImageData.
+// browser made it) to the return of the next putImageData, which must come
+// before the next key.
 async function keyTimes(browser, site) {
     const game = await openPage(browser, site);
     try {
         await startPlaying(game);
         const [press] = parseKeyScript('1');
-        const times = [];
-        for (let k = 0; k < keyCount; ++k) {
+        for (let k = 1; k <= keyCount; ++k) {
             const { waits } = await gameState(game.page);
-            const before = await game.page.evaluate(() => ({
-                keys: window.benchTimes.keys.length, puts: window.benchTimes.puts.length }));
             await sendPress(game.session, press);
-            const state = await settled(game.page, waits, LoadTimeout, `hold toggle ${k + 1}`);
+            const state = await settled(game.page, waits, LoadTimeout, `hold toggle ${k}`);
             if (state.game !== 'waiting') {
-                throw new Error(`the game ended at hold toggle ${k + 1}`);
+                throw new Error(`the game ended at hold toggle ${k}`);
             }
-            const { keys, puts } = await benchTimes(game.page);
-            const key = keys[before.keys];
-            const put = puts.slice(before.puts).find((time) => time >= key.heard);
-            if (put === undefined) {
+        }
+        const { keys, puts } = await benchTimes(game.page);
+        if (keys.length !== keyCount) {
+            throw new Error(`the page heard ${keys.length} keydowns of ${keyCount}`);
+        }
+        return keys.map((key, k) => {
+            const put = puts.find((time) => time >= key.heard);
+            if (put === undefined || put >= (keys[k + 1]?.heard ?? Infinity)) {
                 throw new Error(`hold toggle ${k + 1} drew no new frame`);
             }
-            times.push({ heard: put - key.heard, stamp: put - key.stamp });
-        }
-        return times;
+            return { heard: put - key.heard, stamp: put - key.stamp };
+        });
     } finally {
         await game.close();
     }

@@ -10,7 +10,14 @@ import {
 import { browserSuite } from './lib/harness.mjs';
 import { parseKeyScript, sendPress } from './lib/keys.mjs';
 
-// Run in the page before its scripts: storage as a browser refuses it.
+// The file operations of the list that read or write the storage, and those
+// that only write it, as jatsi_frames --fail names them.
+const Reading = ['test', 'open'];
+const Writing = ['create', 'write', 'truncate'];
+const failingWith = (error, operations) => operations.map((operation) => `${operation}=${error}`);
+
+// Storage as a browser refuses it, run in the page before its scripts, and
+// the file operations that fail the same way on the desktop.
 const StorageFaults = [
     ['blocked, as with site data turned off', () => {
         Object.defineProperty(window, 'localStorage', {
@@ -18,19 +25,19 @@ const StorageFaults = [
                 throw new DOMException('Access is denied for this document.', 'SecurityError');
             },
         });
-    }],
+    }, failingWith('EACCES', [...Reading, ...Writing])],
     ['refusing every read and write', () => {
         for (const name of ['getItem', 'setItem', 'removeItem', 'key', 'clear']) {
             Storage.prototype[name] = () => {
                 throw new DOMException('Access is denied for this document.', 'SecurityError');
             };
         }
-    }],
+    }, failingWith('EACCES', [...Reading, ...Writing])],
     ['full', () => {
         Storage.prototype.setItem = () => {
             throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
         };
-    }],
+    }, failingWith('ENOSPC', Writing)],
 ];
 
 // The list as a page of the context without any fault finds it.
@@ -43,17 +50,21 @@ async function listInContext(context, site) {
 describe('the list in storage', { skip: skipWithoutSite }, () => {
     const suite = browserSuite();
 
-    for (const [how, fault] of StorageFaults) {
+    for (const [how, fault, failing] of StorageFaults) {
         test(`with the storage ${how}, a whole game ends normally`, async (t) => {
             const keys = await replayKeys('whole_game.keys');
-            // A list that cannot be read is no list; one that cannot be
-            // saved changes nothing on the screen.
-            const desktop = await headlessGame(keys);
+            // What the desktop shows when the same file operations fail: a
+            // list that cannot be read stays as the game started it, and one
+            // that cannot be saved changes nothing on the screen.
+            const desktop = await headlessGame(keys, null, failing);
+            assert.equal(desktop.exitStatus, 0);
             const context = await suite.context(t);
             const game = await openGame(context, suite.site, { prepare: [[fault]] });
             await startPlaying(game);
             const end = await playAndCompare(game, keys, desktop);
             assert.equal(end.game, 'ended');
+            assert.equal(await game.page.evaluate(() => document.documentElement.dataset.exitStatus),
+                         '0', 'the game ends as a clean one does');
             assert.deepEqual(game.errors, [], 'no uncaught exception in the page');
             assert.equal(await listInContext(context, suite.site), null);
         });

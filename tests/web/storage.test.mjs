@@ -1,7 +1,8 @@
 // The list in the browser's storage: a game ends normally when the storage
 // is blocked or full, and two tabs that end their games together both keep
 // their entries, whether the first list is made then or was there, and even
-// when each tab sees the other's writes late.
+// when each tab sees the other's writes late; without Web Locks a game still
+// saves.
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
@@ -115,6 +116,31 @@ describe('the list in storage', { skip: skipWithoutSite }, () => {
             assert.equal(await listInContext(context, suite.site), null);
         });
     }
+
+    test('without Web Locks, a game saves into the list there and says it had no lock', async (t) => {
+        const keys = await replayKeys('whole_game.keys');
+        const start = (await headlessGame(withName(keys, 'Vanha <Enter>'))).list;
+        const desktop = await headlessGame(keys, start, ['lock=ENOLCK']);
+        const context = await suite.context(t);
+        await putList(context, suite.site, start);
+        // As a page served over plain http away from localhost has none.
+        const game = await openGame(context, suite.site, { prepare: [[() => {
+            Object.defineProperty(Navigator.prototype, 'locks', { get: () => undefined });
+        }]] });
+        const warnings = [];
+        game.page.on('console', (message) => {
+            if (message.type() === 'warn' && message.text().startsWith('jatsi: ')) {
+                warnings.push(message.text());
+            }
+        });
+        await startPlaying(game);
+        await playAndCompare(game, keys, desktop);
+        assert.deepEqual(await storedList(game.page), desktop.list);
+        assert.equal(warnings.length, 1, warnings.join('\n'));
+        assert.match(warnings[0], new RegExp('^jatsi: vornakip\\.dat could not be locked \\(.+\\); ' +
+                                             'a game ending at the same time may lose its entry$'));
+        assert.deepEqual(game.errors, []);
+    });
 
     // The list the two tabs find at first: none, or an earlier game's.
     const Beginnings = [

@@ -1,10 +1,11 @@
 // The keyboard's way into the game: the canvas has the focus from the
 // start, the veil shows while it has not and a click gives it back; Alt+Enter
-// toggles full screen and never reaches the game; the keys a browser would
-// act on itself are kept from it while the game takes them.
+// toggles full screen and never reaches the game; a held key's repeats are
+// no key press; the keys a browser would act on itself are kept from it
+// while the game takes them.
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
-import { headlessGame, skipWithoutSite } from './lib/frames.mjs';
+import { headlessGame, replayKeys, skipWithoutSite, withName } from './lib/frames.mjs';
 import {
     expectFrame, gameState, isShown, openGame, playAndCompare, settled, startPlaying,
 } from './lib/game.mjs';
@@ -66,6 +67,28 @@ describe('the keyboard reaches the game', { skip: skipWithoutSite }, () => {
             await expectFrame(game.page, desktop.frame(0), `after Alt+Enter, full screen ${expected}`);
         }
         await playAndCompare(game, keys, desktop);
+        assert.deepEqual(game.errors, []);
+    });
+
+    test("a held key's repeats do not end the wait for a key; a modifier alone does", async (t) => {
+        const keys = withName(await replayKeys('whole_game.keys'), 'Ab <Enter>');
+        const game = await openGame(await suite.context(t), suite.site);
+        await startPlaying(game);
+        // The list shown, the game waits for the key that ends it.
+        const atList = await playAndCompare(game, keys, await headlessGame(keys));
+        const [x] = parseKeyScript('x');
+        for (let repeat = 0; repeat < 3; ++repeat) {
+            await game.session.send('Input.dispatchKeyEvent', {
+                type: 'keyDown', key: x.key, code: x.code, windowsVirtualKeyCode: x.keyCode,
+                nativeVirtualKeyCode: x.keyCode, text: x.text, autoRepeat: true,
+            });
+        }
+        await game.session.send('Input.dispatchKeyEvent', {
+            type: 'keyUp', key: x.key, code: x.code, windowsVirtualKeyCode: x.keyCode,
+        });
+        assert.deepEqual(await gameState(game.page), atList, 'repeats are no key press');
+        await sendPress(game.session, parseKeyScript('<Shift>')[0]);
+        assert.equal((await settled(game.page, atList.waits)).game, 'ended');
         assert.deepEqual(game.errors, []);
     });
 

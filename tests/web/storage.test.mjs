@@ -87,6 +87,11 @@ function laggingStorage(lagMilliseconds) {
 }
 const StorageLag = 300;
 
+// The list an earlier game of the same dice left, with its entry "Vanha".
+async function earlierList() {
+    return (await headlessGame(withName(await replayKeys('whole_game.keys'), 'Vanha <Enter>'))).list;
+}
+
 // The list as a page of the context without any fault finds it.
 async function listInContext(context, site) {
     const page = await context.newPage();
@@ -119,7 +124,7 @@ describe('the list in storage', { skip: skipWithoutSite }, () => {
 
     test('without Web Locks, a game saves into the list there and says it had no lock', async (t) => {
         const keys = await replayKeys('whole_game.keys');
-        const start = (await headlessGame(withName(keys, 'Vanha <Enter>'))).list;
+        const start = await earlierList();
         const desktop = await headlessGame(keys, start, ['lock=ENOLCK']);
         const context = await suite.context(t);
         await putList(context, suite.site, start);
@@ -145,8 +150,7 @@ describe('the list in storage', { skip: skipWithoutSite }, () => {
     // The list the two tabs find at first: none, or an earlier game's.
     const Beginnings = [
         ['no list yet', async () => null],
-        ['a list already there', async () =>
-            (await headlessGame(withName(await replayKeys('whole_game.keys'), 'Vanha <Enter>'))).list],
+        ['a list already there', earlierList],
     ];
     for (const [beginning, startingList] of Beginnings) {
         test(`two tabs that end their games together both keep their entries, with ${beginning}`, async (t) => {

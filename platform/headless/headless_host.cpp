@@ -143,7 +143,8 @@ FileError MemoryFileSystem::nextFault(FileOperation operation) {
         onCall(operation, call);
     }
     for (const Fault& fault : faults) {
-        if (fault.operation == operation && fault.call == call) {
+        if (fault.operation == operation &&
+            (fault.call == call || fault.call == Fault::EveryCall)) {
             return fault.error;
         }
     }

@@ -46,8 +46,10 @@ struct MemoryFileSystem {
         bool readable = true;
         bool writable = true;
     };
-    // Makes the n-th call (from 1) of an operation fail with this error.
+    // Makes the n-th call (from 1) of an operation fail with this error, or
+    // every call of it (EveryCall), as a file system that refuses it does.
     struct Fault {
+        static constexpr int EveryCall = 0;
         FileOperation operation = FileOperation::Open;
         FileError error = 0;
         int call = 1;

@@ -1,7 +1,7 @@
 // One game in one instance of the module: the imports of module "jatsi"
 // (platform/web/page.h), and asyncify's unwinding and rewinding, which let the
-// game block in wait_for_input and lock_file while the page goes on. This
-// side moves keys, pixels, bytes and time; every rule is the module's.
+// game block in wait_for_input, lock_file and create_file while the page goes
+// on. This side moves keys, pixels, bytes and time; every rule is the module's.
 
 import {List} from "./list.js";
 import {InstanceExit, wasiImports} from "./wasi.js";
@@ -73,8 +73,8 @@ export class Game {
                 report_problem: (at, length) => console.warn("jatsi: " + text(at, length)),
                 test_file: (at, length) => this.list.test(text(at, length)),
                 open_file: (at, length) => this.list.open(text(at, length)),
-                create_file: (at, length, from, count) =>
-                    this.list.create(text(at, length), bytes(from, count).slice()),
+                create_file: this.suspending((at, length, from, count) =>
+                    this.list.create(text(at, length), bytes(from, count).slice())),
                 lock_file: this.suspending(handle => this.list.lock(handle)),
                 read_file: (handle, offset, into, count) => {
                     const read = this.list.read(handle, offset, count);

@@ -30,6 +30,8 @@ JATSI_PAGE_IMPORT("report_problem") void reportProblem(const char* text, std::si
 JATSI_PAGE_IMPORT("test_file") std::int32_t testFile(const char* name, std::size_t length);
 // A handle (from 1) on the file's bytes.
 JATSI_PAGE_IMPORT("open_file") std::int32_t openFile(const char* name, std::size_t length);
+// Suspends the game (asyncify) while the page takes the list's lock to look
+// for the file and make it; EEXIST when the name holds one already.
 JATSI_PAGE_IMPORT("create_file")
 int createFile(const char* name, std::size_t length, const std::uint8_t* bytes, std::size_t count);
 // Suspends the game (asyncify) until the lock is granted or refused.

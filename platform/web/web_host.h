@@ -1,7 +1,8 @@
 // The host that runs the game in a web page. The page (platform/web/*.js)
 // moves keys, pixels, bytes and time; this side turns them into the host
-// interface. The two waits and the lock become promises on the page through
-// asyncify, so the game reads as it does on the desktop.
+// interface. The two waits, the lock and the making of a new file become
+// promises on the page through asyncify, so the game reads as it does on the
+// desktop.
 #pragma once
 
 #include "platform/host.h"

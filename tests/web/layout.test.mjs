@@ -58,11 +58,17 @@ async function expectLayout(page, expected, what) {
     // device pixel too many or too few is not.
     const near = (a, b) => Math.abs(a - b) < 0.5;
     // The page lays itself out again when told of the change; give it the
-    // moment that takes before measuring.
+    // moment that takes before measuring. The size alone may not change (a
+    // larger window at the same scale), so the place is waited for too.
     await page.waitForFunction(
-        (w) => Math.abs(document.getElementById('screen').getBoundingClientRect().width *
-                        window.devicePixelRatio - w) < 0.5,
-        { timeout: 2000, polling: 'raf' }, width,
+        (w, h) => {
+            const box = document.getElementById('screen').getBoundingClientRect();
+            const ratio = window.devicePixelRatio;
+            return Math.abs(box.width * ratio - w) < 0.5 &&
+                Math.abs(box.left * ratio - (window.innerWidth * ratio - w) / 2) <= 1 &&
+                Math.abs(box.top * ratio - (window.innerHeight * ratio - h) / 2) <= 1;
+        },
+        { timeout: 2000, polling: 'raf' }, width, height,
     ).catch(() => {});
     const shown = await page.evaluate(measure);
     assert.equal(shown.ratio, expected.ratio, `${what}: the emulated pixel ratio`);

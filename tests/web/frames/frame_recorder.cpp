@@ -26,10 +26,12 @@ void RecordingHost::recordFrame() {
 }
 
 RecordedGame recordGame(std::string_view keys, float secondsSinceMidnight,
-                        const std::optional<std::vector<std::uint8_t>>& startingList) {
+                        const std::optional<std::vector<std::uint8_t>>& startingList,
+                        std::span<const platform::MemoryFileSystem::Fault> faults) {
     RecordingHost host;
     host.clockSeconds = secondsSinceMidnight;
     host.addScript(keys);
+    host.fileSystem.faults.assign(faults.begin(), faults.end());
     const std::string listName(highscores::HighScoreFileName);
     if (startingList) {
         host.fileSystem.files[listName].bytes = *startingList;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -36,8 +37,10 @@ struct RecordedGame {
 };
 
 // Plays the key script's tokens (HeadlessHost::addScript) from start-up on
-// the fixed clock, with the list file the directory holds at the start.
+// the fixed clock, with the list file the directory holds at the start and
+// the file operations that fail.
 RecordedGame recordGame(std::string_view keys, float secondsSinceMidnight,
-                        const std::optional<std::vector<std::uint8_t>>& startingList);
+                        const std::optional<std::vector<std::uint8_t>>& startingList,
+                        std::span<const platform::MemoryFileSystem::Fault> faults = {});
 
 } // namespace frames

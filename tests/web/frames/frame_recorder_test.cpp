@@ -5,7 +5,9 @@
 #include "tests/support/test_game.h"
 #include "tests/web/frames/frame_recorder.h"
 
+#include <cerrno>
 #include <gtest/gtest.h>
+#include <span>
 
 namespace {
 
@@ -83,6 +85,23 @@ TEST(FrameRecorder, KeysThatRunOutLeaveNoStatus) {
     EXPECT_FALSE(game.exitStatus);
     ASSERT_EQ(game.framesAtWaits.size(), 3U);
     EXPECT_EQ(game.framesAtWaits.back(), game.finalFrame);
+}
+
+// Storage that refuses every test of the file, as a blocked one does: the
+// list never loads, so it stays as the game state starts it (names of code 0,
+// scores 0), even when read again under the lock; the entry goes into it,
+// and nothing is saved.
+TEST(FrameRecorder, AFailingOperationFailsAtEveryCall) {
+    const platform::MemoryFileSystem::Fault refused{platform::FileOperation::Test, EACCES,
+                                                    platform::MemoryFileSystem::Fault::EveryCall};
+    const frames::RecordedGame game =
+        frames::recordGame(wholeGameKeys(), Clock, std::nullopt, std::span(&refused, 1));
+    EXPECT_EQ(game.exitStatus, 0);
+    EXPECT_FALSE(game.listFile);
+    EXPECT_EQ(readText(game.finalFrame, 2, 1, 18), "Pöllö Ärrä     33 "_cp437);
+    for (int row = 3; row <= 11; ++row) {
+        EXPECT_EQ(readText(game.finalFrame, row, 1, 18), "               0  ") << row;
+    }
 }
 
 } // namespace

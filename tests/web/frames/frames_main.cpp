@@ -2,7 +2,7 @@
 // tests compare the page with: the frame shown at every wait, and the list
 // file the game leaves.
 //
-//   jatsi_frames KEYS SECONDS FRAMES LIST [STARTING_LIST]
+//   jatsi_frames [--fail OPERATION=ERROR]... KEYS SECONDS FRAMES LIST [STARTING_LIST]
 //
 // KEYS holds the headless host's key tokens (lines starting with '#' are
 // comments); SECONDS is the time of day the game seeds from, in seconds since
@@ -10,10 +10,14 @@
 // row: one frame for each wait, then the frame shown when the game ended.
 // LIST receives the list file's bytes, or is removed when the game leaves no
 // file. STARTING_LIST, when given, is the list file found at the start.
+// Each --fail makes every call of a file operation (test, open, create, lock,
+// read, write, truncate, flush, close) fail with an error named as in errno.h
+// (EACCES, EAGAIN, EIO, ENOLCK, ENOSPC), as storage that refuses it does.
 // A line on standard output tells the number of waits, the exit status (null
 // when the keys ran out first) and whether a list file was left.
 #include "tests/web/frames/frame_recorder.h"
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +27,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -56,6 +61,53 @@ bool writeList(const char* path, const std::vector<std::uint8_t>& bytes) {
     return static_cast<bool>(out.flush());
 }
 
+using Fault = platform::MemoryFileSystem::Fault;
+using platform::FileOperation;
+
+struct Named {
+    std::string_view name;
+    int value;
+};
+
+constexpr std::array Operations{
+    Named{"test", static_cast<int>(FileOperation::Test)},
+    Named{"open", static_cast<int>(FileOperation::Open)},
+    Named{"create", static_cast<int>(FileOperation::Create)},
+    Named{"lock", static_cast<int>(FileOperation::Lock)},
+    Named{"read", static_cast<int>(FileOperation::Read)},
+    Named{"write", static_cast<int>(FileOperation::Write)},
+    Named{"truncate", static_cast<int>(FileOperation::Truncate)},
+    Named{"flush", static_cast<int>(FileOperation::Flush)},
+    Named{"close", static_cast<int>(FileOperation::Close)},
+};
+constexpr std::array Errors{
+    Named{"EACCES", EACCES}, Named{"EAGAIN", EAGAIN}, Named{"EIO", EIO},
+    Named{"ENOLCK", ENOLCK}, Named{"ENOSPC", ENOSPC},
+};
+
+std::optional<int> valueOf(std::span<const Named> table, std::string_view name) {
+    for (const Named& named : table) {
+        if (named.name == name) {
+            return named.value;
+        }
+    }
+    return std::nullopt;
+}
+
+// OPERATION=ERROR, as the fault of every call of the operation.
+std::optional<Fault> parseFault(std::string_view text) {
+    const std::size_t equals = text.find('=');
+    if (equals == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const std::optional<int> operation = valueOf(Operations, text.substr(0, equals));
+    const std::optional<int> error = valueOf(Errors, text.substr(equals + 1));
+    if (!operation || !error) {
+        return std::nullopt;
+    }
+    return Fault{static_cast<FileOperation>(*operation), *error, Fault::EveryCall};
+}
+
 std::optional<float> parseSeconds(const char* text) {
     char* end = nullptr;
     errno = 0;
@@ -69,47 +121,62 @@ std::optional<float> parseSeconds(const char* text) {
 } // namespace
 
 int main(int argc, char** argv) {
+    const char* const program = argv[0];
+    std::vector<Fault> faults;
+    while (argc >= 3 && std::string_view(argv[1]) == "--fail") {
+        const std::optional<Fault> fault = parseFault(argv[2]);
+        if (!fault) {
+            std::fprintf(stderr, "%s: '%s' is no OPERATION=ERROR\n", program, argv[2]);
+            return 2;
+        }
+        faults.push_back(*fault);
+        argc -= 2;
+        argv += 2;
+    }
     if (argc != 5 && argc != 6) {
-        std::fprintf(stderr, "usage: %s KEYS SECONDS FRAMES LIST [STARTING_LIST]\n", argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s [--fail OPERATION=ERROR]... KEYS SECONDS FRAMES LIST "
+                     "[STARTING_LIST]\n",
+                     program);
         return 2;
     }
     const std::optional<std::string> keys = platform::readKeyScript(argv[1]);
     if (!keys) {
-        std::fprintf(stderr, "%s: cannot read %s\n", argv[0], argv[1]);
+        std::fprintf(stderr, "%s: cannot read %s\n", program, argv[1]);
         return 1;
     }
     const std::optional<float> seconds = parseSeconds(argv[2]);
     if (!seconds) {
-        std::fprintf(stderr, "%s: '%s' is no time of day in seconds\n", argv[0], argv[2]);
+        std::fprintf(stderr, "%s: '%s' is no time of day in seconds\n", program, argv[2]);
         return 2;
     }
     std::optional<std::vector<std::uint8_t>> startingList;
     if (argc == 6) {
         startingList = readBytes(argv[5]);
         if (!startingList) {
-            std::fprintf(stderr, "%s: cannot read %s\n", argv[0], argv[5]);
+            std::fprintf(stderr, "%s: cannot read %s\n", program, argv[5]);
             return 1;
         }
     }
 
     frames::RecordedGame recorded;
     try {
-        recorded = frames::recordGame(*keys, *seconds, startingList);
+        recorded = frames::recordGame(*keys, *seconds, startingList, faults);
     } catch (const std::invalid_argument& error) {
-        std::fprintf(stderr, "%s: %s: %s\n", argv[0], argv[1], error.what());
+        std::fprintf(stderr, "%s: %s: %s\n", program, argv[1], error.what());
         return 1;
     }
     if (!writeFrames(argv[3], recorded)) {
-        std::fprintf(stderr, "%s: could not write %s\n", argv[0], argv[3]);
+        std::fprintf(stderr, "%s: could not write %s\n", program, argv[3]);
         return 1;
     }
     if (recorded.listFile) {
         if (!writeList(argv[4], *recorded.listFile)) {
-            std::fprintf(stderr, "%s: could not write %s\n", argv[0], argv[4]);
+            std::fprintf(stderr, "%s: could not write %s\n", program, argv[4]);
             return 1;
         }
     } else if (std::remove(argv[4]) != 0 && errno != ENOENT) {
-        std::fprintf(stderr, "%s: could not remove %s\n", argv[0], argv[4]);
+        std::fprintf(stderr, "%s: could not remove %s\n", program, argv[4]);
         return 1;
     }
     const std::string status =

@@ -46,40 +46,46 @@ export function withName(wholeGame, nameKeys) {
 const recorded = new Map();
 
 // The game a key script plays on the headless host, with the list file
-// found at the start (bytes, or none): { waits, exitStatus, list, frame(k) }.
-// frame(k) is the frame shown after k presses: frame(0) at the first wait,
-// frame(k) at wait k + 1, and frame(waits) the one shown last, when the
-// game ended (exitStatus) or the keys ran out (exitStatus null).
-export function headlessGame(script, startingList = null) {
-    const key = JSON.stringify([script, startingList?.toString('base64') ?? null]);
+// found at the start (bytes, or none) and the file operations that fail at
+// every call ('test=EACCES', ...: jatsi_frames --fail): { waits, exitStatus,
+// list, frame(k) }. frame(k) is the frame shown after k presses: frame(0)
+// at the first wait, frame(k) at wait k + 1, and frame(waits) the one shown
+// last, when the game ended (exitStatus) or the keys ran out (exitStatus null).
+export function headlessGame(script, startingList = null, failing = []) {
+    const key = JSON.stringify([script, startingList?.toString('base64') ?? null, failing]);
     if (!recorded.has(key)) {
-        recorded.set(key, runFramesTool(script, startingList));
+        recorded.set(key, runFramesTool(script, startingList, failing));
     }
     return recorded.get(key);
 }
 
-async function runFramesTool(script, startingList) {
+async function runFramesTool(script, startingList, failing) {
     if (!existsSync(FramesTool)) {
         throw new Error(`no ${FramesTool}: build the target jatsi_frames, or set JATSI_FRAMES`);
     }
     const work = await mkdtemp(join(tmpdir(), 'jatsi-frames-'));
     try {
-        const args = [join(work, 'game.keys'), clockArgument, join(work, 'frames'), join(work, 'list')];
-        await writeFile(args[0], script);
+        const keysFile = join(work, 'game.keys');
+        const framesFile = join(work, 'frames');
+        const listFile = join(work, 'list');
+        const args = [...failing.flatMap((fault) => ['--fail', fault]),
+                      keysFile, clockArgument, framesFile, listFile];
+        await writeFile(keysFile, script);
         if (startingList) {
-            args.push(join(work, 'starting-list'));
-            await writeFile(args[4], startingList);
+            const startingFile = join(work, 'starting-list');
+            args.push(startingFile);
+            await writeFile(startingFile, startingList);
         }
         const { stdout } = await promisify(execFile)(FramesTool, args);
         const { waits, exitStatus, list } = JSON.parse(stdout);
-        const frames = await readFile(args[2]);
+        const frames = await readFile(framesFile);
         if (frames.length !== (waits + 1) * FrameBytes) {
             throw new Error(`${FramesTool} wrote ${frames.length} bytes of frames for ${waits} waits`);
         }
         return {
             waits,
             exitStatus,
-            list: list ? await readFile(args[3]) : null,
+            list: list ? await readFile(listFile) : null,
             frame: (k) => frames.subarray(k * FrameBytes, (k + 1) * FrameBytes),
         };
     } finally {

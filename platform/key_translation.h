@@ -4,6 +4,8 @@
 
 #include "platform/host.h"
 
+#include <cstdint>
+
 namespace platform {
 
 enum class KeyAction {
@@ -11,6 +13,14 @@ enum class KeyAction {
     Deliver,          // the keystroke goes to the queue
     ToggleFullscreen, // Alt+Enter: the host's own shortcut, never queued
 };
+
+// The keystroke of a key that gives a character, and of one that gives none.
+constexpr Keystroke characterKeystroke(std::uint8_t code) {
+    return {code, 0};
+}
+constexpr Keystroke scanKeystroke(std::uint8_t scanCode) {
+    return {0, scanCode};
+}
 
 struct KeyTranslation {
     KeyAction action = KeyAction::Ignore;

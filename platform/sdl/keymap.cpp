@@ -16,12 +16,8 @@ struct KeyEntry {
     Keystroke keystroke;
 };
 
-constexpr Keystroke character(std::uint8_t code) {
-    return {code, 0};
-}
-constexpr Keystroke scan(std::uint8_t code) {
-    return {0, code};
-}
+constexpr auto character = characterKeystroke;
+constexpr auto scan = scanKeystroke;
 
 // The keys that give no text input: the four control characters the PC
 // keyboard gives for them, and the scan codes of the keys without a character.

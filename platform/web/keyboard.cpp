@@ -14,12 +14,8 @@ struct NamedKey {
     Keystroke keystroke;
 };
 
-constexpr Keystroke character(std::uint8_t code) {
-    return {code, 0};
-}
-constexpr Keystroke scan(std::uint8_t code) {
-    return {0, code};
-}
+constexpr auto character = characterKeystroke;
+constexpr auto scan = scanKeystroke;
 
 // The keys whose event.key is a name: the four control characters the PC
 // keyboard gives for them, and the scan codes of the keys without a character.

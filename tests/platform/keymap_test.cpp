@@ -1,5 +1,6 @@
 #include "platform/scan_codes.h"
 #include "platform/sdl/keymap.h"
+#include "tests/support/key_translations.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -13,14 +14,10 @@ using platform::KeyTranslation;
 using platform::translateKeyDown;
 using platform::translateText;
 
-constexpr KeyTranslation delivers(std::uint8_t character, std::uint8_t scanCode = 0) {
-    return {KeyAction::Deliver, {character, scanCode}};
-}
-constexpr KeyTranslation scanCode(std::uint8_t code) {
-    return delivers(0, code);
-}
-constexpr KeyTranslation ignored{};
-constexpr KeyTranslation fullscreen{KeyAction::ToggleFullscreen, {}};
+using testing_support::delivers;
+using testing_support::fullscreen;
+using testing_support::ignored;
+using testing_support::scanCode;
 
 struct KeyCase {
     const char* name;

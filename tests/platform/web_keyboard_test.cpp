@@ -1,5 +1,6 @@
 #include "platform/scan_codes.h"
 #include "platform/web/keyboard.h"
+#include "tests/support/key_translations.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -14,14 +15,10 @@ using platform::web::Keyboard;
 using platform::web::KeyEvent;
 using platform::web::translateKeyEvent;
 
-constexpr KeyTranslation delivers(std::uint8_t character, std::uint8_t scanCode = 0) {
-    return {KeyAction::Deliver, {character, scanCode}};
-}
-constexpr KeyTranslation scanCode(std::uint8_t code) {
-    return delivers(0, code);
-}
-constexpr KeyTranslation ignored{};
-constexpr KeyTranslation fullscreen{KeyAction::ToggleFullscreen, {}};
+using testing_support::delivers;
+using testing_support::fullscreen;
+using testing_support::ignored;
+using testing_support::scanCode;
 
 KeyEvent plain(std::string_view key) {
     return {.key = key};

@@ -3,6 +3,7 @@
 #include "game/random.h"
 #include "platform/scan_codes.h"
 #include "scoring/choice.h"
+#include "screen/cp437.h"
 #include "screen/dice_images.h"
 #include "screen/services.h"
 
@@ -14,11 +15,15 @@
 
 namespace game {
 
+using namespace screen::literals;
+
 namespace {
 
 constexpr int CaptionRow = 2;
 constexpr int CaptionColumn = 28;
 constexpr std::array<std::string_view, 3> ThrowCaptions{"Heitto1", "Heitto2", "Heitto3"};
+// What a host may write on its own key for Enter, which throws again.
+constexpr std::string_view ThrowKeyCaption = "Heitä"_cp437;
 // Covers every hold mark, down to just above the dice.
 constexpr screen::Point MarkAreaTopLeft{200, 30};
 constexpr screen::Point MarkAreaBottomRight{300, 49};
@@ -49,6 +54,27 @@ void clearHolds(Game& game) {
 void sortAndDraw(Game& game) {
     sortDice(game.state);
     screen::drawDice(game);
+}
+
+platform::Keystroke characterKey(char character) {
+    return {static_cast<std::uint8_t>(character), 0};
+}
+
+// The hold keys and Enter; a die stands for its key from the top of its
+// mark down to its own bottom row, and the gaps between the dice for nothing.
+platform::InputOffer holdChoiceOffer() {
+    platform::InputOffer offer{platform::WaitKind::Holds, {}, {}};
+    for (int position = 1; position <= DiceCount; ++position) {
+        const platform::Keystroke key = characterKey(static_cast<char>('0' + position));
+        const screen::Point mark = screen::holdMarkTopLeft(position);
+        const screen::Point die = screen::dieTopLeft(position);
+        offer.keys.push_back({key, std::string(1, static_cast<char>('0' + position)), {}});
+        offer.places.push_back({mark.x, mark.y, die.x + screen::ImageSize - 1,
+                                die.y + screen::ImageSize - 1, key});
+    }
+    offer.keys.push_back({characterKey(static_cast<char>(platform::keys::Enter)),
+                          std::string(ThrowKeyCaption), {}});
+    return offer;
 }
 
 } // namespace
@@ -90,6 +116,7 @@ void sortDice(GameState& state) {
 void selectHolds(Game& game) {
     // Holds name places on the screen, which match places in dice only sorted.
     assert(std::is_sorted(game.state.dice.items.begin(), game.state.dice.items.end()));
+    game.host.offerInput(holdChoiceOffer());
     for (;;) {
         const std::string key = screen::pollKey(game);
         if (key.empty()) {

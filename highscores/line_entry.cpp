@@ -260,6 +260,7 @@ bool onlyBlanks(std::string_view text) {
 } // namespace
 
 void readLine(game::Game& game, std::string_view prompt, game::NameField& field) {
+    game.host.offerInput({platform::WaitKind::Line, {}, {}});
     screen::printString(game, prompt, screen::Ending::None);
     for (;;) {
         const std::string line = editLine(game);
@@ -310,6 +311,7 @@ std::string_view nameText(const game::NameField& field) {
 }
 
 void waitForKey(game::Game& game) {
+    game.host.offerInput({platform::WaitKind::AnyKey, {}, {}});
     screen::presentIfChanged(game);
     game.host.waitForKeyPress();
 }

@@ -2,6 +2,9 @@
 // reaches the window, the keyboard, the clock and the process only through it.
 #pragma once
 
+#include "platform/input_offer.h"
+#include "platform/keystroke.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -21,15 +24,6 @@ constexpr std::size_t KeyQueueCapacity = 15;
 
 // One 4-bit colour index per pixel, row by row from the top-left corner.
 using Framebuffer = std::array<std::uint8_t, FramebufferWidth * FramebufferHeight>;
-
-// A keystroke as the PC keyboard delivers it: a code page 437 character, or
-// character 0 and the scan code for a key that has no character.
-struct Keystroke {
-    std::uint8_t character = 0;
-    std::uint8_t scanCode = 0;
-
-    friend bool operator==(const Keystroke&, const Keystroke&) = default;
-};
 
 // The outcome of a file operation: 0, or the system's error number (ENOENT,
 // EACCES, ENOSPC, EIO, ...), so that a caller can tell "missing" from "failed".
@@ -72,6 +66,12 @@ public:
     // Blocks until a key is pressed after the call began, a modifier alone
     // included. The keystroke of that press, if any, stays in the queue.
     virtual void waitForKeyPress() = 0;
+
+    // Told as each wait for input begins (the choice of holds, the category
+    // menu, the name, the final key), before the wait polls: what input does
+    // something there, for the host to offer by pointer and on screen. It
+    // holds until the next call; the host keeps a copy.
+    virtual void offerInput(const InputOffer& offer) = 0;
 
     // Shows the framebuffer; called only when it changed.
     virtual void present(const Framebuffer& pixels) = 0;

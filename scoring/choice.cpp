@@ -3,6 +3,7 @@
 #include "platform/scan_codes.h"
 #include "scoring/categories.h"
 #include "screen/cp437.h"
+#include "screen/display.h"
 #include "screen/failure.h"
 #include "screen/score_sheet.h"
 #include "screen/services.h"
@@ -44,6 +45,12 @@ const std::array<MenuEntry, 15> CategoryMenu{{
     {ScoreRow::Chance, "T) Sattuma ("_cp437, 't', 'T'},
 }};
 
+// The menu's lines follow one another down from its first cell.
+constexpr int MenuTopRow = 1;
+constexpr int MenuColumn = 1;
+// A label is the key, ") ", the name and " (", which the value completes.
+constexpr std::size_t LabelKeyPart = 3;
+
 // The menu is blanked as 20 lines of 25 columns, more than it can ever use.
 constexpr int MenuClearLines = 20;
 constexpr std::string_view MenuClearLine = "                         ";
@@ -61,6 +68,34 @@ const MenuEntry* entryForKey(const std::string& key) {
     return nullptr;
 }
 
+// Values are never negative, so the digits go without a sign place.
+std::string valueText(const game::GameState& state, const MenuEntry& entry) {
+    return std::to_string(state.rowScore[entry.row]);
+}
+
+// The open categories' keys, and their lines on the screen as
+// showCategoryMenu draws them: from the first cell of its row to the ")".
+platform::InputOffer categoryOffer(const game::GameState& state) {
+    platform::InputOffer offer{platform::WaitKind::Category, {}, {}};
+    int row = MenuTopRow;
+    for (const MenuEntry& entry : CategoryMenu) {
+        if (state.rowUsed[entry.row] != 0) {
+            continue;
+        }
+        const std::string value = valueText(state, entry);
+        const platform::Keystroke key{static_cast<std::uint8_t>(entry.key), 0};
+        offer.keys.push_back({key, std::string(1, entry.label.front()),
+                              std::string(entry.label.substr(LabelKeyPart)) + value + ")"});
+        const int length = static_cast<int>(entry.label.size() + value.size() + 1);
+        const int left = (MenuColumn - 1) * screen::CellWidth;
+        const int top = (row - 1) * screen::CellHeight;
+        offer.places.push_back({left, top, left + length * screen::CellWidth - 1,
+                                top + screen::CellHeight - 1, key});
+        ++row;
+    }
+    return offer;
+}
+
 } // namespace
 
 void scoreTurn(game::Game& game) {
@@ -74,13 +109,12 @@ void scoreTurn(game::Game& game) {
 }
 
 void showCategoryMenu(game::Game& game) {
-    screen::locate(game, 1, 1);
+    screen::locate(game, MenuTopRow, MenuColumn);
     for (const MenuEntry& entry : CategoryMenu) {
         if (game.state.rowUsed[entry.row] != 0) {
             continue;
         }
-        // Values are never negative, so the digits go without a sign place.
-        const std::string value = std::to_string(game.state.rowScore[entry.row]);
+        const std::string value = valueText(game.state, entry);
         screen::printString(game, entry.label, screen::Ending::None);
         screen::printString(game, value, screen::Ending::None);
         screen::printString(game, ")", screen::Ending::Newline);
@@ -88,6 +122,7 @@ void showCategoryMenu(game::Game& game) {
 }
 
 void readCategoryChoice(game::Game& game) {
+    game.host.offerInput(categoryOffer(game.state));
     for (;;) {
         const std::string key = screen::pollKey(game);
         if (key.empty()) {
@@ -134,7 +169,7 @@ void updateTotals(game::GameState& state) {
 }
 
 void clearCategoryMenu(game::Game& game) {
-    screen::locate(game, 1, 1);
+    screen::locate(game, MenuTopRow, MenuColumn);
     for (int line = 0; line < MenuClearLines; ++line) {
         screen::printString(game, MenuClearLine, screen::Ending::Newline);
     }

@@ -35,6 +35,7 @@ void reportFailure(game::Game& game, std::string_view where) {
     }
     printString(game, message, Ending::Newline);
     printString(game, ReturnPrompt, Ending::None);
+    game.host.offerInput({platform::WaitKind::AnyKey, {}, {}});
     presentIfChanged(game);
     game.host.waitForKeyPress();
     game.host.closeDisplay();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <utility>
@@ -58,7 +59,27 @@ constexpr std::array NamedKeys{
     NamedKey{"Delete", scan(keys::ScanDelete)},
 };
 
+// "Click X,Y", or nothing when name is no click.
+std::optional<ScriptedPress> parseClick(std::string_view name) {
+    constexpr std::string_view Prefix = "Click ";
+    if (!name.starts_with(Prefix)) {
+        return std::nullopt;
+    }
+    const std::string coordinates(name.substr(Prefix.size()));
+    int x = 0;
+    int y = 0;
+    int consumed = 0;
+    if (std::sscanf(coordinates.c_str(), "%d,%d%n", &x, &y, &consumed) != 2 ||
+        static_cast<std::size_t>(consumed) != coordinates.size()) {
+        throw std::invalid_argument("a click is <Click X,Y>, not <" + std::string(name) + ">");
+    }
+    return ScriptedPress{ScriptedPress::Kind::Pointer, {}, x, y};
+}
+
 ScriptedPress parseNamedKey(std::string_view name) {
+    if (const std::optional<ScriptedPress> click = parseClick(name)) {
+        return *click;
+    }
     for (const NamedKey& key : NamedKeys) {
         if (key.name == name) {
             return key.press;
@@ -107,10 +128,12 @@ void HeadlessHost::waitForEvent() {
 }
 
 void HeadlessHost::waitForKeyPress() {
-    deliverNextPress();
+    // A pointer press that is no key press here is an event, not a press.
+    while (!deliverNextPress()) {
+    }
 }
 
-void HeadlessHost::deliverNextPress() {
+bool HeadlessHost::deliverNextPress() {
     if (script.empty()) {
         throw ScriptExhausted();
     }
@@ -119,13 +142,22 @@ void HeadlessHost::deliverNextPress() {
     switch (press.kind) {
     case ScriptedPress::Kind::Keystroke:
         typedAhead.push_back(press.keystroke);
-        break;
+        return true;
     case ScriptedPress::Kind::ModifierOnly:
-        break;
-    case ScriptedPress::Kind::CloseWindow:
-        closeDisplay();
-        exitProcess(0);
+        return true;
+    case ScriptedPress::Kind::Pointer: {
+        const PointerPress meaning =
+            offers.empty() ? PointerPress{} : pointerPress(offers.back(), press.x, press.y);
+        if (meaning.keystroke) {
+            typedAhead.push_back(*meaning.keystroke);
+        }
+        return meaning.isKeyPress;
     }
+    case ScriptedPress::Kind::CloseWindow:
+        break;
+    }
+    closeDisplay();
+    HeadlessHost::exitProcess(0);
 }
 
 void HeadlessHost::present(const Framebuffer& pixels) {

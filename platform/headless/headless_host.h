@@ -28,12 +28,15 @@ struct ScriptExhausted : std::runtime_error {
     ScriptExhausted() : std::runtime_error("key script exhausted") {}
 };
 
-// One scripted key press: a keystroke, a press that gives no keystroke
-// (a modifier alone), or the window being closed.
+// One scripted press: a keystroke, a press that gives no keystroke (a
+// modifier alone), a pointer press (a click or a tap) at a framebuffer
+// pixel, or the window being closed.
 struct ScriptedPress {
-    enum class Kind { Keystroke, ModifierOnly, CloseWindow };
+    enum class Kind { Keystroke, ModifierOnly, Pointer, CloseWindow };
     Kind kind = Kind::Keystroke;
     Keystroke keystroke{};
+    int x = 0;
+    int y = 0;
 };
 
 enum class FileOperation { Test, Open, Create, Lock, Read, Write, Truncate, Flush, Close };
@@ -81,6 +84,7 @@ public:
     std::optional<Keystroke> nextKeystroke() override;
     void waitForEvent() override;
     void waitForKeyPress() override;
+    void offerInput(const InputOffer& offer) override { offers.push_back(offer); }
     void present(const Framebuffer& pixels) override;
     void soundBell() override { ++bellCount; }
     float secondsSinceMidnight() override { return clockSeconds; }
@@ -101,13 +105,17 @@ public:
     // Appends presses written as tokens: a plain character stands for itself,
     // and <Enter>, <Esc>, <Tab>, <Backspace>, <Shift>, <Close>, <Ctrl+C>,
     // <F1>..<F12>, <Home>, <End>, <Up>, <Down>, <Left>, <Right>, <PgUp>,
-    // <PgDn>, <Insert>, <Delete> and <0xNN> (one byte) name the others.
+    // <PgDn>, <Insert>, <Delete> and <0xNN> (one byte) name the others;
+    // <Click X,Y> is a pointer press at that pixel of the framebuffer.
     // Blanks and newlines between tokens are ignored; <Space> is a blank.
     void addScript(std::string_view tokens);
 
     // Typed before the game looked: waiting in the queue already.
     std::deque<Keystroke> typedAhead;
     std::deque<ScriptedPress> script;
+    // What the game offered at each wait, oldest first; a pointer press
+    // means what the last one says.
+    std::vector<InputOffer> offers;
 
     bool displayAvailable = true;
     bool displayOpen = false;
@@ -135,7 +143,9 @@ private:
         bool locked = false;
     };
 
-    void deliverNextPress();
+    // Takes the next press of the script; false for a pointer press that
+    // is no key press at this wait.
+    bool deliverNextPress();
     // The open file of a handle, or nullptr for a handle that is not open.
     OpenFile* openFileOf(int handle);
 

@@ -559,6 +559,22 @@ SdlHost::EventKind SdlHost::handleEvent(const SDL_Event& event) {
             queueKeystroke(keystroke);
         }
         break;
+    case SDL_MOUSEBUTTONDOWN: {
+        // A click (or a tap, which SDL also gives as a click) stands for the
+        // key of the place it hit, as the game laid its places out. The
+        // place is found in the picture as it was last painted, which is
+        // what the player clicked on.
+        const PicturePoint point = picturePoint(layoutPicture(paintedWidth, paintedHeight),
+                                                event.button.x, event.button.y);
+        const PointerPress press = pointerPress(inputOffer, point.x, point.y);
+        if (press.keystroke) {
+            queueKeystroke(*press.keystroke);
+        }
+        if (press.isKeyPress) {
+            kind = EventKind::KeyPress;
+        }
+        break;
+    }
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
         repaintWanted = true;

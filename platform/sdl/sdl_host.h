@@ -43,6 +43,7 @@ public:
     std::optional<Keystroke> nextKeystroke() override;
     void waitForEvent() override;
     void waitForKeyPress() override;
+    void offerInput(const InputOffer& offer) override { inputOffer = offer; }
     void present(const Framebuffer& pixels) override;
     // Starts the beep and returns at once; a beep that comes while one sounds
     // merges into it.
@@ -118,6 +119,8 @@ private:
     // chance repaints the whole window.
     bool repaintWanted = false;
     std::deque<Keystroke> keystrokes;
+    // What a click means at the game's present wait.
+    InputOffer inputOffer;
 
     // The bell's audio device while it is open, 0 otherwise.
     std::uint32_t bellDevice = 0;

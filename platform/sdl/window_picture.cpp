@@ -73,6 +73,22 @@ PictureLayout layoutPicture(int windowWidth, int windowHeight) {
             (windowHeight - FramebufferHeight * scale) / 2};
 }
 
+namespace {
+
+// Division that rounds towards minus infinity, so that the border left of
+// and above the picture maps to negative pixels and not to pixel 0.
+int floorDivide(int value, int divisor) {
+    const int quotient = value / divisor;
+    return (value % divisor != 0 && value < 0) ? quotient - 1 : quotient;
+}
+
+} // namespace
+
+PicturePoint picturePoint(const PictureLayout& layout, int windowX, int windowY) {
+    return {floorDivide(windowX - layout.left, layout.scale),
+            floorDivide(windowY - layout.top, layout.scale)};
+}
+
 PixelRect windowRect(const PictureLayout& layout, const PixelRect& part, int windowWidth,
                      int windowHeight) {
     if (part.empty()) {

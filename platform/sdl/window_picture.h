@@ -36,6 +36,17 @@ struct PictureLayout {
 
 PictureLayout layoutPicture(int windowWidth, int windowHeight);
 
+// The picture pixel that a window pixel shows (a click's place in the game's
+// framebuffer); outside 0..639 x 0..479 in the black borders.
+struct PicturePoint {
+    int x = 0;
+    int y = 0;
+
+    friend bool operator==(const PicturePoint&, const PicturePoint&) = default;
+};
+
+PicturePoint picturePoint(const PictureLayout& layout, int windowX, int windowY);
+
 // The window pixels that show a part of the picture, cut to the window.
 PixelRect windowRect(const PictureLayout& layout, const PixelRect& part, int windowWidth,
                      int windowHeight);

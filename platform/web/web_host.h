@@ -24,6 +24,7 @@ public:
     std::optional<Keystroke> nextKeystroke() override { return keyboard.next(); }
     void waitForEvent() override;
     void waitForKeyPress() override;
+    void offerInput(const InputOffer& offer) override { inputOffer = offer; }
     void present(const Framebuffer& pixels) override;
     void soundBell() override;
     float secondsSinceMidnight() override;
@@ -49,6 +50,7 @@ private:
     void waitForInput(Keyboard::Wait kind);
 
     Keyboard keyboard;
+    InputOffer inputOffer;
     // The frame as the page's canvas takes it: one RGBA pixel in 4 bytes.
     std::array<std::uint32_t, FramebufferWidth * FramebufferHeight> rgba{};
 };

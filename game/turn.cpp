@@ -5,6 +5,7 @@
 #include "scoring/choice.h"
 #include "screen/cp437.h"
 #include "screen/dice_images.h"
+#include "screen/display.h"
 #include "screen/services.h"
 
 #include <algorithm>
@@ -60,8 +61,11 @@ platform::Keystroke characterKey(char character) {
     return {static_cast<std::uint8_t>(character), 0};
 }
 
-// The hold keys and Enter; a die stands for its key from the top of its
-// mark down to its own bottom row, and the gaps between the dice for nothing.
+// The hold keys and Enter. A die stands for its key from the top of its
+// mark down to its own bottom row, and the gaps between the dice for
+// nothing. The throw caption stands for Enter, which throws again: a mouse
+// has no other way to it. The dice come first, so where the mark area
+// reaches into the caption's lowest rows a mark wins.
 platform::InputOffer holdChoiceOffer() {
     platform::InputOffer offer{platform::WaitKind::Holds, {}, {}};
     for (int position = 1; position <= DiceCount; ++position) {
@@ -72,8 +76,14 @@ platform::InputOffer holdChoiceOffer() {
         offer.places.push_back({mark.x, mark.y, die.x + screen::ImageSize - 1,
                                 die.y + screen::ImageSize - 1, key});
     }
-    offer.keys.push_back({characterKey(static_cast<char>(platform::keys::Enter)),
-                          std::string(ThrowKeyCaption), {}});
+    const platform::Keystroke enter = characterKey(static_cast<char>(platform::keys::Enter));
+    offer.keys.push_back({enter, std::string(ThrowKeyCaption), {}});
+    const int captionLeft = (CaptionColumn - 1) * screen::CellWidth;
+    const int captionTop = (CaptionRow - 1) * screen::CellHeight;
+    offer.places.push_back(
+        {captionLeft, captionTop,
+         captionLeft + static_cast<int>(ThrowCaptions.front().size()) * screen::CellWidth - 1,
+         captionTop + screen::CellHeight - 1, enter});
     return offer;
 }
 

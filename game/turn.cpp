@@ -73,8 +73,8 @@ platform::InputOffer holdChoiceOffer() {
         const screen::Point mark = screen::holdMarkTopLeft(position);
         const screen::Point die = screen::dieTopLeft(position);
         offer.keys.push_back({key, std::string(1, static_cast<char>('0' + position)), {}});
-        offer.places.push_back({mark.x, mark.y, die.x + screen::ImageSize - 1,
-                                die.y + screen::ImageSize - 1, key});
+        offer.places.push_back(
+            {mark.x, mark.y, die.x + screen::ImageSize - 1, die.y + screen::ImageSize - 1, key});
     }
     const platform::Keystroke enter = characterKey(static_cast<char>(platform::keys::Enter));
     offer.keys.push_back({enter, std::string(ThrowKeyCaption), {}});

@@ -89,8 +89,8 @@ platform::InputOffer categoryOffer(const game::GameState& state) {
         const int length = static_cast<int>(entry.label.size() + value.size() + 1);
         const int left = (MenuColumn - 1) * screen::CellWidth;
         const int top = (row - 1) * screen::CellHeight;
-        offer.places.push_back({left, top, left + length * screen::CellWidth - 1,
-                                top + screen::CellHeight - 1, key});
+        offer.places.push_back(
+            {left, top, left + length * screen::CellWidth - 1, top + screen::CellHeight - 1, key});
         ++row;
     }
     return offer;

@@ -349,8 +349,8 @@ bool SdlHost::openDisplay() {
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     // A tap on a touch screen is a press of the primary button.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
-    // The click that brings the window to the front only does that: it
-    // chooses no category that the player has not seen yet.
+    // The click that brings the window to the front only does that, so that
+    // coming back to the game never chooses a category by chance.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "0");
     gameThread = pthread_self();
 #if JATSI_X11_ERRORS

@@ -1,7 +1,7 @@
 // The mouse in a real window: a whole game played with real clicks (xdotool)
 // on the dice, the throw caption and the menu lines, at the window's first
 // scale and after it has been resized, only the name typed; and what a click
-// must not do: act in a gap or a border, act for another button, or be lost
+// must not do: act in a gap or a border, act for another button, or miss
 // when the window's size changes just before it.
 #include "game/state.h"
 #include "screen/dice_images.h"
@@ -112,18 +112,19 @@ std::optional<std::vector<ShownChoice>> menuShown(const Picture& picture) {
 
 class MouseWindow : public e2e::GameWindowTest {
 protected:
-    // A press of the button at a window pixel, the pointer moved there first.
-    void clickWindowPixel(int x, int y, int button = 1) {
-        ASSERT_TRUE(e2e::xdotool(xvfb.display(), {"mousemove", "--window", std::to_string(*window),
-                                                  "--sync", std::to_string(x), std::to_string(y),
-                                                  "click", std::to_string(button)}))
+    // Presses of the button at a window pixel, the pointer moved there first.
+    void clickWindowPixel(int x, int y, int button = 1, int times = 1) {
+        ASSERT_TRUE(e2e::xdotool(xvfb.display(),
+                                 {"mousemove", "--window", std::to_string(*window), "--sync",
+                                  std::to_string(x), std::to_string(y), "click", "--repeat",
+                                  std::to_string(times), "--delay", "1", std::to_string(button)}))
             << "xdotool failed";
     }
-    // A press at a picture pixel, in the middle of its block in the window
+    // The same at a picture pixel, in the middle of its block in the window
     // as the picture shown lies in it.
-    void click(const Picture& shown, screen::Point point, int button = 1) {
+    void click(const Picture& shown, screen::Point point, int button = 1, int times = 1) {
         clickWindowPixel(shown.left + point.x * shown.scale + shown.scale / 2,
-                         shown.top + point.y * shown.scale + shown.scale / 2, button);
+                         shown.top + point.y * shown.scale + shown.scale / 2, button, times);
     }
 
     std::optional<Picture> waitForMarks(const std::string& what, const Marks& marks) {
@@ -152,6 +153,9 @@ protected:
         bool onTheMark = false;
         for (const int position : positionsToHold(faces)) {
             click(shown, onTheMark ? markMiddle(position) : dieMiddle(position));
+            if (HasFatalFailure()) {
+                return std::nullopt;
+            }
             onTheMark = !onTheMark;
             marks[static_cast<std::size_t>(position - 1)] = true;
             const std::optional<Picture> held =
@@ -164,6 +168,9 @@ protected:
             EXPECT_EQ(captionOverMarks(*held), caption(shown));
         }
         click(shown, CaptionPoint);
+        if (HasFatalFailure()) {
+            return std::nullopt;
+        }
         return waitForPicture("the throw " + nextCaption, [&nextCaption](const Picture& picture) {
             return caption(picture) == nextCaption && marksShown(picture) == Marks{};
         });
@@ -183,6 +190,7 @@ TEST_F(MouseWindow, PlaysAWholeGameWithClicks) {
     ASSERT_NO_FATAL_FAILURE(startGame());
     int upperTotal = 0;
     int lowerTotal = 0;
+    std::optional<Picture> prompt;
     const int turns = static_cast<int>(e2e::FullMenu.size());
     for (int turn = 1; turn <= turns; ++turn) {
         SCOPED_TRACE("turn " + std::to_string(turn));
@@ -244,13 +252,13 @@ TEST_F(MouseWindow, PlaysAWholeGameWithClicks) {
         EXPECT_EQ(sheetValue(*entered, chosen.row), chosen.value)
             << "the sheet does not show the clicked category";
         (chosen.row <= game::ScoreRow::Sixes ? upperTotal : lowerTotal) += chosen.value;
-        if (turn == turns) {
-            EXPECT_EQ(finalScore(*entered), upperTotal + (upperTotal >= 63 ? 50 : 0) + lowerTotal);
-        }
+        prompt = entered;
     }
 
+    // The bonus of 50 from an upper total of 63 on.
     const int score = upperTotal + (upperTotal >= 63 ? 50 : 0) + lowerTotal;
-    const e2e::TypedName name{{"H", "i", "i", "r", "i"}, "Hiiri       "};
+    EXPECT_EQ(finalScore(*prompt), score);
+    const e2e::TypedName name{{"H", "i", "i", "r", "i"}, testing_support::padded("Hiiri")};
     ASSERT_NO_FATAL_FAILURE(enterName(name));
     ASSERT_NO_FATAL_FAILURE(expectListShown({{name.stored, score}}));
     ASSERT_NO_FATAL_FAILURE(expectListSaved({{name.stored, score}}));
@@ -299,12 +307,8 @@ TEST_F(StoppedGame, AClickCountsForTheSizeTheWindowHadWhenItCame) {
 // Clicks wait in the same queue of fifteen as keys: of sixteen clicks on
 // die 1, fifteen toggle its hold and the last is dropped, so it ends held.
 TEST_F(StoppedGame, ClicksBeyondTheQueueOfFifteenAreDropped) {
-    const screen::Point die = dieMiddle(1);
-    ASSERT_TRUE(e2e::xdotool(xvfb.display(),
-                             {"mousemove", "--window", std::to_string(*window), "--sync",
-                              std::to_string(die.x * 2 + 1), std::to_string(die.y * 2 + 1), "click",
-                              "--repeat", std::to_string(platform::KeyQueueCapacity + 1), "--delay",
-                              "1", "1"}));
+    ASSERT_NO_FATAL_FAILURE(
+        click(*first, dieMiddle(1), 1, static_cast<int>(platform::KeyQueueCapacity) + 1));
     ASSERT_NO_FATAL_FAILURE(resume());
     ASSERT_TRUE(waitForMarks("die 1 held", {true, false, false, false, false}));
 }

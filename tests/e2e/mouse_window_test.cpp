@@ -267,6 +267,27 @@ TEST_F(MouseWindow, PlaysAWholeGameWithClicks) {
     expectEndedWith(0);
 }
 
+// Full screen, where the picture lies at 2 x between black bands of 32 rows:
+// a click on a die or its mark holds it, one in a band does nothing.
+TEST_F(MouseWindow, ClicksHoldDiceFullScreen) {
+    e2e::FullScreenManager manager(xvfb.display());
+    ASSERT_TRUE(manager.connected());
+    ASSERT_NO_FATAL_FAILURE(startGame());
+    ASSERT_TRUE(waitForPicture(
+        "the first throw", [](const Picture& picture) { return caption(picture) == "Heitto1"; }));
+    ASSERT_NO_FATAL_FAILURE(press({"alt+Return"}));
+    const std::optional<Picture> full =
+        waitForPicture("the picture full screen", [&manager](const Picture& picture) {
+            manager.answerRequests();
+            return picture.scale == 2 && picture.left == 0 && picture.top == 32;
+        });
+    ASSERT_TRUE(full);
+    ASSERT_NO_FATAL_FAILURE(click(*full, dieMiddle(4)));
+    ASSERT_NO_FATAL_FAILURE(clickWindowPixel(640, 10));
+    ASSERT_NO_FATAL_FAILURE(click(*full, markMiddle(2)));
+    EXPECT_TRUE(waitForMarks("dice 2 and 4 held", {false, true, false, true, false}));
+}
+
 class StoppedGame : public MouseWindow {
 protected:
     // The game stopped at its first choice of holds, at 2 x; while it is

@@ -33,10 +33,7 @@ using e2e::facesShown;
 using e2e::FullMenu;
 using e2e::holdMarkShown;
 using e2e::Picture;
-using game::ScoreRow;
-using testing_support::bitmapArt;
 using testing_support::readText;
-using testing_support::regionArt;
 
 using e2e::ExitTimeout;
 

@@ -313,11 +313,13 @@ void keepFromStartingASessionBus() {
 }
 
 // Events the game never reads. SDL drops them before they reach the queue,
-// so they do not wake a waiting game either.
+// so they do not wake a waiting game either. A touch screen's tap comes as
+// the mouse press that SDL makes of it, so its own finger events would be
+// the same press a second time.
 constexpr std::array IgnoredEvents{
-    SDL_KEYUP,      SDL_TEXTEDITING, SDL_MOUSEMOTION,  SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP,
-    SDL_MOUSEWHEEL, SDL_FINGERDOWN,  SDL_FINGERUP,     SDL_FINGERMOTION,    SDL_DROPFILE,
-    SDL_DROPTEXT,   SDL_DROPBEGIN,   SDL_DROPCOMPLETE, SDL_KEYMAPCHANGED,   SDL_CLIPBOARDUPDATE,
+    SDL_KEYUP,      SDL_TEXTEDITING,  SDL_MOUSEMOTION,   SDL_MOUSEBUTTONUP,   SDL_MOUSEWHEEL,
+    SDL_FINGERDOWN, SDL_FINGERUP,     SDL_FINGERMOTION,  SDL_DROPFILE,        SDL_DROPTEXT,
+    SDL_DROPBEGIN,  SDL_DROPCOMPLETE, SDL_KEYMAPCHANGED, SDL_CLIPBOARDUPDATE,
 };
 
 } // namespace
@@ -345,6 +347,11 @@ bool SdlHost::openDisplay() {
     // A game that waits for the player may let the screen saver start.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    // A tap on a touch screen is a press of the primary button.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
+    // The click that brings the window to the front only does that, so that
+    // coming back to the game never chooses a category by chance.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "0");
     gameThread = pthread_self();
 #if JATSI_X11_ERRORS
     ignoreWakeUpsOfClosedWindows();
@@ -390,6 +397,7 @@ bool SdlHost::openDisplay() {
         return false;
     }
     SDL_SetWindowMinimumSize(window, FramebufferWidth, FramebufferHeight);
+    SDL_GetWindowSize(window, &windowWidth, &windowHeight);
 
     for (const SDL_EventType type : IgnoredEvents) {
         SDL_EventState(type, SDL_IGNORE);
@@ -526,8 +534,12 @@ SdlHost::EventKind SdlHost::handleEvent(const SDL_Event& event) {
         switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
             SdlHost::exitProcess(0);
-        case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+            windowWidth = event.window.data1;
+            windowHeight = event.window.data2;
+            repaintWanted = true;
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
             repaintWanted = true;
             break;
         default:
@@ -560,12 +572,16 @@ SdlHost::EventKind SdlHost::handleEvent(const SDL_Event& event) {
         }
         break;
     case SDL_MOUSEBUTTONDOWN: {
-        // A click (or a tap, which SDL also gives as a click) stands for the
-        // key of the place it hit, as the game laid its places out. The
-        // place is found in the picture as it was last painted, which is
-        // what the player clicked on.
-        const PicturePoint point = picturePoint(layoutPicture(paintedWidth, paintedHeight),
-                                                event.button.x, event.button.y);
+        // The primary button only (a tap comes as one): a right or middle
+        // click doing what a left one does would surprise. A press stands
+        // for the key of the place it hit in the picture, laid out as for
+        // the window's size when the press came, which the paint may not
+        // have caught up with yet.
+        if (event.button.button != SDL_BUTTON_LEFT) {
+            break;
+        }
+        const PicturePoint point =
+            picturePoint(layoutPicture(windowWidth, windowHeight), event.button.x, event.button.y);
         const PointerPress press = pointerPress(inputOffer, point.x, point.y);
         if (press.keystroke) {
             queueKeystroke(*press.keystroke);

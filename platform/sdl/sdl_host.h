@@ -121,6 +121,10 @@ private:
     std::deque<Keystroke> keystrokes;
     // What a click means at the game's present wait.
     InputOffer inputOffer;
+    // The window's size in the coordinates of its mouse events, as the
+    // events handled so far give it.
+    int windowWidth = 0;
+    int windowHeight = 0;
 
     // The bell's audio device while it is open, 0 otherwise.
     std::uint32_t bellDevice = 0;

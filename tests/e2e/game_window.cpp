@@ -57,6 +57,30 @@ std::array<int, game::DiceCount> facesShown(const Picture& picture) {
     return faces;
 }
 
+bool holdMarkShown(const Picture& picture, int position) {
+    return testing_support::regionArt(picture.pixels, screen::holdMarkTopLeft(position),
+                                      screen::ImageSize, screen::ImageSize) ==
+           testing_support::bitmapArt(screen::HoldMarkImageIndex);
+}
+
+const std::array<MenuLine, 15> FullMenu{{
+    {"1) Ykköset ("_cp437, game::ScoreRow::Ones},
+    {"2) Kakkoset ("_cp437, 2},
+    {"3) Kolmoset ("_cp437, 3},
+    {"4) Neloset ("_cp437, 4},
+    {"5) Viitoset ("_cp437, 5},
+    {"6) Kuutoset ("_cp437, game::ScoreRow::Sixes},
+    {"7) Pari ("_cp437, game::ScoreRow::Pair},
+    {"8) Kaksi paria ("_cp437, game::ScoreRow::TwoPairs},
+    {"9) Kolme samaa ("_cp437, game::ScoreRow::ThreeOfAKind},
+    {"0) Neljä samaa ("_cp437, game::ScoreRow::FourOfAKind},
+    {"Q) Täyskäsi ("_cp437, game::ScoreRow::FullHouse},
+    {"W) Pieni suora ("_cp437, game::ScoreRow::SmallStraight},
+    {"E) Iso suora ("_cp437, game::ScoreRow::LargeStraight},
+    {"R) Jatsi ("_cp437, game::ScoreRow::FiveOfAKind},
+    {"T) Sattuma ("_cp437, game::ScoreRow::Chance},
+}};
+
 namespace {
 
 using Clock = std::chrono::steady_clock;

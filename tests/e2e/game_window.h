@@ -56,6 +56,16 @@ std::string listLine(const Entry& entry);
 std::string caption(const Picture& picture);
 // The face each die shows from the left, 0 where its place shows no face.
 std::array<int, game::DiceCount> facesShown(const Picture& picture);
+// Whether the hold mark shows above the die at this position from the left.
+bool holdMarkShown(const Picture& picture, int position);
+
+// A line of the category menu: its label and the sheet row it fills.
+struct MenuLine {
+    std::string_view label; // code page 437
+    int row;
+};
+// The category menu with every category open, top to bottom.
+extern const std::array<MenuLine, 15> FullMenu;
 
 class GameWindowTest : public ::testing::Test {
 protected:

@@ -30,11 +30,10 @@ using namespace std::chrono_literals;
 using namespace screen::literals;
 using e2e::caption;
 using e2e::facesShown;
+using e2e::FullMenu;
+using e2e::holdMarkShown;
 using e2e::Picture;
-using game::ScoreRow;
-using testing_support::bitmapArt;
 using testing_support::readText;
-using testing_support::regionArt;
 
 using e2e::ExitTimeout;
 
@@ -43,11 +42,6 @@ void expectFiveSortedFaces(const std::array<int, game::DiceCount>& faces) {
         EXPECT_GE(face, 1) << "a die place shows no face";
     }
     EXPECT_TRUE(std::is_sorted(faces.begin(), faces.end()));
-}
-
-bool holdMarkShown(const Picture& picture, int position) {
-    return regionArt(picture.pixels, screen::holdMarkTopLeft(position), screen::ImageSize,
-                     screen::ImageSize) == bitmapArt(screen::HoldMarkImageIndex);
 }
 
 bool onADie(int x, int y) {
@@ -60,30 +54,6 @@ bool onADie(int x, int y) {
     }
     return false;
 }
-
-struct MenuLine {
-    std::string_view label;
-    int row;
-};
-
-// The category menu with every category open, top to bottom.
-const std::array<MenuLine, 15> FullMenu{{
-    {"1) Ykköset ("_cp437, ScoreRow::Ones},
-    {"2) Kakkoset ("_cp437, 2},
-    {"3) Kolmoset ("_cp437, 3},
-    {"4) Neloset ("_cp437, 4},
-    {"5) Viitoset ("_cp437, 5},
-    {"6) Kuutoset ("_cp437, ScoreRow::Sixes},
-    {"7) Pari ("_cp437, ScoreRow::Pair},
-    {"8) Kaksi paria ("_cp437, ScoreRow::TwoPairs},
-    {"9) Kolme samaa ("_cp437, ScoreRow::ThreeOfAKind},
-    {"0) Neljä samaa ("_cp437, ScoreRow::FourOfAKind},
-    {"Q) Täyskäsi ("_cp437, ScoreRow::FullHouse},
-    {"W) Pieni suora ("_cp437, ScoreRow::SmallStraight},
-    {"E) Iso suora ("_cp437, ScoreRow::LargeStraight},
-    {"R) Jatsi ("_cp437, ScoreRow::FiveOfAKind},
-    {"T) Sattuma ("_cp437, ScoreRow::Chance},
-}};
 
 class GameWindow : public e2e::GameWindowTest {
 protected:

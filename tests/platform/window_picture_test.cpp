@@ -15,6 +15,10 @@ void PrintTo(const PixelRect& rect, std::ostream* out) {
     *out << rect.x << "," << rect.y << " " << rect.width << "x" << rect.height;
 }
 
+void PrintTo(const PicturePoint& point, std::ostream* out) {
+    *out << "(" << point.x << ", " << point.y << ")";
+}
+
 } // namespace platform
 
 namespace {
@@ -44,6 +48,45 @@ TEST(LayoutPicture, LargestWholeScaleCentred) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
         EXPECT_EQ(platform::layoutPicture(c.width, c.height), c.expected);
+    }
+}
+
+// Where a click lands in the picture: the first and the last window pixel of
+// a block give the same picture pixel, and the borders give pixels outside
+// 0..639 x 0..479, negative ones above and to the left (never pixel 0).
+TEST(PicturePoint, FindsThePicturePixelOfAWindowPixel) {
+    struct Case {
+        const char* name;
+        int width;
+        int height;
+        int x;
+        int y;
+        platform::PicturePoint expected;
+    };
+    const Case cases[] = {
+        {"scale 1, first pixel", 640, 480, 0, 0, {0, 0}},
+        {"scale 1, last pixel", 640, 480, 639, 479, {639, 479}},
+        {"scale 2, last of the first block", 1280, 960, 1, 1, {0, 0}},
+        {"scale 2, first of the next block", 1280, 960, 2, 2, {1, 1}},
+        {"scale 2, last pixel", 1280, 960, 1279, 959, {639, 479}},
+        {"scale 3, last of the first block", 1920, 1440, 2, 2, {0, 0}},
+        {"scale 3, first of the next block", 1920, 1440, 3, 5, {1, 1}},
+        {"scale 3, last pixel", 1920, 1440, 1919, 1439, {639, 479}},
+        {"odd size centred, first pixel", 1001, 777, 180, 148, {0, 0}},
+        {"odd size centred, last pixel", 1001, 777, 819, 627, {639, 479}},
+        {"odd size, border above and left", 1001, 777, 179, 147, {-1, -1}},
+        {"odd size, border below and right", 1001, 777, 820, 628, {640, 480}},
+        {"odd size, far corner of the border", 1001, 777, 0, 776, {-180, 628}},
+        {"scale 2, border above", 1280, 1023, 640, 30, {320, -1}},
+        {"scale 2, first row under the border", 1280, 1023, 640, 31, {320, 0}},
+        {"scale 3, border one pixel left", 1925, 1443, 1, 1, {-1, 0}},
+        {"scale 3, first block after the border", 1925, 1443, 4, 3, {0, 0}},
+        {"window smaller than the picture", 600, 400, 0, 0, {20, 40}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(platform::picturePoint(platform::layoutPicture(c.width, c.height), c.x, c.y),
+                  c.expected);
     }
 }
 

@@ -10,16 +10,21 @@ import {Game, loadModule} from "./host.js";
 const root = document.documentElement;
 const canvas = document.getElementById("screen");
 const keyPanel = document.getElementById("keys");
-const nameField = document.getElementById("name-field");
 const veil = document.getElementById("veil");
 const playAgain = document.getElementById("play-again");
 const screen = canvas.getContext("2d", {alpha: false});
 const bell = new Bell();
 let game = null;
 
+// The name field, made when the game first asks for a line: a text field
+// costs the page's load some milliseconds.
+let nameField = null;
+
 // The input the game offers at its wait; nothing between games.
 const NoOffer = {kind: "none", keys: []};
 let offer = NoOffer;
+// The offer whose keys the page holds.
+let keysShown = NoOffer;
 
 // A phone or a tablet, or a window too small for the desktop's screen: the
 // keys of the wait show beside or below the screen, which fills the room
@@ -28,8 +33,8 @@ const compactQuery = matchMedia("(pointer: coarse), (max-width: 639.98px), (max-
 // Where fingers are the pointer, the keyboard's focus needs no veil: any
 // press on the screen takes it.
 const coarseQuery = matchMedia("(pointer: coarse)");
-// What the last press on the screen came from: a finger or a pen brings up
-// the device's keyboard for the name.
+// What the last press on the screen or a key of the page came from: after
+// a finger or a pen the name entry brings up the device's keyboard.
 let lastPointer = coarseQuery.matches ? "touch" : "mouse";
 
 // The room the keys keep, in CSS pixels, at the least: beside the screen
@@ -89,16 +94,21 @@ function fit() {
 }
 
 // The keys of the offer in as few rows as their width allows, and in more
-// columns where the rows would not fit the panel's height.
+// columns where the rows would not fit the panel's height. They are made
+// only where they show: a desktop's page makes none.
 function layKeys(compact, panel) {
     const count = offer.keys.length;
     keyPanel.hidden = !compact || count === 0;
     if (keyPanel.hidden) {
         return;
     }
+    if (keysShown !== offer) {
+        showKeys();
+    }
     const named = offer.keys.some(key => key.name !== "");
     const inner = size => size - 2 * KeyPadding + KeyGap;
-    const widest = Math.max(1, Math.floor(inner(panel.width) / ((named ? NamedKeyWidth : KeyWidth) + KeyGap)));
+    const keyWidth = named ? NamedKeyWidth : KeyWidth;
+    const widest = Math.max(1, Math.floor(inner(panel.width) / (keyWidth + KeyGap)));
     const tallest = Math.max(1, Math.floor(inner(panel.height) / (KeyHeight + KeyGap)));
     const columns = Math.min(count, Math.max(widest, Math.ceil(count / tallest)));
     Object.assign(keyPanel.style, {
@@ -112,6 +122,7 @@ function layKeys(compact, panel) {
 
 // The page's keys for the offer: each sends its key as the keyboard would.
 function showKeys() {
+    keysShown = offer;
     const buttons = offer.keys.map(({caption, name}, index) => {
         const button = document.createElement("button");
         button.type = "button";
@@ -128,6 +139,7 @@ function showKeys() {
         button.addEventListener("pointerdown", event => {
             // The keyboard's focus stays where it was.
             event.preventDefault();
+            lastPointer = event.pointerType;
             button.classList.add("pressed");
             game?.offeredKey(index);
         });
@@ -137,13 +149,12 @@ function showKeys() {
         return button;
     });
     keyPanel.replaceChildren(...buttons);
-    fit();
 }
 
 // The focus goes where the player's keys must go: the name field while the
 // game waits for a line typed on the device's keyboard, the canvas otherwise.
 function focusKeys(typing) {
-    const target = typing ? nameField : canvas;
+    const target = typing ? theNameField() : canvas;
     if (document.activeElement !== target) {
         target.focus({preventScroll: true});
     }
@@ -152,12 +163,14 @@ function focusKeys(typing) {
 function offerInput(offered) {
     const same = offered.kind === offer.kind &&
         JSON.stringify(offered.keys) === JSON.stringify(offer.keys);
-    offer = offered;
     if (!same) {
-        showKeys();
+        offer = offered;
+        if (compactQuery.matches) {
+            fit();
+        }
     }
     if (offer.kind === "line") {
-        nameField.value = "";
+        theNameField().value = "";
         if (lastPointer !== "mouse") {
             focusKeys(true);
         }
@@ -223,6 +236,57 @@ function keyDown(event) {
     }
 }
 
+// The device's keyboard in the name field: typed text, the editing keys and
+// an input method's composition, each once. A key the keyboard path took
+// (keydown) is kept from the field, so nothing comes twice.
+function theNameField() {
+    if (nameField) {
+        return nameField;
+    }
+    nameField = document.createElement("input");
+    Object.assign(nameField, {id: "name-field", type: "text", tabIndex: -1, autocomplete: "off",
+                              autocapitalize: "off", spellcheck: false, enterKeyHint: "done"});
+    nameField.setAttribute("autocorrect", "off");
+    nameField.setAttribute("aria-label", "Nimi");
+    nameField.addEventListener("keydown", keyDown);
+    nameField.addEventListener("focus", showFocus);
+    nameField.addEventListener("blur", showFocus);
+    nameField.addEventListener("beforeinput", event => {
+        // A composition goes by its own events, and cannot be refused.
+        if (event.isComposing || event.inputType.includes("Composition")) {
+            return;
+        }
+        event.preventDefault();
+        switch (event.inputType) {
+        case "insertText":
+        case "insertFromPaste":
+        case "insertFromDrop":
+            game?.textInput("TEXT_INSERT",
+                            event.data ?? event.dataTransfer?.getData("text/plain") ?? "");
+            break;
+        case "deleteContentBackward":
+            game?.textInput("TEXT_DELETE_BACKWARD");
+            break;
+        case "deleteContentForward":
+            game?.textInput("TEXT_DELETE_FORWARD");
+            break;
+        case "insertLineBreak":
+        case "insertParagraph":
+            game?.textInput("TEXT_LINE_BREAK");
+            break;
+        }
+    });
+    nameField.addEventListener("compositionupdate", event => {
+        game?.textInput("TEXT_COMPOSE", event.data);
+    });
+    nameField.addEventListener("compositionend", event => {
+        game?.textInput("TEXT_END_COMPOSITION", event.data);
+        nameField.value = "";
+    });
+    document.body.append(nameField);
+    return nameField;
+}
+
 // A press on the screen, at the framebuffer pixel under it: the game says
 // what it means there (a die, the throw caption, a menu line, anywhere in
 // the final wait). While the name is typed, a finger's press brings the
@@ -248,44 +312,8 @@ canvas.addEventListener("click", event => {
     }
 });
 
-// The device's keyboard in the name field: typed text, the editing keys and
-// an input method's composition, each once. A key the keyboard path took
-// (keydown) is kept from the field, so nothing comes twice.
-nameField.addEventListener("keydown", keyDown);
-nameField.addEventListener("beforeinput", event => {
-    // A composition goes by its own events, and cannot be refused.
-    if (event.isComposing || event.inputType.includes("Composition")) {
-        return;
-    }
-    event.preventDefault();
-    switch (event.inputType) {
-    case "insertText":
-    case "insertFromPaste":
-    case "insertFromDrop":
-        game?.textInput("TEXT_INSERT", event.data ?? event.dataTransfer?.getData("text/plain") ?? "");
-        break;
-    case "deleteContentBackward":
-        game?.textInput("TEXT_DELETE_BACKWARD");
-        break;
-    case "deleteContentForward":
-        game?.textInput("TEXT_DELETE_FORWARD");
-        break;
-    case "insertLineBreak":
-    case "insertParagraph":
-        game?.textInput("TEXT_LINE_BREAK");
-        break;
-    }
-});
-nameField.addEventListener("compositionupdate", event => {
-    game?.textInput("TEXT_COMPOSE", event.data);
-});
-nameField.addEventListener("compositionend", event => {
-    game?.textInput("TEXT_END_COMPOSITION", event.data);
-    nameField.value = "";
-});
-
 canvas.addEventListener("keydown", keyDown);
-for (const target of [canvas, nameField, window]) {
+for (const target of [canvas, window]) {
     target.addEventListener("focus", showFocus);
     target.addEventListener("blur", showFocus);
 }

@@ -12,6 +12,7 @@ import {
 } from './lib/game.mjs';
 import { browserSuite } from './lib/harness.mjs';
 import { parseKeyScript, sendPress } from './lib/keys.mjs';
+import { pointOfPixel } from './lib/touch.mjs';
 
 const Alt = 1;
 
@@ -55,9 +56,10 @@ describe('the keyboard reaches the game', { skip: skipWithoutSite }, () => {
         await startPlaying(game);
         const desktop = await headlessGame('1 4 <Enter> <Enter> 2 3');
         let state = await gameState(game.page);
-        const box = await (await game.page.$('#screen')).boundingBox();
-        const click = (x, y) => game.page.mouse.click(box.x + (x + 0.5) * box.width / 640,
-                                                      box.y + (y + 0.5) * box.height / 480);
+        const click = async (x, y) => {
+            const point = await pointOfPixel(game.page, x, y);
+            await game.page.mouse.click(point.x, point.y);
+        };
         // Dice 1 and 4, the throw caption twice, the menu's second line.
         for (const [k, [x, y]] of [[206, 56], [266, 56], [244, 24], [244, 24], [12, 24]].entries()) {
             await click(x, y);
@@ -80,7 +82,8 @@ describe('the keyboard reaches the game', { skip: skipWithoutSite }, () => {
         await atList.page.click('#veil');
         assert.equal(await canvasHasFocus(atList.page), true, 'the veil gives the focus back');
         assert.deepEqual(await gameState(atList.page), waiting, 'the veil is no press');
-        await atList.page.mouse.click(box.x + 600, box.y + 400);
+        const anywhere = await pointOfPixel(atList.page, 600, 400);
+        await atList.page.mouse.click(anywhere.x, anywhere.y);
         assert.equal((await settled(atList.page, waiting.waits)).game, 'ended');
         assert.deepEqual([...game.errors, ...atList.errors], []);
     });

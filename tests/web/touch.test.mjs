@@ -119,9 +119,13 @@ describe('touch alone plays the game', { skip: skipWithoutSite }, () => {
         await settled(game.page);
         let { state, press } = await playTurnsByTouch(game, desktop, Turns);
 
-        // The name entry: no keys, and a tap on the screen brings up the
-        // device's keyboard in the name field.
+        // The name entry: no keys, and the name field takes the focus for
+        // the device's keyboard; where the device kept it from the field
+        // (it may open its keyboard only for a tap), a tap on the screen
+        // gives it.
         assert.deepEqual(await shownKeys(game.page), [], 'no keys in the name entry');
+        assert.equal((await nameField(game.page)).focused, 'name-field', 'the name field has the focus');
+        await game.page.focus('#screen');
         await tapPixel(game.page, 320, 40);
         assert.equal((await nameField(game.page)).focused, 'name-field', 'a tap gives the name field the focus');
         const session = game.session;
@@ -156,10 +160,10 @@ describe('touch alone plays the game', { skip: skipWithoutSite }, () => {
         await expectFrame(game.page, desktop.frame(press + 10), 'after "Pöllö Ärrä"');
         assert.equal((await nameField(game.page)).value, '', 'the field keeps nothing of what it typed');
         // Enter as the device keyboard sends it ends the line; the list shows.
-        await input('Enter', () => session.send('Input.dispatchKeyEvent', {
-            type: 'keyDown', key: 'Enter', code: 'Enter', windowsVirtualKeyCode: 13, text: '\r',
-        }), true);
-        await session.send('Input.dispatchKeyEvent', { type: 'keyUp', key: 'Enter', code: 'Enter', windowsVirtualKeyCode: 13 });
+        const enter = { key: 'Enter', code: 'Enter', windowsVirtualKeyCode: 13 };
+        await input('Enter', () => session.send('Input.dispatchKeyEvent',
+                                                { type: 'keyDown', ...enter, text: '\r' }), true);
+        await session.send('Input.dispatchKeyEvent', { type: 'keyUp', ...enter });
         await expectFrame(game.page, desktop.frame(press + 11), 'the list');
         assert.equal((await nameField(game.page)).focused, 'screen', 'the name field lets go of the focus');
         assert.deepEqual(await shownKeys(game.page), [], 'no keys in the final wait');

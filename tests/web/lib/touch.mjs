@@ -1,5 +1,6 @@
-// The page on a phone: viewports with touch, taps on the screen's pixels
-// and on the page's keys, and the keys as the page shows them.
+// The page under a finger or a mouse: phone viewports with touch, the CSS
+// point of a framebuffer pixel, taps on pixels and on the page's keys, and
+// the keys as the page shows them.
 import assert from 'node:assert/strict';
 import { Height, Width } from './frames.mjs';
 

@@ -20,13 +20,28 @@ using platform::web::KeyOutcome;
 
 platform::web::WebHost host;
 
-// The page writes event.key here, UTF-8, before it calls jatsi_key_down.
-std::array<char, 64> keyText{};
+// The page writes event.key here, UTF-8, before it calls jatsi_key_down,
+// and the text of the name field's input event before jatsi_text_input: room
+// for a whole line of the name entry, and more.
+std::array<char, 1024> keyText{};
 
-// What jatsi_key_down answers, one bit each.
+// The text jatsi_offer gives the page, kept until it asks again.
+std::string offerText;
+
+// What jatsi_key_down and the page's other input answer, one bit each.
 constexpr std::uint32_t KeyTaken = 1;
 constexpr std::uint32_t KeyFullscreen = 2;
 constexpr std::uint32_t KeyWakes = 4;
+
+// What an input event of the name field does, for jatsi_text_input.
+enum TextInput : std::uint32_t {
+    TextInsert,
+    TextDeleteBackward,
+    TextDeleteForward,
+    TextLineBreak,
+    TextCompose,
+    TextEndComposition,
+};
 
 struct Constant {
     std::string_view name;
@@ -51,7 +66,42 @@ constexpr std::array Constants{
     Constant{"KEY_FULLSCREEN", KeyFullscreen},
     Constant{"KEY_WAKES", KeyWakes},
     Constant{"KEY_TEXT_CAPACITY", static_cast<long>(keyText.size())},
+    Constant{"TEXT_INSERT", TextInsert},
+    Constant{"TEXT_DELETE_BACKWARD", TextDeleteBackward},
+    Constant{"TEXT_DELETE_FORWARD", TextDeleteForward},
+    Constant{"TEXT_LINE_BREAK", TextLineBreak},
+    Constant{"TEXT_COMPOSE", TextCompose},
+    Constant{"TEXT_END_COMPOSITION", TextEndComposition},
 };
+
+std::uint32_t answerOf(const KeyOutcome& outcome) {
+    return (outcome.taken ? KeyTaken : 0U) | (outcome.fullscreen ? KeyFullscreen : 0U) |
+           (outcome.wakes ? KeyWakes : 0U);
+}
+
+KeyOutcome textInput(platform::web::PageInput& input, std::uint32_t kind, std::string_view text) {
+    using platform::web::TextEdit;
+    switch (kind) {
+    case TextInsert:
+        return input.insertText(text);
+    case TextDeleteBackward:
+        return input.edit(TextEdit::DeleteBackward);
+    case TextDeleteForward:
+        return input.edit(TextEdit::DeleteForward);
+    case TextLineBreak:
+        return input.edit(TextEdit::LineBreak);
+    case TextCompose:
+        return input.compose(text);
+    case TextEndComposition:
+        return input.endComposition(text);
+    default:
+        return {};
+    }
+}
+
+std::string_view keyTextOf(std::uint32_t length) {
+    return {keyText.data(), std::min<std::size_t>(length, keyText.size())};
+}
 
 // Asyncify keeps the unwound call stack here while the game waits: a word
 // with the position it has reached, a word with its end, then the room. The
@@ -94,17 +144,33 @@ JATSI_EXPORT("jatsi_key_text") char* jatsiKeyText() {
 JATSI_EXPORT("jatsi_key_down")
 std::uint32_t jatsiKeyDown(std::uint32_t length, int control, int alt, int altGraph, int meta,
                            int repeat, int composing) {
-    const platform::web::KeyEvent event{
-        std::string_view(keyText.data(), std::min<std::size_t>(length, keyText.size())),
-        control != 0,
-        alt != 0,
-        altGraph != 0,
-        meta != 0,
-        repeat != 0,
-        composing != 0};
-    const KeyOutcome outcome = host.keyDown(event);
-    return (outcome.taken ? KeyTaken : 0U) | (outcome.fullscreen ? KeyFullscreen : 0U) |
-           (outcome.wakes ? KeyWakes : 0U);
+    const platform::web::KeyEvent event{keyTextOf(length), control != 0, alt != 0,
+                                        altGraph != 0,     meta != 0,    repeat != 0,
+                                        composing != 0};
+    return answerOf(host.keyDown(event));
+}
+
+// The input the game offers now, as PageInput::offerText gives it.
+JATSI_EXPORT("jatsi_offer") const char* jatsiOffer() {
+    offerText = host.pageInput().offerText();
+    return offerText.c_str();
+}
+
+// A press (a tap, a click) at framebuffer pixel (x, y); answered as a key.
+JATSI_EXPORT("jatsi_pointer_down") std::uint32_t jatsiPointerDown(int x, int y) {
+    return answerOf(host.ringForDropped(host.pageInput().pointerDown(x, y)));
+}
+
+// A press of the key at index among those of jatsi_offer.
+JATSI_EXPORT("jatsi_offered_key") std::uint32_t jatsiOfferedKey(std::uint32_t index) {
+    return answerOf(host.ringForDropped(host.pageInput().offeredKey(index)));
+}
+
+// An input event of the name field (one of the TEXT_ constants), with its
+// text written to jatsi_key_text (length bytes) where it has one.
+JATSI_EXPORT("jatsi_text_input")
+std::uint32_t jatsiTextInput(std::uint32_t kind, std::uint32_t length) {
+    return answerOf(host.ringForDropped(textInput(host.pageInput(), kind, keyTextOf(length))));
 }
 
 JATSI_EXPORT("jatsi_asyncify_data") AsyncifyData* jatsiAsyncifyData() {

@@ -1,7 +1,8 @@
 // One game in one instance of the module: the imports of module "jatsi"
 // (platform/web/page.h), and asyncify's unwinding and rewinding, which let the
 // game block in wait_for_input, lock_file and create_file while the page goes
-// on. This side moves keys, pixels, bytes and time; every rule is the module's.
+// on. This side moves keys, presses, text, pixels, bytes and time; every rule
+// is the module's, the places of the screen and the keys of each wait too.
 
 import {List} from "./list.js";
 import {InstanceExit, wasiImports} from "./wasi.js";
@@ -23,10 +24,15 @@ export async function loadModule(url) {
     return WebAssembly.compile(await response.arrayBuffer());
 }
 
+// A C string in memory, UTF-8.
+function cString(memory, at) {
+    const bytes = new Uint8Array(memory.buffer, at);
+    return new TextDecoder().decode(bytes.subarray(0, bytes.indexOf(0)));
+}
+
 // "NAME=value" lines of a C string in memory, as an object.
 function constantsAt(memory, at) {
-    const bytes = new Uint8Array(memory.buffer, at);
-    const text = new TextDecoder().decode(bytes.subarray(0, bytes.indexOf(0)));
+    const text = cString(memory, at);
     const constants = {};
     for (const line of text.split("\n")) {
         const [name, value] = line.split("=");
@@ -38,7 +44,8 @@ function constantsAt(memory, at) {
 }
 
 export class Game {
-    // page: present(pixels, width, height), bell(), waiting(), running().
+    // page: present(pixels, width, height), bell(), waiting(), running(),
+    // offer({kind, keys: [{caption, name}]}).
     constructor(module, page) {
         this.page = page;
         this.constants = {};
@@ -59,6 +66,7 @@ export class Game {
                         this.wake = resolve;
                     });
                 }),
+                offer_input: () => page.offer(this.offer()),
                 present: (at, width, height) =>
                     page.present(new Uint8ClampedArray(memory().buffer, at, width * height * 4),
                                  width, height),
@@ -148,27 +156,72 @@ export class Game {
         }
     }
 
-    // A keydown for the game: what the page does with it, by the module's
-    // answer. Between games, and while the game is not waiting, nothing.
-    keyDown(event) {
-        const outcome = {taken: false, fullscreen: false};
-        if (this.ended || !this.exports || this.suspended === null) {
-            return outcome;
-        }
-        const {KEY_TAKEN, KEY_FULLSCREEN, KEY_WAKES, KEY_TEXT_CAPACITY} = this.constants;
+    // The input the game offers at the wait it begins: its kind ("holds",
+    // "category", "line", "any-key") and the keys to show, with their
+    // captions and names.
+    offer() {
+        const [kind, ...lines] =
+            cString(this.exports.memory, this.exports.jatsi_offer()).split("\n");
+        const keys = lines.filter(line => line !== "").map(line => {
+            const [caption, name] = line.split("\t");
+            return {caption, name};
+        });
+        return {kind, keys};
+    }
+
+    // Whether the game takes input now: between games, and while the game
+    // is not waiting, nothing reaches it.
+    listening() {
+        return !this.ended && this.exports && this.suspended !== null;
+    }
+
+    // Text for the module, written where it reads a key's; its length in bytes.
+    writeText(text) {
         const at = this.exports.jatsi_key_text();
-        const {written} = new TextEncoder().encodeInto(
-            event.key, new Uint8Array(this.exports.memory.buffer, at, KEY_TEXT_CAPACITY));
-        const answer = this.exports.jatsi_key_down(
-            written, event.ctrlKey, event.altKey, event.getModifierState("AltGraph"),
-            event.metaKey, event.repeat, event.isComposing || event.keyCode === 229);
-        outcome.taken = (answer & KEY_TAKEN) !== 0;
-        outcome.fullscreen = (answer & KEY_FULLSCREEN) !== 0;
-        if ((answer & KEY_WAKES) !== 0 && this.wake) {
+        return new TextEncoder().encodeInto(
+            text, new Uint8Array(this.exports.memory.buffer, at, this.constants.KEY_TEXT_CAPACITY))
+            .written;
+    }
+
+    // What the page does with the module's answer to an input: whether the
+    // game took it and whether full screen toggles; a wait it ends is woken.
+    answer(bits) {
+        const {KEY_TAKEN, KEY_FULLSCREEN, KEY_WAKES} = this.constants;
+        if ((bits & KEY_WAKES) !== 0 && this.wake) {
             const wake = this.wake;
             this.wake = null;
             wake();
         }
-        return outcome;
+        return {taken: (bits & KEY_TAKEN) !== 0, fullscreen: (bits & KEY_FULLSCREEN) !== 0};
+    }
+
+    // A keydown for the game.
+    keyDown(event) {
+        if (!this.listening()) {
+            return {taken: false, fullscreen: false};
+        }
+        const written = this.writeText(event.key);
+        return this.answer(this.exports.jatsi_key_down(
+            written, event.ctrlKey, event.altKey, event.getModifierState("AltGraph"),
+            event.metaKey, event.repeat, event.isComposing || event.keyCode === 229));
+    }
+
+    // A press at pixel (x, y) of the 640 x 480 framebuffer.
+    pointerDown(x, y) {
+        return this.listening() ? this.answer(this.exports.jatsi_pointer_down(x, y)) : {};
+    }
+
+    // A press of the key at index among the offer's keys.
+    offeredKey(index) {
+        return this.listening() ? this.answer(this.exports.jatsi_offered_key(index)) : {};
+    }
+
+    // An input event of the name field: kind is a TEXT_ constant's name.
+    textInput(kind, text = "") {
+        if (!this.listening()) {
+            return {};
+        }
+        const written = this.writeText(text);
+        return this.answer(this.exports.jatsi_text_input(this.constants[kind], written));
     }
 }

@@ -110,11 +110,7 @@ KeyOutcome Keyboard::keyDown(const KeyEvent& event) {
     if (translation.action == KeyAction::Deliver) {
         // A held key repeats like a PC keyboard's: each repeat is queued like
         // a press, but only a real press ends a wait for a key press.
-        if (queue.size() < KeyQueueCapacity) {
-            queue.push_back(translation.keystroke);
-        } else {
-            outcome.dropped = true;
-        }
+        outcome.dropped = !queueKeystroke(translation.keystroke);
     }
     switch (waiting) {
     case Wait::None:
@@ -127,6 +123,22 @@ KeyOutcome Keyboard::keyDown(const KeyEvent& event) {
         break;
     }
     return outcome;
+}
+
+KeyOutcome Keyboard::press(std::optional<Keystroke> keystroke) {
+    KeyOutcome outcome;
+    outcome.taken = true;
+    outcome.dropped = keystroke && !queueKeystroke(*keystroke);
+    outcome.wakes = waiting != Wait::None;
+    return outcome;
+}
+
+bool Keyboard::queueKeystroke(Keystroke keystroke) {
+    if (queue.size() >= KeyQueueCapacity) {
+        return false;
+    }
+    queue.push_back(keystroke);
+    return true;
 }
 
 std::optional<Keystroke> Keyboard::next() {

@@ -49,6 +49,11 @@ public:
     enum class Wait { None, Event, KeyPress };
 
     KeyOutcome keyDown(const KeyEvent& event);
+    // A key press that no KeyboardEvent brought (a tap on the screen or on
+    // one of the page's keys, a character of the device's keyboard): its
+    // keystroke, if it has one, is queued as a key's, and it ends either
+    // wait.
+    KeyOutcome press(std::optional<Keystroke> keystroke);
 
     // The oldest keystroke not yet read.
     std::optional<Keystroke> next();
@@ -59,6 +64,9 @@ public:
     void endWait() { waiting = Wait::None; }
 
 private:
+    // False when the queue is full and the keystroke is lost.
+    bool queueKeystroke(Keystroke keystroke);
+
     std::deque<Keystroke> queue;
     Wait waiting = Wait::None;
 };

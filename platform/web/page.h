@@ -16,6 +16,10 @@ extern "C" {
 // Suspends the game (asyncify) until a key event ends the wait.
 JATSI_PAGE_IMPORT("wait_for_input") void waitForInput();
 
+// The game offers other input from now on: the page reads it with
+// jatsi_offer and shows the keys it names.
+JATSI_PAGE_IMPORT("offer_input") void offerInput();
+
 // Draws width x height RGBA pixels into the canvas.
 JATSI_PAGE_IMPORT("present")
 void present(const std::uint32_t* rgba, int width, int height);

@@ -56,11 +56,19 @@ void WebHost::waitForKeyPress() {
 }
 
 KeyOutcome WebHost::keyDown(const KeyEvent& event) {
-    const KeyOutcome outcome = keyboard.keyDown(event);
+    return ringForDropped(keyboard.keyDown(event));
+}
+
+KeyOutcome WebHost::ringForDropped(KeyOutcome outcome) {
     if (outcome.dropped) {
         soundBell();
     }
     return outcome;
+}
+
+void WebHost::offerInput(const InputOffer& offer) {
+    input.offer(offer);
+    page::offerInput();
 }
 
 void WebHost::present(const Framebuffer& pixels) {

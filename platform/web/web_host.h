@@ -7,6 +7,7 @@
 
 #include "platform/host.h"
 #include "platform/web/keyboard.h"
+#include "platform/web/page_input.h"
 
 #include <array>
 #include <cstdint>
@@ -24,7 +25,7 @@ public:
     std::optional<Keystroke> nextKeystroke() override { return keyboard.next(); }
     void waitForEvent() override;
     void waitForKeyPress() override;
-    void offerInput(const InputOffer& offer) override { inputOffer = offer; }
+    void offerInput(const InputOffer& offer) override;
     void present(const Framebuffer& pixels) override;
     void soundBell() override;
     float secondsSinceMidnight() override;
@@ -44,13 +45,17 @@ public:
 
     // A keydown from the page; the bell sounds for a key the full queue drops.
     KeyOutcome keyDown(const KeyEvent& event);
+    // The page's other input, read and answered the same way.
+    PageInput& pageInput() { return input; }
+    // Sounds the bell for a key the full queue dropped.
+    KeyOutcome ringForDropped(KeyOutcome outcome);
 
 private:
     // Waits on the page until the keyboard says the wait is over.
     void waitForInput(Keyboard::Wait kind);
 
     Keyboard keyboard;
-    InputOffer inputOffer;
+    PageInput input{keyboard};
     // The frame as the page's canvas takes it: one RGBA pixel in 4 bytes.
     std::array<std::uint32_t, FramebufferWidth * FramebufferHeight> rgba{};
 };

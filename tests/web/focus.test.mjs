@@ -1,5 +1,6 @@
 // The keyboard's way into the game: the canvas has the focus from the
-// start, the veil shows while it has not and a click gives it back; Alt+Enter
+// start, the veil shows while it has not and a click gives it back; a click
+// on the screen is a press there and leaves the focus on it; Alt+Enter
 // toggles full screen and never reaches the game; a held key's repeats are
 // no key press; the keys a browser would act on itself are kept from it
 // while the game takes them.
@@ -11,6 +12,7 @@ import {
 } from './lib/game.mjs';
 import { browserSuite } from './lib/harness.mjs';
 import { parseKeyScript, sendPress } from './lib/keys.mjs';
+import { pointOfPixel } from './lib/touch.mjs';
 
 const Alt = 1;
 
@@ -47,6 +49,43 @@ describe('the keyboard reaches the game', { skip: skipWithoutSite }, () => {
         const keys = '1 3 <Enter>';
         await playAndCompare(game, keys, await headlessGame(keys));
         assert.deepEqual(game.errors, []);
+    });
+
+    test('a click on the screen is a press there; a click on the veil only gives the focus back', async (t) => {
+        const game = await openGame(await suite.context(t), suite.site);
+        await startPlaying(game);
+        const desktop = await headlessGame('1 4 <Enter> <Enter> 2 3');
+        let state = await gameState(game.page);
+        const click = async (x, y) => {
+            const point = await pointOfPixel(game.page, x, y);
+            await game.page.mouse.click(point.x, point.y);
+        };
+        // Dice 1 and 4, the throw caption twice, the menu's second line.
+        for (const [k, [x, y]] of [[206, 56], [266, 56], [244, 24], [244, 24], [12, 24]].entries()) {
+            await click(x, y);
+            state = await settled(game.page, state.waits);
+            await expectFrame(game.page, desktop.frame(k + 1), `after click ${k + 1}`);
+        }
+        assert.equal(await canvasHasFocus(game.page), true, 'the clicks leave the focus on the canvas');
+        await sendPress(game.session, parseKeyScript('3')[0]);
+        await settled(game.page, state.waits);
+        await expectFrame(game.page, desktop.frame(6), 'after a key');
+
+        // In the list's wait for a key, where a press anywhere on the screen
+        // ends the game, the veil's click only gives the focus back.
+        const keys = withName(await replayKeys('whole_game.keys'), 'Ab <Enter>');
+        const atList = await openGame(await suite.context(t), suite.site);
+        await startPlaying(atList);
+        const waiting = await playAndCompare(atList, keys, await headlessGame(keys));
+        await atList.page.mouse.click(4, 4);
+        assert.equal(await isShown(atList.page, '#veil'), true, 'the veil without the focus');
+        await atList.page.click('#veil');
+        assert.equal(await canvasHasFocus(atList.page), true, 'the veil gives the focus back');
+        assert.deepEqual(await gameState(atList.page), waiting, 'the veil is no press');
+        const anywhere = await pointOfPixel(atList.page, 600, 400);
+        await atList.page.mouse.click(anywhere.x, anywhere.y);
+        assert.equal((await settled(atList.page, waiting.waits)).game, 'ended');
+        assert.deepEqual([...game.errors, ...atList.errors], []);
     });
 
     test('Alt+Enter toggles full screen and never reaches the game', async (t) => {

@@ -1,6 +1,8 @@
-// The canvas fills the window with the largest whole multiple of 640 x 480
+// On a desktop (a mouse, a window of at least 640 x 480 CSS pixels) the
+// canvas fills the window with the largest whole multiple of 640 x 480
 // device pixels that fits, centred on black, at load and after the window
-// changes size or moves to a screen of another pixel ratio.
+// changes size or moves to a screen of another pixel ratio. Phones and
+// smaller windows are touch.test.mjs's.
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 import { skipWithoutSite } from './lib/frames.mjs';
@@ -21,7 +23,7 @@ const Cases = [
     { width: 1279, height: 960, ratio: 1, scale: 1 },
     { width: 1920, height: 1080, ratio: 1, scale: 2 },
     { width: 640, height: 1000, ratio: 1, scale: 1 },
-    { width: 414, height: 896, ratio: 3, scale: 1 },
+    { width: 640, height: 896, ratio: 3, scale: 3 },
     { width: 1280, height: 720, ratio: 3, scale: 4 },
 ];
 

@@ -1,0 +1,162 @@
+#include "platform/web/page_input.h"
+
+#include "platform/key_translation.h"
+#include "platform/scan_codes.h"
+#include "screen/cp437.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace platform::web {
+
+namespace {
+
+std::string_view kindName(WaitKind kind) {
+    switch (kind) {
+    case WaitKind::Holds:
+        return "holds";
+    case WaitKind::Category:
+        return "category";
+    case WaitKind::Line:
+        return "line";
+    case WaitKind::AnyKey:
+        break;
+    }
+    return "any-key";
+}
+
+void appendUtf8(std::string& text, char32_t character) {
+    const auto byte = [&text](char32_t bits) { text.push_back(static_cast<char>(bits)); };
+    if (character < 0x80) {
+        byte(character);
+    } else if (character < 0x800) {
+        byte(0xC0 | character >> 6U);
+        byte(0x80 | (character & 0x3FU));
+    } else {
+        // The upper half of code page 437 lies wholly below U+10000.
+        byte(0xE0 | character >> 12U);
+        byte(0x80 | ((character >> 6U) & 0x3FU));
+        byte(0x80 | (character & 0x3FU));
+    }
+}
+
+std::string utf8Of(std::string_view cp437) {
+    std::string text;
+    for (const char c : cp437) {
+        const auto code = static_cast<std::uint8_t>(c);
+        appendUtf8(text, code < 0x80 ? char32_t{code} : screen::Cp437UpperHalf[code - 0x80U]);
+    }
+    return text;
+}
+
+// The characters of utf8 that code page 437 has; the rest, as a key with
+// no such character, types nothing.
+std::string cp437Of(std::string_view utf8) {
+    std::string text;
+    std::size_t position = 0;
+    while (position < utf8.size()) {
+        const std::optional<char32_t> character = screen::decodeUtf8(utf8, position);
+        if (!character) {
+            continue;
+        }
+        if (const std::optional<std::uint8_t> code = screen::unicodeToCp437(*character)) {
+            text.push_back(static_cast<char>(*code));
+        }
+    }
+    return text;
+}
+
+void combine(KeyOutcome& into, const KeyOutcome& outcome) {
+    into.taken = into.taken || outcome.taken;
+    into.wakes = into.wakes || outcome.wakes;
+    into.dropped = into.dropped || outcome.dropped;
+}
+
+constexpr Keystroke Backspace = characterKeystroke(keys::Backspace);
+
+} // namespace
+
+void PageInput::offer(const InputOffer& offered) {
+    current = offered;
+    composed.clear();
+}
+
+std::string PageInput::offerText() const {
+    std::string text(kindName(current.kind));
+    text += '\n';
+    for (const OfferedKey& key : current.keys) {
+        text += utf8Of(key.caption) + '\t' + utf8Of(key.name) + '\n';
+    }
+    return text;
+}
+
+KeyOutcome PageInput::pointerDown(int x, int y) {
+    const PointerPress meaning = pointerPress(current, x, y);
+    if (!meaning.isKeyPress) {
+        return {};
+    }
+    return keyboard.press(meaning.keystroke);
+}
+
+KeyOutcome PageInput::offeredKey(std::size_t index) {
+    if (index >= current.keys.size()) {
+        return {};
+    }
+    return keyboard.press(current.keys[index].key);
+}
+
+KeyOutcome PageInput::type(std::string_view cp437) {
+    KeyOutcome outcome;
+    for (const char c : cp437) {
+        combine(outcome, keyboard.press(characterKeystroke(static_cast<std::uint8_t>(c))));
+    }
+    return outcome;
+}
+
+KeyOutcome PageInput::insertText(std::string_view utf8) {
+    if (current.kind != WaitKind::Line) {
+        return {};
+    }
+    return type(cp437Of(utf8));
+}
+
+KeyOutcome PageInput::edit(TextEdit editing) {
+    if (current.kind != WaitKind::Line) {
+        return {};
+    }
+    switch (editing) {
+    case TextEdit::DeleteBackward:
+        return keyboard.press(Backspace);
+    case TextEdit::DeleteForward:
+        return keyboard.press(scanKeystroke(keys::ScanDelete));
+    case TextEdit::LineBreak:
+        break;
+    }
+    return keyboard.press(characterKeystroke(keys::Enter));
+}
+
+KeyOutcome PageInput::compose(std::string_view utf8) {
+    if (current.kind != WaitKind::Line) {
+        composed.clear();
+        return {};
+    }
+    const std::string now = cp437Of(utf8);
+    const auto kept = static_cast<std::size_t>(
+        std::mismatch(composed.begin(), composed.end(), now.begin(), now.end()).first -
+        composed.begin());
+    KeyOutcome outcome;
+    for (std::size_t taken = kept; taken < composed.size(); ++taken) {
+        combine(outcome, keyboard.press(Backspace));
+    }
+    combine(outcome, type(std::string_view(now).substr(kept)));
+    composed = now;
+    return outcome;
+}
+
+KeyOutcome PageInput::endComposition(std::string_view utf8) {
+    const KeyOutcome outcome = compose(utf8);
+    composed.clear();
+    return outcome;
+}
+
+} // namespace platform::web

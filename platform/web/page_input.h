@@ -1,0 +1,61 @@
+// The page's ways into the game besides a KeyboardEvent: a press on the
+// screen, a press of one of the keys the page shows for the wait, and the
+// text the device's own keyboard types into the page's name field. Each
+// becomes the keystroke a key would give, through the same queue.
+#pragma once
+
+#include "platform/input_offer.h"
+#include "platform/web/keyboard.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace platform::web {
+
+// The editing a text field's input event asks for besides typing.
+enum class TextEdit {
+    DeleteBackward, // Backspace
+    DeleteForward,  // Delete
+    LineBreak,      // Enter
+};
+
+class PageInput {
+public:
+    explicit PageInput(Keyboard& queue) : keyboard(queue) {}
+
+    // The wait that begins now; it holds until the next one.
+    void offer(const InputOffer& offered);
+    // The offer as the page reads it, UTF-8: a line with the kind ("holds",
+    // "category", "line", "any-key"), then a line for each key in the order
+    // shown, its caption and its name separated by a tab.
+    std::string offerText() const;
+
+    // A press at (x, y) of the framebuffer: what the place there stands for.
+    KeyOutcome pointerDown(int x, int y);
+    // A press of the offer's key at index (from 0) among those shown.
+    KeyOutcome offeredKey(std::size_t index);
+
+    // What the device's keyboard does in the name field. Only a wait for a
+    // line takes text: anywhere else a late event of the field types nothing.
+    //
+    // Text typed as it is.
+    KeyOutcome insertText(std::string_view utf8);
+    KeyOutcome edit(TextEdit editing);
+    // An input method's composition now shows utf8: what it showed before is
+    // taken back with Backspace as far as it differs, and the rest typed, so
+    // the game's echo follows the composition as it goes.
+    KeyOutcome compose(std::string_view utf8);
+    // The composition ends with utf8 typed for good.
+    KeyOutcome endComposition(std::string_view utf8);
+
+private:
+    KeyOutcome type(std::string_view cp437);
+
+    Keyboard& keyboard;
+    InputOffer current;
+    // What the composition going on has typed so far, code page 437.
+    std::string composed;
+};
+
+} // namespace platform::web

@@ -1,0 +1,208 @@
+#include "platform/input_offer.h"
+#include "platform/key_translation.h"
+#include "platform/scan_codes.h"
+#include "platform/web/keyboard.h"
+#include "platform/web/page_input.h"
+#include "tests/support/test_game.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace keys = platform::keys;
+using platform::InputOffer;
+using platform::Keystroke;
+using platform::WaitKind;
+using platform::web::Keyboard;
+using platform::web::PageInput;
+using platform::web::TextEdit;
+
+constexpr auto character = platform::characterKeystroke;
+constexpr Keystroke Backspace = character(keys::Backspace);
+
+std::vector<Keystroke> drain(Keyboard& keyboard) {
+    std::vector<Keystroke> taken;
+    while (const std::optional<Keystroke> keystroke = keyboard.next()) {
+        taken.push_back(*keystroke);
+    }
+    return taken;
+}
+
+std::vector<Keystroke> typed(std::string_view cp437) {
+    std::vector<Keystroke> strokes;
+    for (const char c : cp437) {
+        strokes.push_back(character(static_cast<std::uint8_t>(c)));
+    }
+    return strokes;
+}
+
+// What the game offers in its first choice of holds and in its first
+// category menu, told to the headless host as it played.
+struct GameOffers {
+    InputOffer holds;
+    InputOffer menu;
+};
+
+GameOffers firstTurnOffers() {
+    const auto run = testing_support::runScripted("1 3 <Enter> 2 <Enter>");
+    const std::vector<InputOffer>& offers = run.test->host.offers;
+    EXPECT_EQ(offers.size(), 3U);
+    return {offers.at(0), offers.at(2)};
+}
+
+TEST(PageInput, TellsThePageTheKindAndTheKeysInUtf8) {
+    const GameOffers game = firstTurnOffers();
+    Keyboard keyboard;
+    PageInput input(keyboard);
+
+    input.offer(game.holds);
+    EXPECT_EQ(input.offerText(), "holds\n1\t\n2\t\n3\t\n4\t\n5\t\nHeitä\t\n");
+
+    // All fifteen categories are open in the first turn, in the menu's order.
+    input.offer(game.menu);
+    const std::string menu = input.offerText();
+    EXPECT_TRUE(menu.starts_with("category\n1\tYkköset (")) << menu;
+    EXPECT_NE(menu.find("\n0\tNeljä samaa ("), std::string::npos) << menu;
+    EXPECT_NE(menu.find("\nQ\tTäyskäsi ("), std::string::npos) << menu;
+    const std::size_t lastLine = menu.rfind('\n', menu.size() - 2) + 1;
+    EXPECT_TRUE(menu.substr(lastLine).starts_with("T\tSattuma (")) << menu;
+    EXPECT_EQ(std::count(menu.begin(), menu.end(), '\n'), 16);
+
+    input.offer({WaitKind::Line, {}, {}});
+    EXPECT_EQ(input.offerText(), "line\n");
+    input.offer({WaitKind::AnyKey, {}, {}});
+    EXPECT_EQ(input.offerText(), "any-key\n");
+}
+
+TEST(PageInput, APressOnTheScreenIsTheKeyOfItsPlace) {
+    const GameOffers game = firstTurnOffers();
+    const InputOffer anyKey{WaitKind::AnyKey, {}, {}};
+    struct PressCase {
+        const char* name;
+        const InputOffer& offer;
+        Keyboard::Wait wait;
+        int x;
+        int y;
+        std::vector<Keystroke> queued;
+        bool wakes;
+    };
+    const PressCase cases[] = {
+        {"die 3", game.holds, Keyboard::Wait::Event, 245, 55, {character('3')}, true},
+        {"die 1's hold mark", game.holds, Keyboard::Wait::Event, 200, 30, {character('1')}, true},
+        {"the throw caption", game.holds, Keyboard::Wait::Event, 222, 20, {character(13)}, true},
+        {"between two dice", game.holds, Keyboard::Wait::Event, 215, 55, {}, false},
+        {"the first menu line", game.menu, Keyboard::Wait::Event, 4, 8, {character('1')}, true},
+        {"the last menu line",
+         game.menu,
+         Keyboard::Wait::Event,
+         4,
+         14 * 16 + 8,
+         {character('t')},
+         true},
+        {"below the menu", game.menu, Keyboard::Wait::Event, 4, 15 * 16, {}, false},
+        {"anywhere in the final wait", anyKey, Keyboard::Wait::KeyPress, 600, 470, {}, true},
+        {"a die before the wait",
+         game.holds,
+         Keyboard::Wait::None,
+         245,
+         55,
+         {character('3')},
+         false},
+    };
+    for (const PressCase& c : cases) {
+        Keyboard keyboard;
+        PageInput input(keyboard);
+        input.offer(c.offer);
+        keyboard.beginWait(c.wait);
+        const auto outcome = input.pointerDown(c.x, c.y);
+        EXPECT_EQ(outcome.wakes, c.wakes) << c.name;
+        EXPECT_EQ(outcome.taken, c.wakes || !c.queued.empty()) << c.name;
+        EXPECT_FALSE(outcome.dropped) << c.name;
+        EXPECT_EQ(drain(keyboard), c.queued) << c.name;
+    }
+}
+
+TEST(PageInput, TheKeysOfTheOfferShareTheQueueOfFifteen) {
+    const GameOffers game = firstTurnOffers();
+    Keyboard keyboard;
+    PageInput input(keyboard);
+    input.offer(game.menu);
+    keyboard.beginWait(Keyboard::Wait::KeyPress);
+
+    // The eleventh key of the menu is the full house's.
+    EXPECT_TRUE(input.offeredKey(10).wakes);
+    EXPECT_EQ(drain(keyboard), std::vector{character('q')});
+    const auto beyond = input.offeredKey(15);
+    EXPECT_FALSE(beyond.wakes || beyond.taken);
+
+    for (std::size_t i = 0; i < platform::KeyQueueCapacity; ++i) {
+        EXPECT_FALSE(input.pointerDown(4, 8).dropped) << i;
+    }
+    const auto full = input.offeredKey(0);
+    EXPECT_TRUE(full.dropped);
+    EXPECT_TRUE(full.wakes);
+    EXPECT_EQ(drain(keyboard).size(), platform::KeyQueueCapacity);
+}
+
+TEST(PageInput, TheDeviceKeyboardTypesIntoTheLineOnly) {
+    Keyboard keyboard;
+    PageInput input(keyboard);
+    keyboard.beginWait(Keyboard::Wait::Event);
+    input.offer({WaitKind::Line, {}, {}});
+
+    // A character with no code page 437 form types nothing, as its key does.
+    EXPECT_TRUE(input.insertText("Pöllö €Ä").wakes);
+    EXPECT_EQ(drain(keyboard), typed("P\x94ll\x94 \x8E"));
+    input.edit(TextEdit::DeleteBackward);
+    input.edit(TextEdit::DeleteForward);
+    input.edit(TextEdit::LineBreak);
+    EXPECT_EQ(drain(keyboard), (std::vector{Backspace, platform::scanKeystroke(keys::ScanDelete),
+                                            character(keys::Enter)}));
+    const auto nothing = input.insertText("€");
+    EXPECT_FALSE(nothing.wakes || nothing.taken);
+
+    // After the line, the field's late events reach nothing: in the final
+    // wait they would end the game.
+    input.offer({WaitKind::AnyKey, {}, {}});
+    keyboard.beginWait(Keyboard::Wait::KeyPress);
+    EXPECT_FALSE(input.insertText("x").wakes);
+    EXPECT_FALSE(input.edit(TextEdit::LineBreak).wakes);
+    EXPECT_FALSE(input.compose("x").wakes);
+    EXPECT_TRUE(drain(keyboard).empty());
+}
+
+TEST(PageInput, ACompositionTypesOnlyWhatChanged) {
+    Keyboard keyboard;
+    PageInput input(keyboard);
+    input.offer({WaitKind::Line, {}, {}});
+
+    const auto step = [&](std::string_view text, bool ends = false) {
+        if (ends) {
+            input.endComposition(text);
+        } else {
+            input.compose(text);
+        }
+        return drain(keyboard);
+    };
+    EXPECT_EQ(step("a"), typed("a"));
+    // The input method turns a into ä: one Backspace, then the new letter.
+    EXPECT_EQ(step("ä"), (std::vector{Backspace, character(0x84)}));
+    EXPECT_EQ(step("äk"), typed("k"));
+    EXPECT_EQ(step("äkö"), typed("\x94"));
+    EXPECT_EQ(step("äk"), std::vector{Backspace});
+    // Committing what is shown already types nothing more.
+    EXPECT_EQ(step("äk", true), std::vector<Keystroke>{});
+    // The next composition starts after the committed one.
+    EXPECT_EQ(step("ö"), typed("\x94"));
+    EXPECT_EQ(step("öy", true), typed("y"));
+    EXPECT_EQ(step("€"), std::vector<Keystroke>{});
+    // A new wait forgets a composition cut short by the last one.
+    EXPECT_EQ(step("ab"), typed("ab"));
+    input.offer({WaitKind::Line, {}, {}});
+    EXPECT_EQ(step("abc"), typed("abc"));
+}
+
+} // namespace

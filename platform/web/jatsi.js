@@ -130,6 +130,8 @@ function showKeys() {
         const face = document.createElement("span");
         face.textContent = caption;
         button.append(face);
+        // A word ("Heitä") on a key as narrow as a digit's takes smaller letters.
+        button.classList.toggle("word", [...caption].length > 1);
         if (name !== "") {
             const label = document.createElement("span");
             label.className = "name";

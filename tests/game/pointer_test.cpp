@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -249,6 +250,30 @@ TEST(PointerGame, AGamePlayedByClicksEndsAsTheSameGameByKeys) {
     const InputOffer& lastMenu = byClicks.test->host.offers[expected.size() - 3];
     ASSERT_EQ(lastMenu.keys.size(), 1U);
     EXPECT_EQ(lastMenu.keys.front().caption, "T");
+}
+
+TEST(PointerGame, NoPlaceTypesIntoTheNameAndEveryPressEndsTheFinalWait) {
+    const auto run = testing_support::runScripted(wholeGame(false));
+    ASSERT_EQ(run.status, 0);
+    const std::vector<InputOffer>& offers = run.test->host.offers;
+    ASSERT_GE(offers.size(), 2U);
+    const InputOffer& name = offers[offers.size() - 2];
+    const InputOffer& finalWait = offers.back();
+    ASSERT_EQ(name.kind, WaitKind::Line);
+    ASSERT_EQ(finalWait.kind, WaitKind::AnyKey);
+    EXPECT_TRUE(name.keys.empty());
+    EXPECT_TRUE(finalWait.keys.empty());
+
+    // Where the dice, the caption and the menu stood, and the middle, the
+    // corners and the borders of the screen.
+    const std::vector<std::pair<int, int>> points{
+        {205, 55}, {240, 20}, {4, 8}, {320, 240}, {0, 0}, {639, 479}, {-1, -1}, {640, 480},
+    };
+    for (const auto& [x, y] : points) {
+        SCOPED_TRACE("(" + std::to_string(x) + ", " + std::to_string(y) + ")");
+        EXPECT_EQ(platform::pointerPress(name, x, y), platform::PointerPress{});
+        EXPECT_EQ(platform::pointerPress(finalWait, x, y), (platform::PointerPress{true, {}}));
+    }
 }
 
 } // namespace

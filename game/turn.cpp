@@ -1,6 +1,7 @@
 #include "game/turn.h"
 
 #include "game/random.h"
+#include "platform/key_translation.h"
 #include "platform/scan_codes.h"
 #include "scoring/choice.h"
 #include "screen/cp437.h"
@@ -57,10 +58,6 @@ void sortAndDraw(Game& game) {
     screen::drawDice(game);
 }
 
-platform::Keystroke characterKey(char character) {
-    return {static_cast<std::uint8_t>(character), 0};
-}
-
 // The hold keys and Enter. A die stands for its key from the top of its
 // mark down to its own bottom row, and the gaps between the dice for
 // nothing. The throw caption stands for Enter, which throws again: a mouse
@@ -69,14 +66,15 @@ platform::Keystroke characterKey(char character) {
 platform::InputOffer holdChoiceOffer() {
     platform::InputOffer offer{platform::WaitKind::Holds, {}, {}};
     for (int position = 1; position <= DiceCount; ++position) {
-        const platform::Keystroke key = characterKey(static_cast<char>('0' + position));
+        const platform::Keystroke key =
+            platform::characterKeystroke(static_cast<std::uint8_t>('0' + position));
         const screen::Point mark = screen::holdMarkTopLeft(position);
         const screen::Point die = screen::dieTopLeft(position);
         offer.keys.push_back({key, std::string(1, static_cast<char>('0' + position)), {}});
         offer.places.push_back(
             {mark.x, mark.y, die.x + screen::ImageSize - 1, die.y + screen::ImageSize - 1, key});
     }
-    const platform::Keystroke enter = characterKey(static_cast<char>(platform::keys::Enter));
+    const platform::Keystroke enter = platform::characterKeystroke(platform::keys::Enter);
     offer.keys.push_back({enter, std::string(ThrowKeyCaption), {}});
     const int captionLeft = (CaptionColumn - 1) * screen::CellWidth;
     const int captionTop = (CaptionRow - 1) * screen::CellHeight;

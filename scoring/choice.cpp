@@ -1,5 +1,6 @@
 #include "scoring/choice.h"
 
+#include "platform/key_translation.h"
 #include "platform/scan_codes.h"
 #include "scoring/categories.h"
 #include "screen/cp437.h"
@@ -83,7 +84,8 @@ platform::InputOffer categoryOffer(const game::GameState& state) {
             continue;
         }
         const std::string value = valueText(state, entry);
-        const platform::Keystroke key{static_cast<std::uint8_t>(entry.key), 0};
+        const platform::Keystroke key =
+            platform::characterKeystroke(static_cast<std::uint8_t>(entry.key));
         offer.keys.push_back({key, std::string(1, entry.label.front()),
                               std::string(entry.label.substr(LabelKeyPart)) + value + ")"});
         const int length = static_cast<int>(entry.label.size() + value.size() + 1);

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace screen {
@@ -72,6 +73,21 @@ constexpr std::optional<char32_t> decodeUtf8(std::string_view text, std::size_t&
         ++position;
     }
     return value;
+}
+
+// Typed UTF-8 text as code page 437: the characters it has, in order; the
+// rest, and malformed bytes, type nothing.
+inline std::string typedCp437(std::string_view utf8) {
+    std::string text;
+    std::size_t position = 0;
+    while (position < utf8.size()) {
+        if (const std::optional<char32_t> character = decodeUtf8(utf8, position)) {
+            if (const std::optional<std::uint8_t> code = unicodeToCp437(*character)) {
+                text.push_back(static_cast<char>(*code));
+            }
+        }
+    }
+    return text;
 }
 
 namespace detail {

@@ -79,15 +79,8 @@ KeyTranslation translateKeyDown(SDL_Keycode key, std::uint16_t modifiers) {
 
 std::vector<Keystroke> translateText(std::string_view utf8) {
     std::vector<Keystroke> keystrokes;
-    std::size_t position = 0;
-    while (position < utf8.size()) {
-        const std::optional<char32_t> unicode = screen::decodeUtf8(utf8, position);
-        if (!unicode) {
-            continue;
-        }
-        if (const std::optional<std::uint8_t> code = screen::unicodeToCp437(*unicode)) {
-            keystrokes.push_back(character(*code));
-        }
+    for (const char code : screen::typedCp437(utf8)) {
+        keystrokes.push_back(character(static_cast<std::uint8_t>(code)));
     }
     return keystrokes;
 }

@@ -49,23 +49,6 @@ std::string utf8Of(std::string_view cp437) {
     return text;
 }
 
-// The characters of utf8 that code page 437 has; the rest, as a key with
-// no such character, types nothing.
-std::string cp437Of(std::string_view utf8) {
-    std::string text;
-    std::size_t position = 0;
-    while (position < utf8.size()) {
-        const std::optional<char32_t> character = screen::decodeUtf8(utf8, position);
-        if (!character) {
-            continue;
-        }
-        if (const std::optional<std::uint8_t> code = screen::unicodeToCp437(*character)) {
-            text.push_back(static_cast<char>(*code));
-        }
-    }
-    return text;
-}
-
 void combine(KeyOutcome& into, const KeyOutcome& outcome) {
     into.taken = into.taken || outcome.taken;
     into.wakes = into.wakes || outcome.wakes;
@@ -117,7 +100,7 @@ KeyOutcome PageInput::insertText(std::string_view utf8) {
     if (current.kind != WaitKind::Line) {
         return {};
     }
-    return type(cp437Of(utf8));
+    return type(screen::typedCp437(utf8));
 }
 
 KeyOutcome PageInput::edit(TextEdit editing) {
@@ -140,7 +123,7 @@ KeyOutcome PageInput::compose(std::string_view utf8) {
         composed.clear();
         return {};
     }
-    const std::string now = cp437Of(utf8);
+    const std::string now = screen::typedCp437(utf8);
     const auto kept = static_cast<std::size_t>(
         std::mismatch(composed.begin(), composed.end(), now.begin(), now.end()).first -
         composed.begin());

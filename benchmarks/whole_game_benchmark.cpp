@@ -5,7 +5,7 @@
 #include "game/game.h"
 #include "game/main_sequence.h"
 #include "highscores/high_score_file.h"
-#include "platform/headless/headless_host.h"
+#include "hosts/headless/headless_host.h"
 
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -31,7 +31,7 @@ void WholeGame(benchmark::State& benchmarkState) {
     const std::string keys = wholeGameKeys();
     float clock = 36000.0F;
     for (auto _ : benchmarkState) {
-        platform::HeadlessHost host;
+        hosts::headless::HeadlessHost host;
         host.clockSeconds = clock;
         clock += 0.01F;
         host.addScript(keys);
@@ -39,9 +39,9 @@ void WholeGame(benchmark::State& benchmarkState) {
         int status = -1;
         try {
             game::runGame(*game);
-        } catch (const platform::HostExit& exit) {
+        } catch (const hosts::headless::HostExit& exit) {
             status = exit.status;
-        } catch (const platform::ScriptExhausted&) {
+        } catch (const hosts::headless::ScriptExhausted&) {
         }
         const auto file = host.fileSystem.files.find(highscores::HighScoreFileName);
         // A run that did not reach the saved list measured something else.

@@ -1,7 +1,7 @@
 #include "game/turn.h"
 
 #include "game/random.h"
-#include "platform/key_translation.h"
+#include "platform/keystroke.h"
 #include "platform/scan_codes.h"
 #include "scoring/choice.h"
 #include "screen/cp437.h"

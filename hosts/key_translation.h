@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace platform {
+namespace hosts {
 
 enum class KeyAction {
     Ignore,           // no keystroke: a modifier alone, an unmapped key, or one whose text follows
@@ -14,19 +14,11 @@ enum class KeyAction {
     ToggleFullscreen, // Alt+Enter: the host's own shortcut, never queued
 };
 
-// The keystroke of a key that gives a character, and of one that gives none.
-constexpr Keystroke characterKeystroke(std::uint8_t code) {
-    return {code, 0};
-}
-constexpr Keystroke scanKeystroke(std::uint8_t scanCode) {
-    return {0, scanCode};
-}
-
 struct KeyTranslation {
     KeyAction action = KeyAction::Ignore;
-    Keystroke keystroke{};
+    platform::Keystroke keystroke{};
 
     friend bool operator==(const KeyTranslation&, const KeyTranslation&) = default;
 };
 
-} // namespace platform
+} // namespace hosts

@@ -13,4 +13,12 @@ struct Keystroke {
     friend bool operator==(const Keystroke&, const Keystroke&) = default;
 };
 
+// The keystroke of a key that gives a character, and of one that gives none.
+constexpr Keystroke characterKeystroke(std::uint8_t code) {
+    return {code, 0};
+}
+constexpr Keystroke scanKeystroke(std::uint8_t scanCode) {
+    return {0, scanCode};
+}
+
 } // namespace platform

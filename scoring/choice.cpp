@@ -1,6 +1,6 @@
 #include "scoring/choice.h"
 
-#include "platform/key_translation.h"
+#include "platform/keystroke.h"
 #include "platform/scan_codes.h"
 #include "scoring/categories.h"
 #include "screen/cp437.h"

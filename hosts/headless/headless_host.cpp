@@ -1,4 +1,4 @@
-#include "platform/headless/headless_host.h"
+#include "hosts/headless/headless_host.h"
 
 #include "platform/scan_codes.h"
 
@@ -10,7 +10,7 @@
 #include <fstream>
 #include <utility>
 
-namespace platform {
+namespace hosts::headless {
 
 namespace {
 
@@ -27,36 +27,36 @@ constexpr ScriptedPress scan(std::uint8_t code) {
 }
 
 constexpr std::array NamedKeys{
-    NamedKey{"Enter", character(keys::Enter)},
-    NamedKey{"Esc", character(keys::Escape)},
-    NamedKey{"Tab", character(keys::Tab)},
-    NamedKey{"Backspace", character(keys::Backspace)},
+    NamedKey{"Enter", character(platform::keys::Enter)},
+    NamedKey{"Esc", character(platform::keys::Escape)},
+    NamedKey{"Tab", character(platform::keys::Tab)},
+    NamedKey{"Backspace", character(platform::keys::Backspace)},
     NamedKey{"Space", character(' ')},
-    NamedKey{"Ctrl+C", character(keys::ControlC)},
+    NamedKey{"Ctrl+C", character(platform::keys::ControlC)},
     NamedKey{"Shift", {ScriptedPress::Kind::ModifierOnly, {}}},
     NamedKey{"Close", {ScriptedPress::Kind::CloseWindow, {}}},
-    NamedKey{"F1", scan(keys::ScanF1)},
-    NamedKey{"F2", scan(keys::ScanF1 + 1)},
-    NamedKey{"F3", scan(keys::ScanF1 + 2)},
-    NamedKey{"F4", scan(keys::ScanF1 + 3)},
-    NamedKey{"F5", scan(keys::ScanF1 + 4)},
-    NamedKey{"F6", scan(keys::ScanF1 + 5)},
-    NamedKey{"F7", scan(keys::ScanF1 + 6)},
-    NamedKey{"F8", scan(keys::ScanF1 + 7)},
-    NamedKey{"F9", scan(keys::ScanF1 + 8)},
-    NamedKey{"F10", scan(keys::ScanF10)},
-    NamedKey{"F11", scan(keys::ScanF11)},
-    NamedKey{"F12", scan(keys::ScanF12)},
-    NamedKey{"Home", scan(keys::ScanHome)},
-    NamedKey{"End", scan(keys::ScanEnd)},
-    NamedKey{"Up", scan(keys::ScanUp)},
-    NamedKey{"Down", scan(keys::ScanDown)},
-    NamedKey{"Left", scan(keys::ScanLeft)},
-    NamedKey{"Right", scan(keys::ScanRight)},
-    NamedKey{"PgUp", scan(keys::ScanPageUp)},
-    NamedKey{"PgDn", scan(keys::ScanPageDown)},
-    NamedKey{"Insert", scan(keys::ScanInsert)},
-    NamedKey{"Delete", scan(keys::ScanDelete)},
+    NamedKey{"F1", scan(platform::keys::ScanF1)},
+    NamedKey{"F2", scan(platform::keys::ScanF1 + 1)},
+    NamedKey{"F3", scan(platform::keys::ScanF1 + 2)},
+    NamedKey{"F4", scan(platform::keys::ScanF1 + 3)},
+    NamedKey{"F5", scan(platform::keys::ScanF1 + 4)},
+    NamedKey{"F6", scan(platform::keys::ScanF1 + 5)},
+    NamedKey{"F7", scan(platform::keys::ScanF1 + 6)},
+    NamedKey{"F8", scan(platform::keys::ScanF1 + 7)},
+    NamedKey{"F9", scan(platform::keys::ScanF1 + 8)},
+    NamedKey{"F10", scan(platform::keys::ScanF10)},
+    NamedKey{"F11", scan(platform::keys::ScanF11)},
+    NamedKey{"F12", scan(platform::keys::ScanF12)},
+    NamedKey{"Home", scan(platform::keys::ScanHome)},
+    NamedKey{"End", scan(platform::keys::ScanEnd)},
+    NamedKey{"Up", scan(platform::keys::ScanUp)},
+    NamedKey{"Down", scan(platform::keys::ScanDown)},
+    NamedKey{"Left", scan(platform::keys::ScanLeft)},
+    NamedKey{"Right", scan(platform::keys::ScanRight)},
+    NamedKey{"PgUp", scan(platform::keys::ScanPageUp)},
+    NamedKey{"PgDn", scan(platform::keys::ScanPageDown)},
+    NamedKey{"Insert", scan(platform::keys::ScanInsert)},
+    NamedKey{"Delete", scan(platform::keys::ScanDelete)},
 };
 
 // "Click X,Y", or nothing when name is no click.
@@ -111,11 +111,11 @@ void HeadlessHost::closeDisplay() {
     displayOpen = false;
 }
 
-std::optional<Keystroke> HeadlessHost::nextKeystroke() {
+std::optional<platform::Keystroke> HeadlessHost::nextKeystroke() {
     if (typedAhead.empty()) {
         return std::nullopt;
     }
-    const Keystroke keystroke = typedAhead.front();
+    const platform::Keystroke keystroke = typedAhead.front();
     typedAhead.pop_front();
     return keystroke;
 }
@@ -146,8 +146,8 @@ bool HeadlessHost::deliverNextPress() {
     case ScriptedPress::Kind::ModifierOnly:
         return true;
     case ScriptedPress::Kind::Pointer: {
-        const PointerPress meaning =
-            offers.empty() ? PointerPress{} : pointerPress(offers.back(), press.x, press.y);
+        const platform::PointerPress meaning =
+            offers.empty() ? platform::PointerPress{} : platform::pointerPress(offers.back(), press.x, press.y);
         if (meaning.keystroke) {
             typedAhead.push_back(*meaning.keystroke);
         }
@@ -160,7 +160,7 @@ bool HeadlessHost::deliverNextPress() {
     HeadlessHost::exitProcess(0);
 }
 
-void HeadlessHost::present(const Framebuffer& pixels) {
+void HeadlessHost::present(const platform::Framebuffer& pixels) {
     ++presentCount;
     lastPresented = pixels;
 }
@@ -169,7 +169,7 @@ void HeadlessHost::reportWithoutDisplay(std::string_view report) {
     reportShown = report;
 }
 
-FileError MemoryFileSystem::nextFault(FileOperation operation) {
+platform::FileError MemoryFileSystem::nextFault(FileOperation operation) {
     const int call = ++calls[operation];
     if (onCall) {
         onCall(operation, call);
@@ -183,8 +183,8 @@ FileError MemoryFileSystem::nextFault(FileOperation operation) {
     return 0;
 }
 
-FilePresence HeadlessHost::testFile(std::string_view name) {
-    if (const FileError error = fileSystem.nextFault(FileOperation::Test)) {
+platform::FilePresence HeadlessHost::testFile(std::string_view name) {
+    if (const platform::FileError error = fileSystem.nextFault(FileOperation::Test)) {
         return {false, error};
     }
     if (fileSystem.foreignLinks.contains(name)) {
@@ -193,8 +193,8 @@ FilePresence HeadlessHost::testFile(std::string_view name) {
     return {fileSystem.files.contains(name), 0};
 }
 
-OpenedFile HeadlessHost::openFile(std::string_view name) {
-    if (const FileError error = fileSystem.nextFault(FileOperation::Open)) {
+platform::OpenedFile HeadlessHost::openFile(std::string_view name) {
+    if (const platform::FileError error = fileSystem.nextFault(FileOperation::Open)) {
         return {-1, error};
     }
     if (fileSystem.foreignLinks.contains(name)) {
@@ -217,8 +217,8 @@ OpenedFile HeadlessHost::openFile(std::string_view name) {
     return {handle, 0, opened.writable};
 }
 
-FileError HeadlessHost::createFile(std::string_view name, std::span<const std::uint8_t> bytes) {
-    if (const FileError error = fileSystem.nextFault(FileOperation::Create)) {
+platform::FileError HeadlessHost::createFile(std::string_view name, std::span<const std::uint8_t> bytes) {
+    if (const platform::FileError error = fileSystem.nextFault(FileOperation::Create)) {
         return error;
     }
     if (fileSystem.foreignLinks.contains(name) || fileSystem.directories.contains(name) ||
@@ -233,8 +233,8 @@ FileError HeadlessHost::createFile(std::string_view name, std::span<const std::u
     return 0;
 }
 
-FileError HeadlessHost::lockFile(int handle) {
-    if (const FileError error = fileSystem.nextFault(FileOperation::Lock)) {
+platform::FileError HeadlessHost::lockFile(int handle) {
+    if (const platform::FileError error = fileSystem.nextFault(FileOperation::Lock)) {
         return error;
     }
     OpenFile* open = openFileOf(handle);
@@ -250,9 +250,9 @@ HeadlessHost::OpenFile* HeadlessHost::openFileOf(int handle) {
     return open == openFiles.end() ? nullptr : &open->second;
 }
 
-FileTransfer HeadlessHost::readFile(int handle, std::uint64_t offset,
+platform::FileTransfer HeadlessHost::readFile(int handle, std::uint64_t offset,
                                     std::span<std::uint8_t> into) {
-    if (const FileError error = fileSystem.nextFault(FileOperation::Read)) {
+    if (const platform::FileError error = fileSystem.nextFault(FileOperation::Read)) {
         return {0, error};
     }
     const OpenFile* open = openFileOf(handle);
@@ -270,9 +270,9 @@ FileTransfer HeadlessHost::readFile(int handle, std::uint64_t offset,
     return {count, 0};
 }
 
-FileTransfer HeadlessHost::writeFile(int handle, std::uint64_t offset,
+platform::FileTransfer HeadlessHost::writeFile(int handle, std::uint64_t offset,
                                      std::span<const std::uint8_t> bytes) {
-    if (const FileError error = fileSystem.nextFault(FileOperation::Write)) {
+    if (const platform::FileError error = fileSystem.nextFault(FileOperation::Write)) {
         return {0, error};
     }
     const OpenFile* open = openFileOf(handle);
@@ -293,8 +293,8 @@ FileTransfer HeadlessHost::writeFile(int handle, std::uint64_t offset,
     return {count, 0};
 }
 
-FileError HeadlessHost::truncateFile(int handle, std::uint64_t size) {
-    if (const FileError error = fileSystem.nextFault(FileOperation::Truncate)) {
+platform::FileError HeadlessHost::truncateFile(int handle, std::uint64_t size) {
+    if (const platform::FileError error = fileSystem.nextFault(FileOperation::Truncate)) {
         return error;
     }
     const OpenFile* open = openFileOf(handle);
@@ -309,16 +309,16 @@ FileError HeadlessHost::truncateFile(int handle, std::uint64_t size) {
     return 0;
 }
 
-FileError HeadlessHost::flushFile(int handle) {
-    if (const FileError error = fileSystem.nextFault(FileOperation::Flush)) {
+platform::FileError HeadlessHost::flushFile(int handle) {
+    if (const platform::FileError error = fileSystem.nextFault(FileOperation::Flush)) {
         return error;
     }
     return openFileOf(handle) == nullptr ? EBADF : 0;
 }
 
-FileError HeadlessHost::closeFile(int handle) {
+platform::FileError HeadlessHost::closeFile(int handle) {
     // A failing close still releases the handle, as it does on a real system.
-    const FileError error = fileSystem.nextFault(FileOperation::Close);
+    const platform::FileError error = fileSystem.nextFault(FileOperation::Close);
     if (openFiles.erase(handle) == 0) {
         return EBADF;
     }
@@ -367,4 +367,4 @@ std::optional<std::string> readKeyScript(const std::string& path) {
     return script;
 }
 
-} // namespace platform
+} // namespace hosts::headless

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-namespace platform {
+namespace hosts::headless {
 
 // Thrown by exitProcess so a test can run a whole game to its end.
 struct HostExit {
@@ -34,7 +34,7 @@ struct ScriptExhausted : std::runtime_error {
 struct ScriptedPress {
     enum class Kind { Keystroke, ModifierOnly, Pointer, CloseWindow };
     Kind kind = Kind::Keystroke;
-    Keystroke keystroke{};
+    platform::Keystroke keystroke{};
     int x = 0;
     int y = 0;
 };
@@ -54,7 +54,7 @@ struct MemoryFileSystem {
     struct Fault {
         static constexpr int EveryCall = 0;
         FileOperation operation = FileOperation::Open;
-        FileError error = 0;
+        platform::FileError error = 0;
         int call = 1;
     };
 
@@ -74,32 +74,32 @@ struct MemoryFileSystem {
     std::function<void(FileOperation operation, int call)> onCall;
 
     // The error injected for this call of the operation, counting the call.
-    FileError nextFault(FileOperation operation);
+    platform::FileError nextFault(FileOperation operation);
 };
 
-class HeadlessHost : public Host {
+class HeadlessHost : public platform::Host {
 public:
     bool openDisplay() override;
     void closeDisplay() override;
-    std::optional<Keystroke> nextKeystroke() override;
+    std::optional<platform::Keystroke> nextKeystroke() override;
     void waitForEvent() override;
     void waitForKeyPress() override;
-    void offerInput(const InputOffer& offer) override { offers.push_back(offer); }
-    void present(const Framebuffer& pixels) override;
+    void offerInput(const platform::InputOffer& offer) override { offers.push_back(offer); }
+    void present(const platform::Framebuffer& pixels) override;
     void soundBell() override { ++bellCount; }
     float secondsSinceMidnight() override { return clockSeconds; }
     void reportWithoutDisplay(std::string_view report) override;
     void reportProblem(std::string_view line) override { problems.emplace_back(line); }
-    FilePresence testFile(std::string_view name) override;
-    OpenedFile openFile(std::string_view name) override;
-    FileError createFile(std::string_view name, std::span<const std::uint8_t> bytes) override;
-    FileError lockFile(int handle) override;
-    FileTransfer readFile(int handle, std::uint64_t offset, std::span<std::uint8_t> into) override;
-    FileTransfer writeFile(int handle, std::uint64_t offset,
+    platform::FilePresence testFile(std::string_view name) override;
+    platform::OpenedFile openFile(std::string_view name) override;
+    platform::FileError createFile(std::string_view name, std::span<const std::uint8_t> bytes) override;
+    platform::FileError lockFile(int handle) override;
+    platform::FileTransfer readFile(int handle, std::uint64_t offset, std::span<std::uint8_t> into) override;
+    platform::FileTransfer writeFile(int handle, std::uint64_t offset,
                            std::span<const std::uint8_t> bytes) override;
-    FileError truncateFile(int handle, std::uint64_t size) override;
-    FileError flushFile(int handle) override;
-    FileError closeFile(int handle) override;
+    platform::FileError truncateFile(int handle, std::uint64_t size) override;
+    platform::FileError flushFile(int handle) override;
+    platform::FileError closeFile(int handle) override;
     [[noreturn]] void exitProcess(int status) override;
 
     // Appends presses written as tokens: a plain character stands for itself,
@@ -111,11 +111,11 @@ public:
     void addScript(std::string_view tokens);
 
     // Typed before the game looked: waiting in the queue already.
-    std::deque<Keystroke> typedAhead;
+    std::deque<platform::Keystroke> typedAhead;
     std::deque<ScriptedPress> script;
     // What the game offered at each wait, oldest first; a pointer press
     // means what the last one says.
-    std::vector<InputOffer> offers;
+    std::vector<platform::InputOffer> offers;
 
     bool displayAvailable = true;
     bool displayOpen = false;
@@ -123,7 +123,7 @@ public:
     float clockSeconds = 45296.17F;
     int bellCount = 0;
     int presentCount = 0;
-    std::optional<Framebuffer> lastPresented;
+    std::optional<platform::Framebuffer> lastPresented;
     std::string reportShown;
     // The lines given to reportProblem, oldest first.
     std::vector<std::string> problems;
@@ -157,4 +157,4 @@ private:
 // (those starting with '#'); nothing when the file cannot be read.
 std::optional<std::string> readKeyScript(const std::string& path);
 
-} // namespace platform
+} // namespace hosts::headless

@@ -1,4 +1,4 @@
-#include "platform/posix/files.h"
+#include "hosts/posix/files.h"
 
 #include <algorithm>
 #include <array>
@@ -17,7 +17,7 @@
 #include <thread>
 #include <unistd.h>
 
-namespace platform::posix {
+namespace hosts::posix {
 
 namespace {
 
@@ -40,7 +40,7 @@ std::size_t transferCount(std::size_t wanted) {
     return std::min(wanted, static_cast<std::size_t>(SSIZE_MAX));
 }
 
-FileError notRegularFileError(mode_t mode) {
+platform::FileError notRegularFileError(mode_t mode) {
     return S_ISDIR(mode) ? EISDIR : ENXIO;
 }
 
@@ -76,9 +76,9 @@ int openExisting(const char* name, int flags) {
 }
 
 // Hands out only a regular file, and from now on in blocking mode.
-OpenedFile keepIfRegular(int handle) {
+platform::OpenedFile keepIfRegular(int handle) {
     struct stat status {};
-    FileError error = 0;
+    platform::FileError error = 0;
     int flags = 0;
     if (fstat(handle, &status) != 0) {
         error = errno;
@@ -110,7 +110,7 @@ struct Reach {
     std::string path;
     int openFlags = O_NOFOLLOW;
     struct stat status {};
-    FileError error = 0;
+    platform::FileError error = 0;
 };
 
 // From an O_PATH handle on the name itself, its final link not followed.
@@ -165,10 +165,10 @@ Reach reachOf(const std::string& name) {
 
 // Writes all the bytes from offset 0, going on after short writes, and
 // flushes them to the disk.
-FileError fillAndFlush(int handle, std::span<const std::uint8_t> bytes) {
+platform::FileError fillAndFlush(int handle, std::span<const std::uint8_t> bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const FileTransfer moved = writeFile(handle, done, bytes.subspan(done));
+        const platform::FileTransfer moved = writeFile(handle, done, bytes.subspan(done));
         if (moved.error != 0) {
             return moved.error;
         }
@@ -184,7 +184,7 @@ FileError fillAndFlush(int handle, std::span<const std::uint8_t> bytes) {
 // leaf once whole: a crash before the link leaves nothing at all. No result
 // where the system cannot do that (a file system without O_TMPFILE, an old
 // kernel, no /proc to name the file by), and the caller goes the named way.
-std::optional<FileError> createUnnamed(int directory, const std::string& leaf,
+std::optional<platform::FileError> createUnnamed(int directory, const std::string& leaf,
                                        std::span<const std::uint8_t> bytes) {
     const int handle = openAt(directory, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
     if (handle < 0) {
@@ -202,7 +202,7 @@ std::optional<FileError> createUnnamed(int directory, const std::string& leaf,
         ::close(handle);
         return std::nullopt;
     }
-    FileError error = fillAndFlush(handle, bytes);
+    platform::FileError error = fillAndFlush(handle, bytes);
     // linkat never replaces anything: a file, directory or link of that name,
     // dangling or not, gives EEXIST.
     if (error == 0 &&
@@ -216,7 +216,7 @@ std::optional<FileError> createUnnamed(int directory, const std::string& leaf,
 // Where no unnamed file can be made: a named temporary file beside the new
 // one, linked in once whole and then removed. Only a crash between its
 // creation and its removal can leave it behind.
-FileError createNamed(int directory, const std::string& leaf, std::span<const std::uint8_t> bytes) {
+platform::FileError createNamed(int directory, const std::string& leaf, std::span<const std::uint8_t> bytes) {
     std::string temporary;
     int handle = -1;
     // O_EXCL settles a clash; the process and the moment only make one rare.
@@ -237,7 +237,7 @@ FileError createNamed(int directory, const std::string& leaf, std::span<const st
         // Not EEXIST: that would say the file itself appeared.
         return EAGAIN;
     }
-    FileError error = fillAndFlush(handle, bytes);
+    platform::FileError error = fillAndFlush(handle, bytes);
     if (error == 0 && linkat(directory, temporary.c_str(), directory, leaf.c_str(), 0) != 0) {
         error = errno;
     }
@@ -248,7 +248,7 @@ FileError createNamed(int directory, const std::string& leaf, std::span<const st
 
 } // namespace
 
-FilePresence testFile(std::string_view name) {
+platform::FilePresence testFile(std::string_view name) {
     const std::optional<std::string> path = systemName(name);
     if (!path) {
         return {false, EINVAL};
@@ -264,7 +264,7 @@ FilePresence testFile(std::string_view name) {
     return {S_ISREG(reach.status.st_mode), 0};
 }
 
-OpenedFile openFile(std::string_view name) {
+platform::OpenedFile openFile(std::string_view name) {
     const std::optional<std::string> path = systemName(name);
     if (!path) {
         return {-1, EINVAL, false};
@@ -287,7 +287,7 @@ OpenedFile openFile(std::string_view name) {
     return keepIfRegular(handle);
 }
 
-FileTransfer readFile(int handle, std::uint64_t offset, std::span<std::uint8_t> into) {
+platform::FileTransfer readFile(int handle, std::uint64_t offset, std::span<std::uint8_t> into) {
     if (offset > MaxOffset) {
         return {0, EINVAL};
     }
@@ -301,7 +301,7 @@ FileTransfer readFile(int handle, std::uint64_t offset, std::span<std::uint8_t> 
     return {static_cast<std::size_t>(moved), 0};
 }
 
-FileTransfer writeFile(int handle, std::uint64_t offset, std::span<const std::uint8_t> bytes) {
+platform::FileTransfer writeFile(int handle, std::uint64_t offset, std::span<const std::uint8_t> bytes) {
     if (offset > MaxOffset) {
         return {0, EINVAL};
     }
@@ -316,7 +316,7 @@ FileTransfer writeFile(int handle, std::uint64_t offset, std::span<const std::ui
     return {static_cast<std::size_t>(moved), 0};
 }
 
-FileError truncateFile(int handle, std::uint64_t size) {
+platform::FileError truncateFile(int handle, std::uint64_t size) {
     if (size > MaxOffset) {
         return EINVAL;
     }
@@ -327,7 +327,7 @@ FileError truncateFile(int handle, std::uint64_t size) {
     return result == 0 ? 0 : errno;
 }
 
-FileError flushFile(int handle) {
+platform::FileError flushFile(int handle) {
     int result = -1;
     do {
         result = fsync(handle);
@@ -335,13 +335,13 @@ FileError flushFile(int handle) {
     return result == 0 ? 0 : errno;
 }
 
-FileError closeFile(int handle) {
+platform::FileError closeFile(int handle) {
     // Not retried on EINTR: the descriptor is released either way, and a
     // second close could hit a descriptor opened since.
     return ::close(handle) == 0 ? 0 : errno;
 }
 
-FileError createFile(std::string_view name, std::span<const std::uint8_t> bytes) {
+platform::FileError createFile(std::string_view name, std::span<const std::uint8_t> bytes) {
     const std::optional<std::string> path = systemName(name);
     if (!path) {
         return EINVAL;
@@ -358,8 +358,8 @@ FileError createFile(std::string_view name, std::span<const std::uint8_t> bytes)
     if (directory < 0) {
         return errno;
     }
-    FileError error = 0;
-    if (const std::optional<FileError> unnamed = createUnnamed(directory, leaf.c_str(), bytes)) {
+    platform::FileError error = 0;
+    if (const std::optional<platform::FileError> unnamed = createUnnamed(directory, leaf.c_str(), bytes)) {
         error = *unnamed;
     } else {
         error = createNamed(directory, leaf, bytes);
@@ -374,7 +374,7 @@ FileError createFile(std::string_view name, std::span<const std::uint8_t> bytes)
     return error;
 }
 
-FileError lockFile(int handle, int waitMilliseconds) {
+platform::FileError lockFile(int handle, int waitMilliseconds) {
     // Polled rather than waited for in flock itself, which only a signal
     // could cut short.
     const auto deadline =
@@ -399,4 +399,4 @@ void ignoreFileSizeSignal() {
     sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
-} // namespace platform::posix
+} // namespace hosts::posix

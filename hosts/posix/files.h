@@ -9,7 +9,7 @@
 #include <span>
 #include <string_view>
 
-namespace platform::posix {
+namespace hosts::posix {
 
 // Every operation that takes a name refuses, with EPERM, to go through a
 // symbolic link of that name that the effective user does not own; the
@@ -19,35 +19,35 @@ namespace platform::posix {
 //
 // A regular file, so far as the link rule allows. Anything else of that
 // name, or nothing at all, is no error; other failures of lstat or stat are.
-FilePresence testFile(std::string_view name);
+platform::FilePresence testFile(std::string_view name);
 // An existing file: read-write, else write-only, else read-only; never
 // truncates, never creates (ENOENT). Only a regular file is ever handed out:
 // a directory fails with EISDIR, a FIFO, device or socket with ENXIO, and a
 // FIFO can never make the open wait.
-OpenedFile openFile(std::string_view name);
+platform::OpenedFile openFile(std::string_view name);
 // A new file holding exactly bytes (mode 0666 less the umask), or none: the
 // bytes go to an unnamed temporary file in the same directory, are flushed,
 // and the file is linked in under name only if nothing of that name exists
 // by then (EEXIST otherwise); the directory is flushed after. A crash at any
 // point leaves either no file or the whole one, and nothing else.
-FileError createFile(std::string_view name, std::span<const std::uint8_t> bytes);
+platform::FileError createFile(std::string_view name, std::span<const std::uint8_t> bytes);
 // How long lockFile waits for another game to release the lock.
 inline constexpr int LockWaitMilliseconds = 5000;
 // An exclusive flock on the open file, waited for at most waitMilliseconds;
 // EWOULDBLOCK when another holder keeps it longer. Released when the handle
 // is closed.
-FileError lockFile(int handle, int waitMilliseconds = LockWaitMilliseconds);
+platform::FileError lockFile(int handle, int waitMilliseconds = LockWaitMilliseconds);
 // One pread or pwrite at offset; may move fewer bytes than asked. A write
 // beyond a file-size limit fails with EFBIG once SIGXFSZ is ignored.
-FileTransfer readFile(int handle, std::uint64_t offset, std::span<std::uint8_t> into);
-FileTransfer writeFile(int handle, std::uint64_t offset, std::span<const std::uint8_t> bytes);
-FileError truncateFile(int handle, std::uint64_t size);
-FileError flushFile(int handle);
-FileError closeFile(int handle);
+platform::FileTransfer readFile(int handle, std::uint64_t offset, std::span<std::uint8_t> into);
+platform::FileTransfer writeFile(int handle, std::uint64_t offset, std::span<const std::uint8_t> bytes);
+platform::FileError truncateFile(int handle, std::uint64_t size);
+platform::FileError flushFile(int handle);
+platform::FileError closeFile(int handle);
 
 // Makes a write past the file-size limit (RLIMIT_FSIZE) fail with EFBIG
 // instead of killing the process with SIGXFSZ, so that a save can undo it.
 // Called once at start-up by every host that uses these files.
 void ignoreFileSizeSignal();
 
-} // namespace platform::posix
+} // namespace hosts::posix

@@ -4,20 +4,20 @@
 #pragma once
 
 #include "platform/host.h"
-#include "platform/key_translation.h"
+#include "hosts/key_translation.h"
 
 #include <SDL_keycode.h>
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
-namespace platform {
+namespace hosts::sdl {
 
 // A key press, or the repeat of a held key, as SDL_KEYDOWN reports it.
-KeyTranslation translateKeyDown(SDL_Keycode key, std::uint16_t modifiers);
+hosts::KeyTranslation translateKeyDown(SDL_Keycode key, std::uint16_t modifiers);
 
 // The characters of one SDL_TEXTINPUT text in code page 437, in the order
 // typed; a character without a code page 437 form is dropped.
-std::vector<Keystroke> translateText(std::string_view utf8);
+std::vector<platform::Keystroke> translateText(std::string_view utf8);
 
-} // namespace platform
+} // namespace hosts::sdl

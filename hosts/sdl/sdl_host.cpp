@@ -1,10 +1,10 @@
-#include "platform/sdl/sdl_host.h"
+#include "hosts/sdl/sdl_host.h"
 
 #include "platform/ega_palette.h"
-#include "platform/posix/files.h"
-#include "platform/sdl/keymap.h"
+#include "hosts/posix/files.h"
+#include "hosts/sdl/keymap.h"
 #if JATSI_X11_ERRORS
-#include "platform/sdl/x11_errors.h"
+#include "hosts/sdl/x11_errors.h"
 #endif
 
 #include <SDL.h>
@@ -28,7 +28,7 @@
 #include <thread>
 #include <unistd.h>
 
-namespace platform {
+namespace hosts::sdl {
 
 namespace {
 
@@ -384,11 +384,11 @@ bool SdlHost::openDisplay() {
     int scale = 1;
     SDL_Rect usable{};
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-        scale = std::max(1, std::min(usable.w / FramebufferWidth, usable.h / FramebufferHeight));
+        scale = std::max(1, std::min(usable.w / platform::FramebufferWidth, usable.h / platform::FramebufferHeight));
     }
     window =
         SDL_CreateWindow(WindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                         FramebufferWidth * scale, FramebufferHeight * scale, SDL_WINDOW_RESIZABLE);
+                         platform::FramebufferWidth * scale, platform::FramebufferHeight * scale, SDL_WINDOW_RESIZABLE);
     // The game draws into the window surface itself; without one there is
     // no picture to show.
     if (window == nullptr || SDL_GetWindowSurface(window) == nullptr) {
@@ -396,7 +396,7 @@ bool SdlHost::openDisplay() {
         closeDisplay();
         return false;
     }
-    SDL_SetWindowMinimumSize(window, FramebufferWidth, FramebufferHeight);
+    SDL_SetWindowMinimumSize(window, platform::FramebufferWidth, platform::FramebufferHeight);
     SDL_GetWindowSize(window, &windowWidth, &windowHeight);
 
     for (const SDL_EventType type : IgnoredEvents) {
@@ -410,7 +410,7 @@ bool SdlHost::openDisplay() {
         eventsOpen = true;
     }
 
-    shownFrame = std::make_unique<Framebuffer>();
+    shownFrame = std::make_unique<platform::Framebuffer>();
     shownAllBlack = true;
     // The window's first events (shown, exposed) mostly come in with its
     // mapping: the whole paint below answers those that are here already.
@@ -450,7 +450,7 @@ void SdlHost::closeDisplay() {
     repaintWanted = false;
 }
 
-std::optional<Keystroke> SdlHost::nextKeystroke() {
+std::optional<platform::Keystroke> SdlHost::nextKeystroke() {
     const EndableCall endable;
     endIfSignalled();
     if (sdlStarted) {
@@ -459,7 +459,7 @@ std::optional<Keystroke> SdlHost::nextKeystroke() {
     if (keystrokes.empty()) {
         return std::nullopt;
     }
-    const Keystroke keystroke = keystrokes.front();
+    const platform::Keystroke keystroke = keystrokes.front();
     keystrokes.pop_front();
     return keystroke;
 }
@@ -517,8 +517,8 @@ bool SdlHost::waitForNextEvent(SDL_Event& event) {
     }
 }
 
-void SdlHost::queueKeystroke(Keystroke keystroke) {
-    if (keystrokes.size() >= KeyQueueCapacity) {
+void SdlHost::queueKeystroke(platform::Keystroke keystroke) {
+    if (keystrokes.size() >= platform::KeyQueueCapacity) {
         soundBell();
         return;
     }
@@ -550,15 +550,15 @@ SdlHost::EventKind SdlHost::handleEvent(const SDL_Event& event) {
         // A held key repeats like a PC keyboard's: each repeat is queued like
         // a press, but only a real press ends a wait for a key press.
         const bool repeat = event.key.repeat != 0;
-        const KeyTranslation translation =
+        const hosts::KeyTranslation translation =
             translateKeyDown(event.key.keysym.sym, event.key.keysym.mod);
-        if (translation.action == KeyAction::ToggleFullscreen) {
+        if (translation.action == hosts::KeyAction::ToggleFullscreen) {
             if (!repeat) {
                 toggleFullscreen();
             }
             break;
         }
-        if (translation.action == KeyAction::Deliver) {
+        if (translation.action == hosts::KeyAction::Deliver) {
             queueKeystroke(translation.keystroke);
         }
         if (!repeat) {
@@ -567,7 +567,7 @@ SdlHost::EventKind SdlHost::handleEvent(const SDL_Event& event) {
         break;
     }
     case SDL_TEXTINPUT:
-        for (const Keystroke keystroke : translateText(event.text.text)) {
+        for (const platform::Keystroke keystroke : translateText(event.text.text)) {
             queueKeystroke(keystroke);
         }
         break;
@@ -582,7 +582,7 @@ SdlHost::EventKind SdlHost::handleEvent(const SDL_Event& event) {
         }
         const PicturePoint point =
             picturePoint(layoutPicture(windowWidth, windowHeight), event.button.x, event.button.y);
-        const PointerPress press = pointerPress(inputOffer, point.x, point.y);
+        const platform::PointerPress press = platform::pointerPress(inputOffer, point.x, point.y);
         if (press.keystroke) {
             queueKeystroke(*press.keystroke);
         }
@@ -602,7 +602,7 @@ SdlHost::EventKind SdlHost::handleEvent(const SDL_Event& event) {
     return kind;
 }
 
-void SdlHost::present(const Framebuffer& pixels) {
+void SdlHost::present(const platform::Framebuffer& pixels) {
     const EndableCall endable;
     endIfSignalled();
     if (window == nullptr) {
@@ -660,8 +660,8 @@ bool SdlHost::repaintWindow() {
     // The colours in this surface's own format, once for each surface.
     if (surface != paintedSurface || surface->w != paintedWidth || surface->h != paintedHeight ||
         surface->format->format != paintedFormat) {
-        for (std::size_t colour = 0; colour < EgaColours.size(); ++colour) {
-            const std::uint32_t argb = EgaColours[colour];
+        for (std::size_t colour = 0; colour < platform::EgaColours.size(); ++colour) {
+            const std::uint32_t argb = platform::EgaColours[colour];
             surfaceColours[colour] =
                 SDL_MapRGB(surface->format, static_cast<Uint8>(argb >> 16U),
                            static_cast<Uint8>(argb >> 8U), static_cast<Uint8>(argb));
@@ -682,7 +682,7 @@ bool SdlHost::repaintWindow() {
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
         return false;
     }
-    scalePart(*shownFrame, {0, 0, FramebufferWidth, FramebufferHeight},
+    scalePart(*shownFrame, {0, 0, platform::FramebufferWidth, platform::FramebufferHeight},
               layoutPicture(surface->w, surface->h), surfaceColours,
               {static_cast<std::uint8_t*>(surface->pixels), surface->pitch, surface->w, surface->h,
                surface->format->BytesPerPixel});
@@ -837,40 +837,40 @@ void SdlHost::reportProblem(std::string_view line) {
     writeAll(STDERR_FILENO, "jatsi: " + std::string(line) + "\n");
 }
 
-FilePresence SdlHost::testFile(std::string_view name) {
+platform::FilePresence SdlHost::testFile(std::string_view name) {
     return posix::testFile(name);
 }
 
-OpenedFile SdlHost::openFile(std::string_view name) {
+platform::OpenedFile SdlHost::openFile(std::string_view name) {
     return posix::openFile(name);
 }
 
-FileError SdlHost::createFile(std::string_view name, std::span<const std::uint8_t> bytes) {
+platform::FileError SdlHost::createFile(std::string_view name, std::span<const std::uint8_t> bytes) {
     return posix::createFile(name, bytes);
 }
 
-FileError SdlHost::lockFile(int handle) {
+platform::FileError SdlHost::lockFile(int handle) {
     return posix::lockFile(handle);
 }
 
-FileTransfer SdlHost::readFile(int handle, std::uint64_t offset, std::span<std::uint8_t> into) {
+platform::FileTransfer SdlHost::readFile(int handle, std::uint64_t offset, std::span<std::uint8_t> into) {
     return posix::readFile(handle, offset, into);
 }
 
-FileTransfer SdlHost::writeFile(int handle, std::uint64_t offset,
+platform::FileTransfer SdlHost::writeFile(int handle, std::uint64_t offset,
                                 std::span<const std::uint8_t> bytes) {
     return posix::writeFile(handle, offset, bytes);
 }
 
-FileError SdlHost::truncateFile(int handle, std::uint64_t size) {
+platform::FileError SdlHost::truncateFile(int handle, std::uint64_t size) {
     return posix::truncateFile(handle, size);
 }
 
-FileError SdlHost::flushFile(int handle) {
+platform::FileError SdlHost::flushFile(int handle) {
     return posix::flushFile(handle);
 }
 
-FileError SdlHost::closeFile(int handle) {
+platform::FileError SdlHost::closeFile(int handle) {
     return posix::closeFile(handle);
 }
 
@@ -889,4 +889,4 @@ void SdlHost::endIfSignalled() {
     }
 }
 
-} // namespace platform
+} // namespace hosts::sdl

@@ -10,7 +10,7 @@
 #pragma once
 
 #include "platform/host.h"
-#include "platform/sdl/window_picture.h"
+#include "hosts/sdl/window_picture.h"
 
 #include <atomic>
 #include <cstddef>
@@ -26,9 +26,9 @@ struct SDL_Window;
 struct SDL_Surface;
 union SDL_Event;
 
-namespace platform {
+namespace hosts::sdl {
 
-class SdlHost : public Host {
+class SdlHost : public platform::Host {
 public:
     // Takes over SIGINT, SIGTERM and SIGHUP (unless they were ignored when the
     // program started): build the host before anything else starts a thread.
@@ -40,27 +40,27 @@ public:
 
     bool openDisplay() override;
     void closeDisplay() override;
-    std::optional<Keystroke> nextKeystroke() override;
+    std::optional<platform::Keystroke> nextKeystroke() override;
     void waitForEvent() override;
     void waitForKeyPress() override;
-    void offerInput(const InputOffer& offer) override { inputOffer = offer; }
-    void present(const Framebuffer& pixels) override;
+    void offerInput(const platform::InputOffer& offer) override { inputOffer = offer; }
+    void present(const platform::Framebuffer& pixels) override;
     // Starts the beep and returns at once; a beep that comes while one sounds
     // merges into it.
     void soundBell() override;
     float secondsSinceMidnight() override;
     void reportWithoutDisplay(std::string_view report) override;
     void reportProblem(std::string_view line) override;
-    FilePresence testFile(std::string_view name) override;
-    OpenedFile openFile(std::string_view name) override;
-    FileError createFile(std::string_view name, std::span<const std::uint8_t> bytes) override;
-    FileError lockFile(int handle) override;
-    FileTransfer readFile(int handle, std::uint64_t offset, std::span<std::uint8_t> into) override;
-    FileTransfer writeFile(int handle, std::uint64_t offset,
+    platform::FilePresence testFile(std::string_view name) override;
+    platform::OpenedFile openFile(std::string_view name) override;
+    platform::FileError createFile(std::string_view name, std::span<const std::uint8_t> bytes) override;
+    platform::FileError lockFile(int handle) override;
+    platform::FileTransfer readFile(int handle, std::uint64_t offset, std::span<std::uint8_t> into) override;
+    platform::FileTransfer writeFile(int handle, std::uint64_t offset,
                            std::span<const std::uint8_t> bytes) override;
-    FileError truncateFile(int handle, std::uint64_t size) override;
-    FileError flushFile(int handle) override;
-    FileError closeFile(int handle) override;
+    platform::FileError truncateFile(int handle, std::uint64_t size) override;
+    platform::FileError flushFile(int handle) override;
+    platform::FileError closeFile(int handle) override;
     [[noreturn]] void exitProcess(int status) override;
 
 private:
@@ -70,7 +70,7 @@ private:
     // a closed window or a pending signal ends the process from here.
     EventKind handleEvent(const SDL_Event& event);
     // A keystroke for the queue; one that finds it full is dropped with a beep.
-    void queueKeystroke(Keystroke keystroke);
+    void queueKeystroke(platform::Keystroke keystroke);
     // Handles every event already waiting, without blocking.
     void drainEvents();
     // Blocks for the next event. While the bell sounds the wait also ends
@@ -103,7 +103,7 @@ private:
     // The frame the window shows, as colour indices: a present sends only
     // what differs from it, and a repaint shows it again. All black (index 0)
     // until the first present, like the window at open.
-    std::unique_ptr<Framebuffer> shownFrame;
+    std::unique_ptr<platform::Framebuffer> shownFrame;
     // True until a present changes the frame: it is then all black, and the
     // fill of the borders paints all of it.
     bool shownAllBlack = false;
@@ -118,9 +118,9 @@ private:
     // Set by an expose, a size change or a full-screen switch: the next
     // chance repaints the whole window.
     bool repaintWanted = false;
-    std::deque<Keystroke> keystrokes;
+    std::deque<platform::Keystroke> keystrokes;
     // What a click means at the game's present wait.
-    InputOffer inputOffer;
+    platform::InputOffer inputOffer;
     // The window's size in the coordinates of its mouse events, as the
     // events handled so far give it.
     int windowWidth = 0;
@@ -138,4 +138,4 @@ private:
     bool bellMissing = false;
 };
 
-} // namespace platform
+} // namespace hosts::sdl

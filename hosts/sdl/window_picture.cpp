@@ -1,11 +1,11 @@
-#include "platform/sdl/window_picture.h"
+#include "hosts/sdl/window_picture.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 #include <iterator>
 
-namespace platform {
+namespace hosts::sdl {
 
 namespace {
 
@@ -36,7 +36,7 @@ void storePixel(std::uint8_t* to, std::uint32_t value) {
 }
 
 template <int Bytes>
-void scaleRows(const Framebuffer& picture, const PixelRect& target, const PictureLayout& layout,
+void scaleRows(const platform::Framebuffer& picture, const PixelRect& target, const PictureLayout& layout,
                const WindowColours& colours, const WindowPixels& window) {
     const std::size_t rowBytes = static_cast<std::size_t>(target.width) * Bytes;
     for (int y = target.y; y < target.y + target.height; ++y) {
@@ -50,7 +50,7 @@ void scaleRows(const Framebuffer& picture, const PixelRect& target, const Pictur
         }
         const std::uint8_t* from =
             picture.data() +
-            static_cast<std::ptrdiff_t>(intoPicture / layout.scale) * FramebufferWidth;
+            static_cast<std::ptrdiff_t>(intoPicture / layout.scale) * platform::FramebufferWidth;
         const int acrossPicture = target.x - layout.left;
         int column = acrossPicture / layout.scale;
         // The first block may be cut by the window's edge.
@@ -68,9 +68,9 @@ void scaleRows(const Framebuffer& picture, const PixelRect& target, const Pictur
 
 PictureLayout layoutPicture(int windowWidth, int windowHeight) {
     const int scale =
-        std::max(1, std::min(windowWidth / FramebufferWidth, windowHeight / FramebufferHeight));
-    return {scale, (windowWidth - FramebufferWidth * scale) / 2,
-            (windowHeight - FramebufferHeight * scale) / 2};
+        std::max(1, std::min(windowWidth / platform::FramebufferWidth, windowHeight / platform::FramebufferHeight));
+    return {scale, (windowWidth - platform::FramebufferWidth * scale) / 2,
+            (windowHeight - platform::FramebufferHeight * scale) / 2};
 }
 
 namespace {
@@ -104,22 +104,22 @@ PixelRect windowRect(const PictureLayout& layout, const PixelRect& part, int win
     return {left, top, right - left, bottom - top};
 }
 
-FrameChanges findChanges(const Framebuffer& before, const Framebuffer& after) {
+FrameChanges findChanges(const platform::Framebuffer& before, const platform::Framebuffer& after) {
     FrameChanges changes;
-    for (int y = 0; y < FramebufferHeight; ++y) {
-        const std::uint8_t* was = before.data() + static_cast<std::ptrdiff_t>(y) * FramebufferWidth;
-        const std::uint8_t* is = after.data() + static_cast<std::ptrdiff_t>(y) * FramebufferWidth;
-        if (std::memcmp(was, is, FramebufferWidth) == 0) {
+    for (int y = 0; y < platform::FramebufferHeight; ++y) {
+        const std::uint8_t* was = before.data() + static_cast<std::ptrdiff_t>(y) * platform::FramebufferWidth;
+        const std::uint8_t* is = after.data() + static_cast<std::ptrdiff_t>(y) * platform::FramebufferWidth;
+        if (std::memcmp(was, is, platform::FramebufferWidth) == 0) {
             continue;
         }
         const int first =
-            static_cast<int>(std::mismatch(was, was + FramebufferWidth, is).first - was);
-        const auto fromEnd = std::mismatch(std::make_reverse_iterator(was + FramebufferWidth),
+            static_cast<int>(std::mismatch(was, was + platform::FramebufferWidth, is).first - was);
+        const auto fromEnd = std::mismatch(std::make_reverse_iterator(was + platform::FramebufferWidth),
                                            std::make_reverse_iterator(was),
-                                           std::make_reverse_iterator(is + FramebufferWidth));
+                                           std::make_reverse_iterator(is + platform::FramebufferWidth));
         const int last =
-            FramebufferWidth - 1 -
-            static_cast<int>(fromEnd.first - std::make_reverse_iterator(was + FramebufferWidth));
+            platform::FramebufferWidth - 1 -
+            static_cast<int>(fromEnd.first - std::make_reverse_iterator(was + platform::FramebufferWidth));
         PixelRect* band = changes.count > 0
                               ? &changes.bands[static_cast<std::size_t>(changes.count - 1)]
                               : nullptr;
@@ -137,7 +137,7 @@ FrameChanges findChanges(const Framebuffer& before, const Framebuffer& after) {
     return changes;
 }
 
-void scalePart(const Framebuffer& picture, const PixelRect& part, const PictureLayout& layout,
+void scalePart(const platform::Framebuffer& picture, const PixelRect& part, const PictureLayout& layout,
                const WindowColours& colours, const WindowPixels& window) {
     const PixelRect target = windowRect(layout, part, window.width, window.height);
     if (target.empty() || window.pixels == nullptr) {
@@ -161,4 +161,4 @@ void scalePart(const Framebuffer& picture, const PixelRect& part, const PictureL
     }
 }
 
-} // namespace platform
+} // namespace hosts::sdl

@@ -9,7 +9,7 @@
 #include <array>
 #include <cstdint>
 
-namespace platform {
+namespace hosts::sdl {
 
 // A rectangle of picture pixels or of window pixels.
 struct PixelRect {
@@ -61,7 +61,7 @@ struct FrameChanges {
     int count = 0;
 };
 
-FrameChanges findChanges(const Framebuffer& before, const Framebuffer& after);
+FrameChanges findChanges(const platform::Framebuffer& before, const platform::Framebuffer& after);
 
 // A window's pixels as the game may write them: `bytesPerPixel` 1 to 4, each
 // pixel the window format's value in the machine's byte order (three-byte
@@ -79,7 +79,7 @@ using WindowColours = std::array<std::uint32_t, 16>;
 
 // Writes a part of the picture into the window at the layout's scale and
 // place, and nothing outside windowRect(layout, part, ...).
-void scalePart(const Framebuffer& picture, const PixelRect& part, const PictureLayout& layout,
+void scalePart(const platform::Framebuffer& picture, const PixelRect& part, const PictureLayout& layout,
                const WindowColours& colours, const WindowPixels& window);
 
-} // namespace platform
+} // namespace hosts::sdl

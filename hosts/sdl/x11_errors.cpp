@@ -1,11 +1,11 @@
-#include "platform/sdl/x11_errors.h"
+#include "hosts/sdl/x11_errors.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
 #include <cstdlib>
 #include <mutex>
 
-namespace platform {
+namespace hosts::sdl {
 
 namespace {
 
@@ -41,4 +41,4 @@ void takeLostConnections(LostConnectionHandler handler) {
     });
 }
 
-} // namespace platform
+} // namespace hosts::sdl

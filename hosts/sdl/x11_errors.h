@@ -6,7 +6,7 @@
 // messages and end the process with status 1.
 #pragma once
 
-namespace platform {
+namespace hosts::sdl {
 
 // Installs, once and before SDL opens its X connections, a handler that drops
 // the one harmless report below and passes every other to Xlib's default.
@@ -29,4 +29,4 @@ using LostConnectionHandler = void (*)(const char* displayName);
 // lost connection in place of Xlib's default.
 void takeLostConnections(LostConnectionHandler handler);
 
-} // namespace platform
+} // namespace hosts::sdl

@@ -2,7 +2,7 @@
 // module plays one game; the page makes a fresh one for the next.
 #include "game/game.h"
 #include "game/main_sequence.h"
-#include "platform/web/web_host.h"
+#include "hosts/web/web_host.h"
 
 #include <algorithm>
 #include <array>
@@ -16,9 +16,9 @@
 
 namespace {
 
-using platform::web::KeyOutcome;
+using hosts::web::KeyOutcome;
 
-platform::web::WebHost host;
+hosts::web::WebHost host;
 
 // The page writes event.key here, UTF-8, before it calls jatsi_key_down,
 // and the text of the name field's input event before jatsi_text_input: room
@@ -79,8 +79,8 @@ std::uint32_t answerOf(const KeyOutcome& outcome) {
            (outcome.wakes ? KeyWakes : 0U);
 }
 
-KeyOutcome textInput(platform::web::PageInput& input, std::uint32_t kind, std::string_view text) {
-    using platform::web::TextEdit;
+KeyOutcome textInput(hosts::web::PageInput& input, std::uint32_t kind, std::string_view text) {
+    using hosts::web::TextEdit;
     switch (kind) {
     case TextInsert:
         return input.insertText(text);
@@ -144,7 +144,7 @@ JATSI_EXPORT("jatsi_key_text") char* jatsiKeyText() {
 JATSI_EXPORT("jatsi_key_down")
 std::uint32_t jatsiKeyDown(std::uint32_t length, int control, int alt, int altGraph, int meta,
                            int repeat, int composing) {
-    const platform::web::KeyEvent event{keyTextOf(length), control != 0, alt != 0,
+    const hosts::web::KeyEvent event{keyTextOf(length), control != 0, alt != 0,
                                         altGraph != 0,     meta != 0,    repeat != 0,
                                         composing != 0};
     return answerOf(host.keyDown(event));

@@ -1,5 +1,5 @@
 // What the page gives the game: the functions of the import module "jatsi"
-// (platform/web/host.js). Errors come back as this build's own errno values,
+// (hosts/web/page/host.js). Errors come back as this build's own errno values,
 // which the page reads by name from jatsi_constants (entry.cpp); a count
 // below 0 is an error's negative.
 #pragma once
@@ -9,7 +9,7 @@
 
 #define JATSI_PAGE_IMPORT(name) __attribute__((import_module("jatsi"), import_name(name)))
 
-namespace platform::web::page {
+namespace hosts::web::imports {
 
 extern "C" {
 
@@ -55,6 +55,6 @@ JATSI_PAGE_IMPORT("close_file") int closeFile(int handle);
 
 } // extern "C"
 
-} // namespace platform::web::page
+} // namespace hosts::web::imports
 
 #undef JATSI_PAGE_IMPORT

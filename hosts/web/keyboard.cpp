@@ -1,51 +1,51 @@
-#include "platform/web/keyboard.h"
+#include "hosts/web/keyboard.h"
 
 #include "platform/scan_codes.h"
 #include "screen/cp437.h"
 
 #include <array>
 
-namespace platform::web {
+namespace hosts::web {
 
 namespace {
 
 struct NamedKey {
     std::string_view key;
-    Keystroke keystroke;
+    platform::Keystroke keystroke;
 };
 
-constexpr auto character = characterKeystroke;
-constexpr auto scan = scanKeystroke;
+constexpr auto character = platform::characterKeystroke;
+constexpr auto scan = platform::scanKeystroke;
 
 // The keys whose event.key is a name: the four control characters the PC
 // keyboard gives for them, and the scan codes of the keys without a character.
 constexpr std::array NamedKeys{
-    NamedKey{"Enter", character(keys::Enter)},
-    NamedKey{"Escape", character(keys::Escape)},
-    NamedKey{"Backspace", character(keys::Backspace)},
-    NamedKey{"Tab", character(keys::Tab)},
-    NamedKey{"F1", scan(keys::ScanF1)},
-    NamedKey{"F2", scan(keys::ScanF1 + 1)},
-    NamedKey{"F3", scan(keys::ScanF1 + 2)},
-    NamedKey{"F4", scan(keys::ScanF1 + 3)},
-    NamedKey{"F5", scan(keys::ScanF1 + 4)},
-    NamedKey{"F6", scan(keys::ScanF1 + 5)},
-    NamedKey{"F7", scan(keys::ScanF1 + 6)},
-    NamedKey{"F8", scan(keys::ScanF1 + 7)},
-    NamedKey{"F9", scan(keys::ScanF1 + 8)},
-    NamedKey{"F10", scan(keys::ScanF10)},
-    NamedKey{"F11", scan(keys::ScanF11)},
-    NamedKey{"F12", scan(keys::ScanF12)},
-    NamedKey{"Home", scan(keys::ScanHome)},
-    NamedKey{"ArrowUp", scan(keys::ScanUp)},
-    NamedKey{"PageUp", scan(keys::ScanPageUp)},
-    NamedKey{"ArrowLeft", scan(keys::ScanLeft)},
-    NamedKey{"ArrowRight", scan(keys::ScanRight)},
-    NamedKey{"End", scan(keys::ScanEnd)},
-    NamedKey{"ArrowDown", scan(keys::ScanDown)},
-    NamedKey{"PageDown", scan(keys::ScanPageDown)},
-    NamedKey{"Insert", scan(keys::ScanInsert)},
-    NamedKey{"Delete", scan(keys::ScanDelete)},
+    NamedKey{"Enter", character(platform::keys::Enter)},
+    NamedKey{"Escape", character(platform::keys::Escape)},
+    NamedKey{"Backspace", character(platform::keys::Backspace)},
+    NamedKey{"Tab", character(platform::keys::Tab)},
+    NamedKey{"F1", scan(platform::keys::ScanF1)},
+    NamedKey{"F2", scan(platform::keys::ScanF1 + 1)},
+    NamedKey{"F3", scan(platform::keys::ScanF1 + 2)},
+    NamedKey{"F4", scan(platform::keys::ScanF1 + 3)},
+    NamedKey{"F5", scan(platform::keys::ScanF1 + 4)},
+    NamedKey{"F6", scan(platform::keys::ScanF1 + 5)},
+    NamedKey{"F7", scan(platform::keys::ScanF1 + 6)},
+    NamedKey{"F8", scan(platform::keys::ScanF1 + 7)},
+    NamedKey{"F9", scan(platform::keys::ScanF1 + 8)},
+    NamedKey{"F10", scan(platform::keys::ScanF10)},
+    NamedKey{"F11", scan(platform::keys::ScanF11)},
+    NamedKey{"F12", scan(platform::keys::ScanF12)},
+    NamedKey{"Home", scan(platform::keys::ScanHome)},
+    NamedKey{"ArrowUp", scan(platform::keys::ScanUp)},
+    NamedKey{"PageUp", scan(platform::keys::ScanPageUp)},
+    NamedKey{"ArrowLeft", scan(platform::keys::ScanLeft)},
+    NamedKey{"ArrowRight", scan(platform::keys::ScanRight)},
+    NamedKey{"End", scan(platform::keys::ScanEnd)},
+    NamedKey{"ArrowDown", scan(platform::keys::ScanDown)},
+    NamedKey{"PageDown", scan(platform::keys::ScanPageDown)},
+    NamedKey{"Insert", scan(platform::keys::ScanInsert)},
+    NamedKey{"Delete", scan(platform::keys::ScanDelete)},
 };
 
 // The one character key holds, or nothing when it is a name (or malformed).
@@ -63,7 +63,7 @@ std::optional<char32_t> singleCharacter(std::string_view key) {
 
 } // namespace
 
-KeyTranslation translateKeyEvent(const KeyEvent& event) {
+hosts::KeyTranslation translateKeyEvent(const KeyEvent& event) {
     if (event.composing) {
         return {};
     }
@@ -72,7 +72,7 @@ KeyTranslation translateKeyEvent(const KeyEvent& event) {
     const bool control = event.control && !event.altGraph;
 
     if (alt && event.key == "Enter") {
-        return {KeyAction::ToggleFullscreen, {}};
+        return {hosts::KeyAction::ToggleFullscreen, {}};
     }
     const std::optional<char32_t> typed = singleCharacter(event.key);
     // Control with a letter gives the PC keyboard's control code (Control+C
@@ -80,12 +80,12 @@ KeyTranslation translateKeyEvent(const KeyEvent& event) {
     if (control && !alt && typed) {
         const char32_t lower = *typed >= U'A' && *typed <= U'Z' ? *typed - U'A' + U'a' : *typed;
         if (lower >= U'a' && lower <= U'z') {
-            return {KeyAction::Deliver, character(static_cast<std::uint8_t>(lower - U'a' + 1))};
+            return {hosts::KeyAction::Deliver, character(static_cast<std::uint8_t>(lower - U'a' + 1))};
         }
     }
     for (const NamedKey& named : NamedKeys) {
         if (named.key == event.key) {
-            return {KeyAction::Deliver, named.keystroke};
+            return {hosts::KeyAction::Deliver, named.keystroke};
         }
     }
     // A browser shortcut types nothing, as it does on the desktop.
@@ -93,21 +93,21 @@ KeyTranslation translateKeyEvent(const KeyEvent& event) {
         return {};
     }
     if (const std::optional<std::uint8_t> code = screen::unicodeToCp437(*typed)) {
-        return {KeyAction::Deliver, character(*code)};
+        return {hosts::KeyAction::Deliver, character(*code)};
     }
     return {};
 }
 
-bool isKeyPress(const KeyEvent& event, const KeyTranslation& translation) {
-    return !event.repeat && !event.composing && translation.action != KeyAction::ToggleFullscreen;
+bool isKeyPress(const KeyEvent& event, const hosts::KeyTranslation& translation) {
+    return !event.repeat && !event.composing && translation.action != hosts::KeyAction::ToggleFullscreen;
 }
 
 KeyOutcome Keyboard::keyDown(const KeyEvent& event) {
-    const KeyTranslation translation = translateKeyEvent(event);
+    const hosts::KeyTranslation translation = translateKeyEvent(event);
     KeyOutcome outcome;
-    outcome.taken = translation.action != KeyAction::Ignore;
-    outcome.fullscreen = translation.action == KeyAction::ToggleFullscreen && !event.repeat;
-    if (translation.action == KeyAction::Deliver) {
+    outcome.taken = translation.action != hosts::KeyAction::Ignore;
+    outcome.fullscreen = translation.action == hosts::KeyAction::ToggleFullscreen && !event.repeat;
+    if (translation.action == hosts::KeyAction::Deliver) {
         // A held key repeats like a PC keyboard's: each repeat is queued like
         // a press, but only a real press ends a wait for a key press.
         outcome.dropped = !queueKeystroke(translation.keystroke);
@@ -125,7 +125,7 @@ KeyOutcome Keyboard::keyDown(const KeyEvent& event) {
     return outcome;
 }
 
-KeyOutcome Keyboard::press(std::optional<Keystroke> keystroke) {
+KeyOutcome Keyboard::press(std::optional<platform::Keystroke> keystroke) {
     KeyOutcome outcome;
     outcome.taken = true;
     outcome.dropped = keystroke && !queueKeystroke(*keystroke);
@@ -133,21 +133,21 @@ KeyOutcome Keyboard::press(std::optional<Keystroke> keystroke) {
     return outcome;
 }
 
-bool Keyboard::queueKeystroke(Keystroke keystroke) {
-    if (queue.size() >= KeyQueueCapacity) {
+bool Keyboard::queueKeystroke(platform::Keystroke keystroke) {
+    if (queue.size() >= platform::KeyQueueCapacity) {
         return false;
     }
     queue.push_back(keystroke);
     return true;
 }
 
-std::optional<Keystroke> Keyboard::next() {
+std::optional<platform::Keystroke> Keyboard::next() {
     if (queue.empty()) {
         return std::nullopt;
     }
-    const Keystroke keystroke = queue.front();
+    const platform::Keystroke keystroke = queue.front();
     queue.pop_front();
     return keystroke;
 }
 
-} // namespace platform::web
+} // namespace hosts::web

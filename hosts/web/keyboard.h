@@ -4,14 +4,14 @@
 #pragma once
 
 #include "platform/host.h"
-#include "platform/key_translation.h"
+#include "hosts/key_translation.h"
 
 #include <cstddef>
 #include <deque>
 #include <optional>
 #include <string_view>
 
-namespace platform::web {
+namespace hosts::web {
 
 // The parts of a KeyboardEvent (keydown) that decide its keystroke.
 struct KeyEvent {
@@ -30,11 +30,11 @@ struct KeyEvent {
 // The keystroke of a key event: a printable character of key through the
 // game's code page 437 table, the control code of Control with a letter, the
 // character or scan code of a named key, or nothing.
-KeyTranslation translateKeyEvent(const KeyEvent& event);
+hosts::KeyTranslation translateKeyEvent(const KeyEvent& event);
 
 // Whether the event is a key press that ends a wait for one: a repeat is
 // not, a modifier or a dead key alone is.
-bool isKeyPress(const KeyEvent& event, const KeyTranslation& translation);
+bool isKeyPress(const KeyEvent& event, const hosts::KeyTranslation& translation);
 
 // What the page does with a key event once the keyboard has taken it.
 struct KeyOutcome {
@@ -53,10 +53,10 @@ public:
     // one of the page's keys, a character of the device's keyboard): its
     // keystroke, if it has one, is queued as a key's, and it ends either
     // wait.
-    KeyOutcome press(std::optional<Keystroke> keystroke);
+    KeyOutcome press(std::optional<platform::Keystroke> keystroke);
 
     // The oldest keystroke not yet read.
-    std::optional<Keystroke> next();
+    std::optional<platform::Keystroke> next();
     bool empty() const { return queue.empty(); }
 
     // The wait the game is in, which decides the events that end it.
@@ -65,10 +65,10 @@ public:
 
 private:
     // False when the queue is full and the keystroke is lost.
-    bool queueKeystroke(Keystroke keystroke);
+    bool queueKeystroke(platform::Keystroke keystroke);
 
-    std::deque<Keystroke> queue;
+    std::deque<platform::Keystroke> queue;
     Wait waiting = Wait::None;
 };
 
-} // namespace platform::web
+} // namespace hosts::web

@@ -1,25 +1,25 @@
-#include "platform/web/page_input.h"
+#include "hosts/web/page_input.h"
 
-#include "platform/key_translation.h"
+#include "hosts/key_translation.h"
 #include "platform/scan_codes.h"
 #include "screen/cp437.h"
 
 #include <algorithm>
 #include <cstdint>
 
-namespace platform::web {
+namespace hosts::web {
 
 namespace {
 
-std::string_view kindName(WaitKind kind) {
+std::string_view kindName(platform::WaitKind kind) {
     switch (kind) {
-    case WaitKind::Holds:
+    case platform::WaitKind::Holds:
         return "holds";
-    case WaitKind::Category:
+    case platform::WaitKind::Category:
         return "category";
-    case WaitKind::Line:
+    case platform::WaitKind::Line:
         return "line";
-    case WaitKind::AnyKey:
+    case platform::WaitKind::AnyKey:
         break;
     }
     return "any-key";
@@ -55,11 +55,11 @@ void combine(KeyOutcome& into, const KeyOutcome& outcome) {
     into.dropped = into.dropped || outcome.dropped;
 }
 
-constexpr Keystroke Backspace = characterKeystroke(keys::Backspace);
+constexpr platform::Keystroke Backspace = platform::characterKeystroke(platform::keys::Backspace);
 
 } // namespace
 
-void PageInput::offer(const InputOffer& offered) {
+void PageInput::offer(const platform::InputOffer& offered) {
     current = offered;
     composed.clear();
 }
@@ -67,14 +67,14 @@ void PageInput::offer(const InputOffer& offered) {
 std::string PageInput::offerText() const {
     std::string text(kindName(current.kind));
     text += '\n';
-    for (const OfferedKey& key : current.keys) {
+    for (const platform::OfferedKey& key : current.keys) {
         text += utf8Of(key.caption) + '\t' + utf8Of(key.name) + '\n';
     }
     return text;
 }
 
 KeyOutcome PageInput::pointerDown(int x, int y) {
-    const PointerPress meaning = pointerPress(current, x, y);
+    const platform::PointerPress meaning = platform::pointerPress(current, x, y);
     if (!meaning.isKeyPress) {
         return {};
     }
@@ -91,35 +91,35 @@ KeyOutcome PageInput::offeredKey(std::size_t index) {
 KeyOutcome PageInput::type(std::string_view cp437) {
     KeyOutcome outcome;
     for (const char c : cp437) {
-        combine(outcome, keyboard.press(characterKeystroke(static_cast<std::uint8_t>(c))));
+        combine(outcome, keyboard.press(platform::characterKeystroke(static_cast<std::uint8_t>(c))));
     }
     return outcome;
 }
 
 KeyOutcome PageInput::insertText(std::string_view utf8) {
-    if (current.kind != WaitKind::Line) {
+    if (current.kind != platform::WaitKind::Line) {
         return {};
     }
     return type(screen::typedCp437(utf8));
 }
 
 KeyOutcome PageInput::edit(TextEdit editing) {
-    if (current.kind != WaitKind::Line) {
+    if (current.kind != platform::WaitKind::Line) {
         return {};
     }
     switch (editing) {
     case TextEdit::DeleteBackward:
         return keyboard.press(Backspace);
     case TextEdit::DeleteForward:
-        return keyboard.press(scanKeystroke(keys::ScanDelete));
+        return keyboard.press(platform::scanKeystroke(platform::keys::ScanDelete));
     case TextEdit::LineBreak:
         break;
     }
-    return keyboard.press(characterKeystroke(keys::Enter));
+    return keyboard.press(platform::characterKeystroke(platform::keys::Enter));
 }
 
 KeyOutcome PageInput::compose(std::string_view utf8) {
-    if (current.kind != WaitKind::Line) {
+    if (current.kind != platform::WaitKind::Line) {
         composed.clear();
         return {};
     }
@@ -142,4 +142,4 @@ KeyOutcome PageInput::endComposition(std::string_view utf8) {
     return outcome;
 }
 
-} // namespace platform::web
+} // namespace hosts::web

@@ -5,13 +5,13 @@
 #pragma once
 
 #include "platform/input_offer.h"
-#include "platform/web/keyboard.h"
+#include "hosts/web/keyboard.h"
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
-namespace platform::web {
+namespace hosts::web {
 
 // The editing a text field's input event asks for besides typing.
 enum class TextEdit {
@@ -25,7 +25,7 @@ public:
     explicit PageInput(Keyboard& queue) : keyboard(queue) {}
 
     // The wait that begins now; it holds until the next one.
-    void offer(const InputOffer& offered);
+    void offer(const platform::InputOffer& offered);
     // The offer as the page reads it, UTF-8: a line with the kind ("holds",
     // "category", "line", "any-key"), then a line for each key in the order
     // shown, its caption and its name separated by a tab.
@@ -53,9 +53,9 @@ private:
     KeyOutcome type(std::string_view cp437);
 
     Keyboard& keyboard;
-    InputOffer current;
+    platform::InputOffer current;
     // What the composition going on has typed so far, code page 437.
     std::string composed;
 };
 
-} // namespace platform::web
+} // namespace hosts::web

@@ -1,12 +1,12 @@
-#include "platform/web/web_host.h"
+#include "hosts/web/web_host.h"
 
 #include "platform/ega_palette.h"
-#include "platform/web/page.h"
+#include "hosts/web/imports.h"
 
 #include <cerrno>
 #include <cstdlib>
 
-namespace platform::web {
+namespace hosts::web {
 
 namespace {
 
@@ -21,16 +21,16 @@ constexpr std::uint32_t rgbaOf(std::uint32_t argb) {
     return 0xFF00'0000U | blue << 16U | green << 8U | red;
 }
 
-constexpr std::array<std::uint32_t, EgaColours.size()> RgbaColours = [] {
-    std::array<std::uint32_t, EgaColours.size()> colours{};
+constexpr std::array<std::uint32_t, platform::EgaColours.size()> RgbaColours = [] {
+    std::array<std::uint32_t, platform::EgaColours.size()> colours{};
     for (std::size_t i = 0; i < colours.size(); ++i) {
-        colours[i] = rgbaOf(EgaColours[i]);
+        colours[i] = rgbaOf(platform::EgaColours[i]);
     }
     return colours;
 }();
 
 // A count, or the error the page gave as its negative.
-FileTransfer transferOf(std::int32_t result) {
+platform::FileTransfer transferOf(std::int32_t result) {
     if (result < 0) {
         return {0, -result};
     }
@@ -41,7 +41,7 @@ FileTransfer transferOf(std::int32_t result) {
 
 void WebHost::waitForInput(Keyboard::Wait kind) {
     keyboard.beginWait(kind);
-    page::waitForInput();
+    imports::waitForInput();
     keyboard.endWait();
 }
 
@@ -66,94 +66,94 @@ KeyOutcome WebHost::ringForDropped(KeyOutcome outcome) {
     return outcome;
 }
 
-void WebHost::offerInput(const InputOffer& offer) {
+void WebHost::offerInput(const platform::InputOffer& offer) {
     input.offer(offer);
-    page::offerInput();
+    imports::offerInput();
 }
 
-void WebHost::present(const Framebuffer& pixels) {
+void WebHost::present(const platform::Framebuffer& pixels) {
     for (std::size_t i = 0; i < pixels.size(); ++i) {
         rgba[i] = RgbaColours[pixels[i] & 0x0FU];
     }
-    page::present(rgba.data(), FramebufferWidth, FramebufferHeight);
+    imports::present(rgba.data(), platform::FramebufferWidth, platform::FramebufferHeight);
 }
 
 void WebHost::soundBell() {
-    page::soundBell();
+    imports::soundBell();
 }
 
 float WebHost::secondsSinceMidnight() {
-    return static_cast<float>(static_cast<double>(page::hundredthsSinceMidnight()) / 100.0);
+    return static_cast<float>(static_cast<double>(imports::hundredthsSinceMidnight()) / 100.0);
 }
 
 void WebHost::reportWithoutDisplay(std::string_view report) {
-    page::reportWithoutDisplay(report.data(), report.size());
+    imports::reportWithoutDisplay(report.data(), report.size());
 }
 
 void WebHost::reportProblem(std::string_view line) {
-    page::reportProblem(line.data(), line.size());
+    imports::reportProblem(line.data(), line.size());
 }
 
-FilePresence WebHost::testFile(std::string_view name) {
-    const std::int32_t result = page::testFile(name.data(), name.size());
+platform::FilePresence WebHost::testFile(std::string_view name) {
+    const std::int32_t result = imports::testFile(name.data(), name.size());
     if (result < 0) {
         return {false, -result};
     }
     return {result != 0, 0};
 }
 
-OpenedFile WebHost::openFile(std::string_view name) {
-    const std::int32_t result = page::openFile(name.data(), name.size());
+platform::OpenedFile WebHost::openFile(std::string_view name) {
+    const std::int32_t result = imports::openFile(name.data(), name.size());
     if (result < 0) {
         return {-1, -result, false};
     }
     return {result, 0, true};
 }
 
-FileError WebHost::createFile(std::string_view name, std::span<const std::uint8_t> bytes) {
-    return page::createFile(name.data(), name.size(), bytes.data(), bytes.size());
+platform::FileError WebHost::createFile(std::string_view name, std::span<const std::uint8_t> bytes) {
+    return imports::createFile(name.data(), name.size(), bytes.data(), bytes.size());
 }
 
-FileError WebHost::lockFile(int handle) {
-    return page::lockFile(handle);
+platform::FileError WebHost::lockFile(int handle) {
+    return imports::lockFile(handle);
 }
 
-FileTransfer WebHost::readFile(int handle, std::uint64_t offset, std::span<std::uint8_t> into) {
+platform::FileTransfer WebHost::readFile(int handle, std::uint64_t offset, std::span<std::uint8_t> into) {
     if (offset > OffsetLimit) {
         return {0, 0};
     }
     return transferOf(
-        page::readFile(handle, static_cast<std::uint32_t>(offset), into.data(), into.size()));
+        imports::readFile(handle, static_cast<std::uint32_t>(offset), into.data(), into.size()));
 }
 
-FileTransfer WebHost::writeFile(int handle, std::uint64_t offset,
+platform::FileTransfer WebHost::writeFile(int handle, std::uint64_t offset,
                                 std::span<const std::uint8_t> bytes) {
     if (offset + bytes.size() > OffsetLimit) {
         return {0, EFBIG};
     }
     return transferOf(
-        page::writeFile(handle, static_cast<std::uint32_t>(offset), bytes.data(), bytes.size()));
+        imports::writeFile(handle, static_cast<std::uint32_t>(offset), bytes.data(), bytes.size()));
 }
 
-FileError WebHost::truncateFile(int handle, std::uint64_t size) {
+platform::FileError WebHost::truncateFile(int handle, std::uint64_t size) {
     if (size > OffsetLimit) {
         return EFBIG;
     }
-    return page::truncateFile(handle, static_cast<std::uint32_t>(size));
+    return imports::truncateFile(handle, static_cast<std::uint32_t>(size));
 }
 
-FileError WebHost::flushFile(int handle) {
-    return page::flushFile(handle);
+platform::FileError WebHost::flushFile(int handle) {
+    return imports::flushFile(handle);
 }
 
-FileError WebHost::closeFile(int handle) {
-    return page::closeFile(handle);
+platform::FileError WebHost::closeFile(int handle) {
+    return imports::closeFile(handle);
 }
 
 void WebHost::exitProcess(int status) {
-    page::exitGame(status);
+    imports::exitGame(status);
     // The page ends the instance in exitGame and never returns into it.
     std::abort();
 }
 
-} // namespace platform::web
+} // namespace hosts::web

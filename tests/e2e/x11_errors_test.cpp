@@ -1,6 +1,6 @@
 // The window host's handler of X errors, on a server of its own: the one
 // harmless report is dropped, every other still ends the process.
-#include "platform/sdl/x11_errors.h"
+#include "hosts/sdl/x11_errors.h"
 #include "tests/e2e/x_session.h"
 
 #include <cstdlib>
@@ -18,7 +18,7 @@ TEST(IgnoreWakeUpsOfClosedWindows, DropsOnlyAnEventSentToAClosedWindow) {
     EXPECT_EXIT(
         {
             e2e::useDefaultXErrorHandler();
-            platform::ignoreWakeUpsOfClosedWindows();
+            hosts::sdl::ignoreWakeUpsOfClosedWindows();
             e2e::requestOnClosedWindow(xvfb.display(), e2e::ClosedWindowRequest::SendEvent);
             std::exit(0);
         },
@@ -27,7 +27,7 @@ TEST(IgnoreWakeUpsOfClosedWindows, DropsOnlyAnEventSentToAClosedWindow) {
     EXPECT_EXIT(
         {
             e2e::useDefaultXErrorHandler();
-            platform::ignoreWakeUpsOfClosedWindows();
+            hosts::sdl::ignoreWakeUpsOfClosedWindows();
             e2e::requestOnClosedWindow(xvfb.display(), e2e::ClosedWindowRequest::MapWindow);
             std::exit(0);
         },

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "game/game.h"
-#include "platform/headless/headless_host.h"
+#include "hosts/headless/headless_host.h"
 
 #include <cstdint>
 #include <memory>
@@ -12,7 +12,7 @@
 namespace fuzzing {
 
 struct EndOfGame {
-    platform::HeadlessHost host;
+    hosts::headless::HeadlessHost host;
     game::Game game{host};
 };
 

@@ -288,7 +288,7 @@ void runWithTotal(std::span<const std::uint8_t> input, const game::HighScoreTabl
     const std::vector<std::uint8_t> old(input.begin(), input.end());
     FreshGame fresh(total);
     game::Game& game = fresh.end.game;
-    platform::HeadlessHost& host = fresh.end.host;
+    hosts::headless::HeadlessHost& host = fresh.end.host;
     host.fileSystem.files[std::string(highscores::HighScoreFileName)].bytes = old;
 
     // What the phase must list: the file's list, with the new entry when the
@@ -300,7 +300,7 @@ void runWithTotal(std::span<const std::uint8_t> input, const game::HighScoreTabl
     if (qualifies) {
         highscores::insertHighScore(expected, total, fieldOf(KeptName));
         host.addScript(TypedName);
-        for (const platform::ScriptedPress& press : host.script) {
+        for (const hosts::headless::ScriptedPress& press : host.script) {
             host.typedAhead.push_back(press.keystroke);
         }
         host.script.clear();
@@ -309,9 +309,9 @@ void runWithTotal(std::span<const std::uint8_t> input, const game::HighScoreTabl
 
     try {
         highscores::runHighScores(game);
-    } catch (const platform::HostExit&) {
+    } catch (const hosts::headless::HostExit&) {
         fail("the phase ended the program");
-    } catch (const platform::ScriptExhausted&) {
+    } catch (const hosts::headless::ScriptExhausted&) {
         fail("the phase waited for a key the script does not hold");
     } catch (const std::exception& error) {
         std::fprintf(stderr, "high_score_fuzz: %s\n", error.what());

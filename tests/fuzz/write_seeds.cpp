@@ -35,7 +35,7 @@ using Limits = std::numeric_limits<double>;
     std::exit(1);
 }
 
-Bytes savedList(const platform::HeadlessHost& host) {
+Bytes savedList(const hosts::headless::HeadlessHost& host) {
     const auto file = host.fileSystem.files.find(highscores::HighScoreFileName);
     if (file == host.fileSystem.files.end()) {
         fail("the game saved no list");
@@ -68,7 +68,7 @@ Bytes playedGame() {
     run.host.addScript(script);
     try {
         game::runGame(run.game);
-    } catch (const platform::HostExit&) {
+    } catch (const hosts::headless::HostExit&) {
     }
     return savedList(run.host);
 }

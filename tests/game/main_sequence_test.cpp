@@ -40,7 +40,7 @@ TEST(RunGame, NoDisplayIsAFatalStartUpFailure) {
     try {
         game::runGame(test->game);
         FAIL() << "runGame returned";
-    } catch (const platform::HostExit& exit) {
+    } catch (const hosts::headless::HostExit& exit) {
         EXPECT_EQ(exit.status, 255);
     }
     EXPECT_NE(test->host.reportShown.find("Illegal function call"), std::string::npos);

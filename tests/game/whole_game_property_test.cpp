@@ -22,7 +22,7 @@
 namespace {
 
 using game::ScoreRow;
-using platform::ScriptedPress;
+using hosts::headless::ScriptedPress;
 
 constexpr std::uint64_t MasterSeed = 0x4A61747369C0FFEEULL;
 
@@ -39,7 +39,7 @@ struct Random {
 };
 
 // Presenting copies the whole frame; these games are judged on their state.
-struct QuietHost : platform::HeadlessHost {
+struct QuietHost : hosts::headless::HeadlessHost {
     void present(const platform::Framebuffer&) override { ++presentCount; }
 };
 
@@ -182,7 +182,7 @@ void expectSheetRules(const game::GameState& state, const Rows& usedBefore, cons
 
 using Bytes = std::vector<std::uint8_t>;
 
-std::optional<Bytes> listFile(const platform::MemoryFileSystem& files) {
+std::optional<Bytes> listFile(const hosts::headless::MemoryFileSystem& files) {
     const auto file = files.files.find(highscores::HighScoreFileName);
     if (file == files.files.end()) {
         return std::nullopt;
@@ -240,7 +240,7 @@ TEST_P(WholeGames, AlwaysEndAndKeepTheSheetRulesAfterEveryTurn) {
     game::buildCipherAlphabet(alphabet);
     Random master{MasterSeed ^ group.salt};
     // One directory for the whole group, so later games meet fuller lists.
-    platform::MemoryFileSystem files;
+    hosts::headless::MemoryFileSystem files;
     int finished = 0;
     int endedInTurns = 0;
     int ranOut = 0;
@@ -274,12 +274,12 @@ TEST_P(WholeGames, AlwaysEndAndKeepTheSheetRulesAfterEveryTurn) {
             }
             inTurns = false;
             game::finishGame(play.game);
-        } catch (const platform::HostExit& exit) {
+        } catch (const hosts::headless::HostExit& exit) {
             status = exit.status;
-        } catch (const platform::ScriptExhausted&) {
+        } catch (const hosts::headless::ScriptExhausted&) {
         }
 
-        const platform::MemoryFileSystem& after = play.host.fileSystem;
+        const hosts::headless::MemoryFileSystem& after = play.host.fileSystem;
         EXPECT_EQ(play.host.openFileCount(), 0);
         const std::size_t consumed = script.size() - play.host.script.size();
         if (!status) {
@@ -310,12 +310,12 @@ TEST_P(WholeGames, AlwaysEndAndKeepTheSheetRulesAfterEveryTurn) {
             EXPECT_EQ(state.rowUsed[row], 1) << "row " << row;
         }
         // A list is saved by a write over the old one or by a new file made whole.
-        const auto callsOf = [&after](platform::FileOperation operation) {
+        const auto callsOf = [&after](hosts::headless::FileOperation operation) {
             const auto calls = after.calls.find(operation);
             return calls == after.calls.end() ? 0 : calls->second;
         };
-        const bool saved = callsOf(platform::FileOperation::Write) > 0 ||
-                           callsOf(platform::FileOperation::Create) > 0;
+        const bool saved = callsOf(hosts::headless::FileOperation::Write) > 0 ||
+                           callsOf(hosts::headless::FileOperation::Create) > 0;
         if (!saved) {
             // Control+C in the name ends without saving; so does the window
             // closed before the list was saved.

@@ -20,9 +20,9 @@
 namespace {
 
 using highscores::HighScoreFileName;
-using platform::FileOperation;
+using hosts::headless::FileOperation;
 using Bytes = std::vector<std::uint8_t>;
-using Fault = platform::MemoryFileSystem::Fault;
+using Fault = hosts::headless::MemoryFileSystem::Fault;
 
 // Fifteen turns that each take the first open category, for a total above 0.
 constexpr std::string_view FifteenTurns =
@@ -129,7 +129,7 @@ const AfterTurns& afterFifteenTurns() {
 RunResult playToTheEnd(std::optional<Bytes> old, std::vector<Fault> faults,
                        std::optional<std::size_t> writeLimit) {
     const auto test = std::make_unique<testing_support::TestGame>();
-    platform::HeadlessHost& host = test->host;
+    hosts::headless::HeadlessHost& host = test->host;
     host.displayOpen = true;
     test->game.state = afterFifteenTurns().state;
     test->game.display = afterFifteenTurns().display;
@@ -142,9 +142,9 @@ RunResult playToTheEnd(std::optional<Bytes> old, std::vector<Fault> faults,
     RunResult result;
     try {
         game::finishGame(test->game);
-    } catch (const platform::HostExit& exit) {
+    } catch (const hosts::headless::HostExit& exit) {
         result.status = exit.status;
-    } catch (const platform::ScriptExhausted&) {
+    } catch (const hosts::headless::ScriptExhausted&) {
         result.exhausted = true;
     }
     result.openFiles = host.openFileCount();

@@ -12,7 +12,7 @@ namespace {
 
 using highscores::HighScoreFileName;
 using highscores::LoadOutcome;
-using platform::FileOperation;
+using hosts::headless::FileOperation;
 using Bytes = std::vector<std::uint8_t>;
 using testing_support::nameField;
 
@@ -21,8 +21,8 @@ using testing_support::nameField;
 struct FileFixture : testing::Test {
     std::unique_ptr<testing_support::TestGame> test = testing_support::makeTestGame();
     game::Game& game = test->game;
-    platform::HeadlessHost& host = test->host;
-    platform::MemoryFileSystem& files = host.fileSystem;
+    hosts::headless::HeadlessHost& host = test->host;
+    hosts::headless::MemoryFileSystem& files = host.fileSystem;
 
     void SetUp() override {
         for (int position = 1; position <= game::HighScoreCount; ++position) {
@@ -175,7 +175,7 @@ TEST_F(SaveHighScores, ShortWritesAreContinued) {
 struct SaveFailure {
     const char* what;
     std::optional<Bytes> before;
-    std::vector<platform::MemoryFileSystem::Fault> faults;
+    std::vector<hosts::headless::MemoryFileSystem::Fault> faults;
     std::optional<std::size_t> writeLimit;
     bool readOnly = false;
     bool directoryWritable = true;
@@ -311,9 +311,9 @@ TEST_F(LoadHighScores, ALinkAnotherUserOwnsIsNeitherReadNorWritten) {
 TEST_F(LoadHighScores, AFailedLoadLeavesTheTableAsItWas) {
     const Bytes stored = imageBytes();
     const game::HighScoreTable before{};
-    for (const auto& fault : {platform::MemoryFileSystem::Fault{FileOperation::Test, EIO, 1},
-                              platform::MemoryFileSystem::Fault{FileOperation::Open, EACCES, 1},
-                              platform::MemoryFileSystem::Fault{FileOperation::Read, EIO, 1}}) {
+    for (const auto& fault : {hosts::headless::MemoryFileSystem::Fault{FileOperation::Test, EIO, 1},
+                              hosts::headless::MemoryFileSystem::Fault{FileOperation::Open, EACCES, 1},
+                              hosts::headless::MemoryFileSystem::Fault{FileOperation::Read, EIO, 1}}) {
         SCOPED_TRACE(static_cast<int>(fault.operation));
         files = {};
         putFile(stored);

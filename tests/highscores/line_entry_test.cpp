@@ -53,7 +53,7 @@ std::unique_ptr<TestGame> waitingAfter(const std::string& script, int textRow = 
     screen::locate(t->game, textRow, 1);
     t->host.addScript(script);
     game::NameField field{};
-    EXPECT_THROW(readLine(t->game, NamePrompt, field), platform::ScriptExhausted);
+    EXPECT_THROW(readLine(t->game, NamePrompt, field), hosts::headless::ScriptExhausted);
     return t;
 }
 
@@ -284,7 +284,7 @@ TEST(ReadLine, LineEndingInColumn80OfRow29ScrollsOnlyWhenTheRowBelowIsNeeded) {
         SCOPED_TRACE(c.what);
         auto t = atTheBottom(c.script);
         game::NameField field{};
-        EXPECT_THROW(readLine(t->game, "? ", field), platform::ScriptExhausted);
+        EXPECT_THROW(readLine(t->game, "? ", field), hosts::headless::ScriptExhausted);
         const screen::Display& display = t->game.display;
         const bool scrolled = c.row28 != "above ";
         EXPECT_EQ(readText(display, scrolled ? 27 : 28, 1, 5), "above");
@@ -331,7 +331,7 @@ TEST(ReadLine, PromptEndingInColumn80OfRow29ScrollsAtTheFirstCharacterOrEnter) {
         SCOPED_TRACE(c.what);
         auto t = atTheBottom(c.script, 51);
         game::NameField field{};
-        EXPECT_THROW(readLine(t->game, NamePrompt, field), platform::ScriptExhausted);
+        EXPECT_THROW(readLine(t->game, NamePrompt, field), hosts::headless::ScriptExhausted);
         const screen::Display& display = t->game.display;
         EXPECT_EQ(readText(display, 28 - c.scrolls, 1, 5), "above");
         EXPECT_EQ(readText(display, 29 - c.scrolls, 51, 30), NamePrompt);
@@ -364,7 +364,7 @@ TEST(ReadLine, ControlCPrintsBreakAndEndsTheProgram) {
     try {
         readLine(t->game, NamePrompt, field);
         ADD_FAILURE() << "readLine returned";
-    } catch (const platform::HostExit& exit) {
+    } catch (const hosts::headless::HostExit& exit) {
         EXPECT_EQ(exit.status, 130);
     }
     EXPECT_EQ(fieldText(field), std::string(12, '#'));
@@ -475,7 +475,7 @@ TEST(WaitForKey, EndsOnlyAtAPressAfterItBegan) {
     t->host.typedAhead.push_back({'x', 0});
     // A key typed ahead does not end the wait: with no press to come, it
     // would wait for ever.
-    EXPECT_THROW(highscores::waitForKey(t->game), platform::ScriptExhausted);
+    EXPECT_THROW(highscores::waitForKey(t->game), hosts::headless::ScriptExhausted);
 
     screen::printString(t->game, "list", screen::Ending::None);
     t->host.addScript("<Shift>y");

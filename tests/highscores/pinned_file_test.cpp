@@ -58,7 +58,7 @@ Bytes readPinnedFile() {
 struct PinnedHighScoreFile : testing::Test {
     std::unique_ptr<testing_support::TestGame> test = testing_support::makeTestGame();
     game::Game& game = test->game;
-    platform::MemoryFileSystem& files = test->host.fileSystem;
+    hosts::headless::MemoryFileSystem& files = test->host.fileSystem;
     const Bytes pinned = readPinnedFile();
 
     const Bytes* savedFile() const {

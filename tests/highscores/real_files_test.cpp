@@ -6,7 +6,7 @@
 #include "game/main_sequence.h"
 #include "highscores/high_score_file.h"
 #include "highscores/top_ten.h"
-#include "platform/posix/files.h"
+#include "hosts/posix/files.h"
 #include "tests/support/test_game.h"
 
 #include <cerrno>
@@ -26,14 +26,14 @@
 
 namespace {
 
-namespace posix = platform::posix;
+namespace posix = hosts::posix;
 using Bytes = std::vector<std::uint8_t>;
 using highscores::HighScoreFileName;
 using testing_support::fieldText;
 using testing_support::nameField;
 
 // The headless host with the window host's file calls.
-class RealFilesHost : public platform::HeadlessHost {
+class RealFilesHost : public hosts::headless::HeadlessHost {
 public:
     RealFilesHost() { posix::ignoreFileSizeSignal(); }
 

@@ -107,7 +107,7 @@ TEST(InsertHighScore, MakesOnePassThatRunsToTheTop) {
 struct TopTen : testing::Test {
     std::unique_ptr<testing_support::TestGame> test = testing_support::makeTestGame();
     game::Game& game = test->game;
-    platform::HeadlessHost& host = test->host;
+    hosts::headless::HeadlessHost& host = test->host;
 
     void finishSheet(std::int16_t total) {
         for (int row = 1; row <= game::ScoreRow::Count; ++row) {
@@ -122,7 +122,7 @@ struct TopTen : testing::Test {
         host.addScript(script);
         try {
             highscores::runHighScores(game);
-        } catch (const platform::HostExit& exit) {
+        } catch (const hosts::headless::HostExit& exit) {
             return exit.status;
         }
         return std::nullopt;
@@ -176,7 +176,7 @@ TEST_F(TopTen, AQualifyingPlayerIsCongratulatedAndTypesAName) {
     finishSheet(215);
     // Stop at the name entry to see it.
     host.addScript("V<0x84>in<0x94>");
-    EXPECT_THROW(highscores::runHighScores(game), platform::ScriptExhausted);
+    EXPECT_THROW(highscores::runHighScores(game), hosts::headless::ScriptExhausted);
     const platform::Framebuffer& entry = host.lastPresented.value();
     EXPECT_EQ(readText(entry, 1, 1, 34), "Pääsit top10-listalle. Onnittelut "_cp437);
     EXPECT_EQ(readText(entry, 2, 1, 35), "Anna nimesi (max 12 merkkiä): Väinö"_cp437);
@@ -213,7 +213,7 @@ TEST_F(TopTen, AScoreEqualToTheTenthDoesNotEnter) {
 TEST_F(TopTen, TheListIsSavedBeforeTheFinalWait) {
     finishSheet(100);
     host.addScript("Ann<0x84> <Enter>");
-    EXPECT_THROW(highscores::runHighScores(game), platform::ScriptExhausted);
+    EXPECT_THROW(highscores::runHighScores(game), hosts::headless::ScriptExhausted);
     EXPECT_EQ(fieldText(fileTable()[1].name), fieldText(nameField("Ann\x84")));
 }
 
@@ -233,8 +233,8 @@ TEST_F(TopTen, AListThatCannotBeReadIsShownButNotWrittenOver) {
     putFile(old);
     const std::vector<std::uint8_t> before = fileBytes();
     // Read neither when the phase begins nor once the name is typed.
-    host.fileSystem.faults = {{platform::FileOperation::Read, EIO, 1},
-                              {platform::FileOperation::Read, EIO, 2}};
+    host.fileSystem.faults = {{hosts::headless::FileOperation::Read, EIO, 1},
+                              {hosts::headless::FileOperation::Read, EIO, 2}};
     finishSheet(120);
     // The entries keep what they held, zero bytes, so 120 beats entry 10.
     EXPECT_EQ(run("Nimi <Enter> <Shift>"), std::nullopt);
@@ -247,7 +247,7 @@ TEST_F(TopTen, AListThatCannotBeReadIsShownButNotWrittenOver) {
 
 TEST_F(TopTen, AListReadOnlyTheSecondTimeIsTheOneShownAndSaved) {
     putFile(tableOf({300, 250, 200, 150, 100, 90, 80, 70, 60, 50}));
-    host.fileSystem.faults = {{platform::FileOperation::Read, EIO, 1}};
+    host.fileSystem.faults = {{hosts::headless::FileOperation::Read, EIO, 1}};
     finishSheet(120);
     EXPECT_EQ(run("Nimi <Enter> <Shift>"), std::nullopt);
     const HighScoreTable expected = [] {
@@ -303,9 +303,9 @@ TEST_F(TopTen, TheEntryGoesIntoTheListAsItStandsOnceTheNameIsTyped) {
         // before this one takes the lock, or, where there was no file, just
         // before this one makes it.
         bool typedBefore = false;
-        host.fileSystem.onCall = [&](platform::FileOperation operation, int call) {
-            const bool last = c.first ? operation == platform::FileOperation::Lock
-                                      : operation == platform::FileOperation::Create;
+        host.fileSystem.onCall = [&](hosts::headless::FileOperation operation, int call) {
+            const bool last = c.first ? operation == hosts::headless::FileOperation::Lock
+                                      : operation == hosts::headless::FileOperation::Create;
             if (last && call == 1) {
                 typedBefore = host.script.size() == 1;
                 host.fileSystem.files[std::string(HighScoreFileName)].bytes.assign(
@@ -317,8 +317,8 @@ TEST_F(TopTen, TheEntryGoesIntoTheListAsItStandsOnceTheNameIsTyped) {
         EXPECT_TRUE(typedBefore) << "the lock was taken before the name was typed";
         expectListShown(c.expected);
         EXPECT_EQ(fileTable(), c.expected);
-        EXPECT_EQ(host.fileSystem.calls[platform::FileOperation::Lock], 1);
-        EXPECT_EQ(host.fileSystem.calls[platform::FileOperation::Write], 1);
+        EXPECT_EQ(host.fileSystem.calls[hosts::headless::FileOperation::Lock], 1);
+        EXPECT_EQ(host.fileSystem.calls[hosts::headless::FileOperation::Write], 1);
         EXPECT_TRUE(host.problems.empty());
         EXPECT_EQ(host.openFileCount(), 0);
     }

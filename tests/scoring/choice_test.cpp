@@ -100,7 +100,7 @@ TEST(ReadCategoryChoice, EscapeEndsTheProgramWithStatusZero) {
     try {
         scoring::readCategoryChoice(test->game);
         FAIL() << "Escape did not end the program";
-    } catch (const platform::HostExit& exit) {
+    } catch (const hosts::headless::HostExit& exit) {
         EXPECT_EQ(exit.status, 0);
     }
     EXPECT_FALSE(test->host.displayOpen);

@@ -130,7 +130,7 @@ TEST(ReportFailure, SkipPolicyWithoutADisplayReportsNothing) {
 int exitStatusOf(const std::function<void()>& call) {
     try {
         call();
-    } catch (const platform::HostExit& exit) {
+    } catch (const hosts::headless::HostExit& exit) {
         return exit.status;
     }
     ADD_FAILURE() << "the program did not end";

@@ -563,7 +563,7 @@ TEST(WaitForInput, PresentsThenWaitsForTheNextEvent) {
 }
 
 TEST(PresentIfChanged, NothingIsPresentedWhileTheDisplayIsClosed) {
-    platform::HeadlessHost host;
+    hosts::headless::HeadlessHost host;
     game::Game closed(host);
     closed.display.setPixel(1, 1, White);
     presentIfChanged(closed);

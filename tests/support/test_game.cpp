@@ -36,16 +36,16 @@ std::unique_ptr<TestGame> withImagesLoaded() {
 }
 
 ScriptedRun runScripted(std::string_view script, float clockSeconds,
-                        platform::MemoryFileSystem files) {
+                        hosts::headless::MemoryFileSystem files) {
     ScriptedRun run{std::make_unique<TestGame>(), std::nullopt, false};
     run.test->host.clockSeconds = clockSeconds;
     run.test->host.fileSystem = std::move(files);
     run.test->host.addScript(script);
     try {
         game::runGame(run.test->game);
-    } catch (const platform::HostExit& exit) {
+    } catch (const hosts::headless::HostExit& exit) {
         run.status = exit.status;
-    } catch (const platform::ScriptExhausted&) {
+    } catch (const hosts::headless::ScriptExhausted&) {
         run.exhausted = true;
     }
     return run;

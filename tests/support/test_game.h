@@ -2,7 +2,7 @@
 #pragma once
 
 #include "game/game.h"
-#include "platform/headless/headless_host.h"
+#include "hosts/headless/headless_host.h"
 #include "screen/services.h"
 
 #include <memory>
@@ -13,7 +13,7 @@
 namespace testing_support {
 
 struct TestGame {
-    platform::HeadlessHost host;
+    hosts::headless::HeadlessHost host;
     game::Game game{host};
 };
 
@@ -37,7 +37,7 @@ struct ScriptedRun {
     const platform::Framebuffer& shown() const { return test->host.lastPresented.value(); }
 };
 ScriptedRun runScripted(std::string_view script, float clockSeconds = 45296.17F,
-                        platform::MemoryFileSystem files = {});
+                        hosts::headless::MemoryFileSystem files = {});
 
 // A name as its fixed-width field holds it (cut to 12 characters,
 // blank-padded): as text, as the field, and the field back as text.

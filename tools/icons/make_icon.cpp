@@ -5,7 +5,7 @@
 //
 //   jatsi_icon SIZE OUTPUT.png
 #include "game/game.h"
-#include "platform/headless/headless_host.h"
+#include "hosts/headless/headless_host.h"
 #include "screen/dice_images.h"
 #include "screen/services.h"
 #include "tools/png/png_writer.h"
@@ -37,7 +37,7 @@ using Face = std::array<std::array<Cell, Size>, Size>;
 
 // The die as the game draws it, put on a headless screen and read back.
 std::optional<Face> gameFace() {
-    platform::HeadlessHost host;
+    hosts::headless::HeadlessHost host;
     const auto game = std::make_unique<game::Game>(host);
     game->state.failurePolicy = game::FailurePolicy::SkipFailedStep;
     if (!screen::setGraphicsMode(*game)) {

@@ -9,7 +9,7 @@
 // comments.
 #include "game/game.h"
 #include "game/main_sequence.h"
-#include "platform/headless/headless_host.h"
+#include "hosts/headless/headless_host.h"
 #include "tools/png/png_writer.h"
 
 #include <array>
@@ -72,19 +72,19 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s KEYS OUTPUT.png [OUTPUT.ppm]\n", argv[0]);
         return 2;
     }
-    const std::optional<std::string> keys = platform::readKeyScript(argv[1]);
+    const std::optional<std::string> keys = hosts::headless::readKeyScript(argv[1]);
     if (!keys) {
         std::fprintf(stderr, "%s: cannot read %s\n", argv[0], argv[1]);
         return 1;
     }
-    platform::HeadlessHost host;
+    hosts::headless::HeadlessHost host;
     host.addScript(*keys);
     const auto game = std::make_unique<game::Game>(host);
     bool exhausted = false;
     try {
         game::runGame(*game);
-    } catch (const platform::HostExit&) {
-    } catch (const platform::ScriptExhausted&) {
+    } catch (const hosts::headless::HostExit&) {
+    } catch (const hosts::headless::ScriptExhausted&) {
         exhausted = true;
     }
     // A picture of the game under way: the keys must leave it waiting.

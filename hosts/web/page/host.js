@@ -1,5 +1,5 @@
 // One game in one instance of the module: the imports of module "jatsi"
-// (platform/web/page.h), and asyncify's unwinding and rewinding, which let the
+// (hosts/web/imports.h), and asyncify's unwinding and rewinding, which let the
 // game block in wait_for_input, lock_file and create_file while the page goes
 // on. This side moves keys, presses, text, pixels, bytes and time; every rule
 // is the module's, the places of the screen and the keys of each wait too.

@@ -1,6 +1,6 @@
 // The top-ten file's operations against a real file system: each test works
 // in a fresh directory of its own under the system's temporary directory.
-#include "platform/posix/files.h"
+#include "hosts/posix/files.h"
 
 #include <algorithm>
 #include <array>
@@ -34,7 +34,7 @@
 
 namespace {
 
-namespace posix = platform::posix;
+namespace posix = hosts::posix;
 using namespace std::chrono_literals;
 using Bytes = std::vector<std::uint8_t>;
 

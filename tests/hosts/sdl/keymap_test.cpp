@@ -1,5 +1,5 @@
 #include "platform/scan_codes.h"
-#include "platform/sdl/keymap.h"
+#include "hosts/sdl/keymap.h"
 #include "tests/support/key_translations.h"
 
 #include <gtest/gtest.h>
@@ -8,11 +8,11 @@
 
 namespace {
 
-using platform::KeyAction;
+using hosts::KeyAction;
 using platform::Keystroke;
-using platform::KeyTranslation;
-using platform::translateKeyDown;
-using platform::translateText;
+using hosts::KeyTranslation;
+using hosts::sdl::translateKeyDown;
+using hosts::sdl::translateText;
 
 using testing_support::delivers;
 using testing_support::fullscreen;

@@ -1,4 +1,4 @@
-#include "platform/sdl/window_picture.h"
+#include "hosts/sdl/window_picture.h"
 
 #include <bit>
 #include <cstring>
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+namespace hosts::sdl {
 
 // Failures name the rectangle instead of its bytes.
 void PrintTo(const PixelRect& rect, std::ostream* out) {
@@ -19,16 +19,16 @@ void PrintTo(const PicturePoint& point, std::ostream* out) {
     *out << "(" << point.x << ", " << point.y << ")";
 }
 
-} // namespace platform
+} // namespace hosts::sdl
 
 namespace {
 
 using platform::Framebuffer;
 using platform::FramebufferHeight;
 using platform::FramebufferWidth;
-using platform::FrameChanges;
-using platform::PictureLayout;
-using platform::PixelRect;
+using hosts::sdl::FrameChanges;
+using hosts::sdl::PictureLayout;
+using hosts::sdl::PixelRect;
 
 void setPixel(Framebuffer& frame, int x, int y, std::uint8_t colour) {
     frame[static_cast<std::size_t>(y * FramebufferWidth + x)] = colour;
@@ -47,7 +47,7 @@ TEST(LayoutPicture, LargestWholeScaleCentred) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
-        EXPECT_EQ(platform::layoutPicture(c.width, c.height), c.expected);
+        EXPECT_EQ(hosts::sdl::layoutPicture(c.width, c.height), c.expected);
     }
 }
 
@@ -61,7 +61,7 @@ TEST(PicturePoint, FindsThePicturePixelOfAWindowPixel) {
         int height;
         int x;
         int y;
-        platform::PicturePoint expected;
+        hosts::sdl::PicturePoint expected;
     };
     const Case cases[] = {
         {"scale 1, first pixel", 640, 480, 0, 0, {0, 0}},
@@ -85,7 +85,7 @@ TEST(PicturePoint, FindsThePicturePixelOfAWindowPixel) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(platform::picturePoint(platform::layoutPicture(c.width, c.height), c.x, c.y),
+        EXPECT_EQ(hosts::sdl::picturePoint(hosts::sdl::layoutPicture(c.width, c.height), c.x, c.y),
                   c.expected);
     }
 }
@@ -109,7 +109,7 @@ TEST(WindowRect, ScalesPlacesAndCutsToTheWindow) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const PixelRect got = platform::windowRect(platform::layoutPicture(c.width, c.height),
+        const PixelRect got = hosts::sdl::windowRect(hosts::sdl::layoutPicture(c.width, c.height),
                                                    c.part, c.width, c.height);
         EXPECT_EQ(got, c.expected);
     }
@@ -121,7 +121,7 @@ protected:
     std::unique_ptr<Framebuffer> after = std::make_unique<Framebuffer>();
 
     std::vector<PixelRect> bands() const {
-        const FrameChanges changes = platform::findChanges(*before, *after);
+        const FrameChanges changes = hosts::sdl::findChanges(*before, *after);
         return {changes.bands.begin(), changes.bands.begin() + changes.count};
     }
 };
@@ -170,12 +170,12 @@ TEST_F(FindChanges, MoreBandsThanFitJoinTheLast) {
         setPixel(*after, y, y, 1);
     }
     const std::vector<PixelRect> got = bands();
-    ASSERT_EQ(got.size(), static_cast<std::size_t>(platform::MaxChangedBands));
+    ASSERT_EQ(got.size(), static_cast<std::size_t>(hosts::sdl::MaxChangedBands));
     for (std::size_t band = 0; band + 1 < got.size(); ++band) {
         const int y = static_cast<int>(band) * 40;
         EXPECT_EQ(got[band], (PixelRect{y, y, 1, 1})) << band;
     }
-    const int lastStart = (platform::MaxChangedBands - 1) * 40;
+    const int lastStart = (hosts::sdl::MaxChangedBands - 1) * 40;
     EXPECT_EQ(got.back(),
               (PixelRect{lastStart, lastStart, 440 - lastStart + 1, 440 - lastStart + 1}));
 }
@@ -186,8 +186,8 @@ class ScalePart : public testing::Test {
 protected:
     static constexpr std::uint32_t Untouched = 0xDEADBEEF;
     // Every byte of every colour differs, so a byte out of place shows.
-    static constexpr platform::WindowColours Colours = [] {
-        platform::WindowColours colours{};
+    static constexpr hosts::sdl::WindowColours Colours = [] {
+        hosts::sdl::WindowColours colours{};
         for (std::uint32_t i = 0; i < colours.size(); ++i) {
             colours[i] = 0x10203040U + i * 0x01010101U;
         }
@@ -196,7 +196,7 @@ protected:
 
     std::unique_ptr<Framebuffer> picture = std::make_unique<Framebuffer>();
     std::vector<std::uint8_t> bytes;
-    platform::WindowPixels window;
+    hosts::sdl::WindowPixels window;
 
     ScalePart() {
         // Every picture pixel differs from its neighbours on the right and below.
@@ -282,8 +282,8 @@ protected:
     // Every window pixel: the colour of the picture pixel it shows inside the
     // part's window rectangle, untouched outside it. Counts the differences.
     int wrongPixels(const PixelRect& part) {
-        const PictureLayout layout = platform::layoutPicture(window.width, window.height);
-        const PixelRect inside = platform::windowRect(layout, part, window.width, window.height);
+        const PictureLayout layout = hosts::sdl::layoutPicture(window.width, window.height);
+        const PixelRect inside = hosts::sdl::windowRect(layout, part, window.width, window.height);
         int wrong = 0;
         for (int y = 0; y < window.height; ++y) {
             for (int x = 0; x < window.width; ++x) {
@@ -322,7 +322,7 @@ TEST_F(ScalePart, WritesSquareBlocksOfThePartOnlyInEveryPixelSize) {
             SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(bytesPerPixel) +
                          " bytes a pixel");
             makeWindow(c.width, c.height, bytesPerPixel);
-            platform::scalePart(*picture, c.part, platform::layoutPicture(c.width, c.height),
+            hosts::sdl::scalePart(*picture, c.part, hosts::sdl::layoutPicture(c.width, c.height),
                                 Colours, window);
             EXPECT_EQ(wrongPixels(c.part), 0);
         }
@@ -331,9 +331,9 @@ TEST_F(ScalePart, WritesSquareBlocksOfThePartOnlyInEveryPixelSize) {
 
 TEST_F(ScalePart, ThreeBytePixelsKeepTheirByteOrder) {
     makeWindow(640, 480, 3);
-    const platform::WindowColours colours{0x123456};
+    const hosts::sdl::WindowColours colours{0x123456};
     picture->fill(0);
-    platform::scalePart(*picture, {0, 0, 1, 1}, {1, 0, 0}, colours, window);
+    hosts::sdl::scalePart(*picture, {0, 0, 1, 1}, {1, 0, 0}, colours, window);
     const bool little = std::endian::native == std::endian::little;
     EXPECT_EQ(at(0, 0)[0], little ? 0x56 : 0x12);
     EXPECT_EQ(at(0, 0)[1], 0x34);

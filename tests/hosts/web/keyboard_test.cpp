@@ -1,5 +1,5 @@
 #include "platform/scan_codes.h"
-#include "platform/web/keyboard.h"
+#include "hosts/web/keyboard.h"
 #include "tests/support/key_translations.h"
 
 #include <gtest/gtest.h>
@@ -8,12 +8,12 @@
 
 namespace {
 
-using platform::KeyAction;
+using hosts::KeyAction;
 using platform::Keystroke;
-using platform::KeyTranslation;
-using platform::web::Keyboard;
-using platform::web::KeyEvent;
-using platform::web::translateKeyEvent;
+using hosts::KeyTranslation;
+using hosts::web::Keyboard;
+using hosts::web::KeyEvent;
+using hosts::web::translateKeyEvent;
 
 using testing_support::delivers;
 using testing_support::fullscreen;

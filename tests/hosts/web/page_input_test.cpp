@@ -1,8 +1,8 @@
 #include "platform/input_offer.h"
-#include "platform/key_translation.h"
+#include "hosts/key_translation.h"
 #include "platform/scan_codes.h"
-#include "platform/web/keyboard.h"
-#include "platform/web/page_input.h"
+#include "hosts/web/keyboard.h"
+#include "hosts/web/page_input.h"
 #include "tests/support/test_game.h"
 
 #include <algorithm>
@@ -16,9 +16,9 @@ namespace keys = platform::keys;
 using platform::InputOffer;
 using platform::Keystroke;
 using platform::WaitKind;
-using platform::web::Keyboard;
-using platform::web::PageInput;
-using platform::web::TextEdit;
+using hosts::web::Keyboard;
+using hosts::web::PageInput;
+using hosts::web::TextEdit;
 
 constexpr auto character = platform::characterKeystroke;
 constexpr Keystroke Backspace = character(keys::Backspace);

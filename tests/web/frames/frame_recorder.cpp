@@ -27,7 +27,7 @@ void RecordingHost::recordFrame() {
 
 RecordedGame recordGame(std::string_view keys, float secondsSinceMidnight,
                         const std::optional<std::vector<std::uint8_t>>& startingList,
-                        std::span<const platform::MemoryFileSystem::Fault> faults) {
+                        std::span<const hosts::headless::MemoryFileSystem::Fault> faults) {
     RecordingHost host;
     host.clockSeconds = secondsSinceMidnight;
     host.addScript(keys);
@@ -40,9 +40,9 @@ RecordedGame recordGame(std::string_view keys, float secondsSinceMidnight,
     const auto game = std::make_unique<game::Game>(host);
     try {
         game::runGame(*game);
-    } catch (const platform::HostExit& exit) {
+    } catch (const hosts::headless::HostExit& exit) {
         recorded.exitStatus = exit.status;
-    } catch (const platform::ScriptExhausted&) {
+    } catch (const hosts::headless::ScriptExhausted&) {
     }
     recorded.framesAtWaits = std::move(host.framesAtWaits);
     recorded.finalFrame = host.lastPresented.value_or(platform::Framebuffer{});

@@ -2,7 +2,7 @@
 // kept: what the browser's canvas must show at the same wait.
 #pragma once
 
-#include "platform/headless/headless_host.h"
+#include "hosts/headless/headless_host.h"
 
 #include <cstdint>
 #include <optional>
@@ -14,7 +14,7 @@ namespace frames {
 
 // The headless host that keeps, at each wait for input, the frame the player
 // sees while the game waits there.
-class RecordingHost : public platform::HeadlessHost {
+class RecordingHost : public hosts::headless::HeadlessHost {
 public:
     void waitForEvent() override;
     void waitForKeyPress() override;
@@ -41,6 +41,6 @@ struct RecordedGame {
 // the file operations that fail.
 RecordedGame recordGame(std::string_view keys, float secondsSinceMidnight,
                         const std::optional<std::vector<std::uint8_t>>& startingList,
-                        std::span<const platform::MemoryFileSystem::Fault> faults = {});
+                        std::span<const hosts::headless::MemoryFileSystem::Fault> faults = {});
 
 } // namespace frames

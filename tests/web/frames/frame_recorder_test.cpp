@@ -15,12 +15,12 @@ using namespace screen::literals;
 using testing_support::readText;
 
 std::string wholeGameKeys() {
-    return platform::readKeyScript(std::string(TEST_DATA_DIR) + "/replay/whole_game.keys")
+    return hosts::headless::readKeyScript(std::string(TEST_DATA_DIR) + "/replay/whole_game.keys")
         .value_or("");
 }
 
 std::size_t pressCount(std::string_view keys) {
-    platform::HeadlessHost host;
+    hosts::headless::HeadlessHost host;
     host.addScript(keys);
     return host.script.size();
 }
@@ -92,8 +92,8 @@ TEST(FrameRecorder, KeysThatRunOutLeaveNoStatus) {
 // scores 0), even when read again under the lock; the entry goes into it,
 // and nothing is saved.
 TEST(FrameRecorder, AFailingOperationFailsAtEveryCall) {
-    const platform::MemoryFileSystem::Fault refused{platform::FileOperation::Test, EACCES,
-                                                    platform::MemoryFileSystem::Fault::EveryCall};
+    const hosts::headless::MemoryFileSystem::Fault refused{hosts::headless::FileOperation::Test, EACCES,
+                                                    hosts::headless::MemoryFileSystem::Fault::EveryCall};
     const frames::RecordedGame game =
         frames::recordGame(wholeGameKeys(), Clock, std::nullopt, std::span(&refused, 1));
     EXPECT_EQ(game.exitStatus, 0);

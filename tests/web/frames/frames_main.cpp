@@ -61,8 +61,8 @@ bool writeList(const char* path, const std::vector<std::uint8_t>& bytes) {
     return static_cast<bool>(out.flush());
 }
 
-using Fault = platform::MemoryFileSystem::Fault;
-using platform::FileOperation;
+using Fault = hosts::headless::MemoryFileSystem::Fault;
+using hosts::headless::FileOperation;
 
 struct Named {
     std::string_view name;
@@ -140,7 +140,7 @@ int main(int argc, char** argv) {
                      program);
         return 2;
     }
-    const std::optional<std::string> keys = platform::readKeyScript(argv[1]);
+    const std::optional<std::string> keys = hosts::headless::readKeyScript(argv[1]);
     if (!keys) {
         std::fprintf(stderr, "%s: cannot read %s\n", program, argv[1]);
         return 1;

@@ -219,9 +219,8 @@ platform::Keystroke nextKey(game::Game& game) {
         if (const std::optional<platform::Keystroke> key = game.host.nextKeystroke()) {
             return *key;
         }
-        // Waiting for the player: show the line and the caret, then sleep
-        // until something happens.
-        screen::presentIfChanged(game);
+        // Waiting for the player: waitForInput shows the line and the caret,
+        // then sleeps until something happens.
         screen::waitForInput(game);
     }
 }

@@ -1,5 +1,4 @@
-// The text printNumber prints: a sign place, the digits, one trailing blank.
-#include "screen/services.h"
+#include "screen/number_text.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,7 @@
 #include "screen/services.h"
 
 #include "screen/failure.h"
+#include "screen/number_text.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -45,8 +45,4 @@ void presentIfChanged(game::Game& game);
 // What the polling loops do between empty polls: sleep until the next event.
 void waitForInput(game::Game& game);
 
-// Number text: sign place, digits, one trailing blank.
-std::string numberText(std::int16_t value);
-std::string numberText(double value);
-
 } // namespace screen

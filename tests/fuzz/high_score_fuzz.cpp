@@ -9,6 +9,7 @@
 #include "highscores/top_ten.h"
 #include "screen/cp437.h"
 #include "screen/font.h"
+#include "screen/number_text.h"
 #include "screen/services.h"
 #include "tests/fuzz/end_of_game.h"
 

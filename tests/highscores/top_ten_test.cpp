@@ -2,6 +2,7 @@
 #include "highscores/top_ten.h"
 #include "screen/cp437.h"
 #include "screen/failure.h"
+#include "screen/number_text.h"
 #include "screen/score_sheet.h"
 #include "tests/support/test_game.h"
 

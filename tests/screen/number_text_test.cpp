@@ -1,4 +1,4 @@
-#include "screen/services.h"
+#include "screen/number_text.h"
 
 #include <cfloat>
 #include <cmath>

@@ -6,7 +6,7 @@
 // script before their own scripts: putImageData wrapped to note the time of
 // each frame, and a keydown listener ahead of the page's own.
 //
-//   node tools/bench/web/measure.mjs [--site DIR] [--runs N] [--idle-seconds S] [--keys N]
+//   node benchmarks/web/measure.mjs [--site DIR] [--runs N] [--idle-seconds S] [--keys N]
 //
 // Exits 0 when every figure could be measured, met or not, 1 when not.
 import { execFileSync } from 'node:child_process';
@@ -16,11 +16,11 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { parseArgs } from 'node:util';
-import { launchChromium } from '../../../tests/web/lib/browser.mjs';
-import { SiteDir } from '../../../tests/web/lib/frames.mjs';
-import { gameState, openGame, settled, startPlaying } from '../../../tests/web/lib/game.mjs';
-import { parseKeyScript, sendPress } from '../../../tests/web/lib/keys.mjs';
-import { serveDirectory } from '../../../tests/web/lib/server.mjs';
+import { launchChromium } from '../../tests/web/lib/browser.mjs';
+import { SiteDir } from '../../tests/web/lib/frames.mjs';
+import { gameState, openGame, settled, startPlaying } from '../../tests/web/lib/game.mjs';
+import { parseKeyScript, sendPress } from '../../tests/web/lib/keys.mjs';
+import { serveDirectory } from '../../tests/web/lib/server.mjs';
 
 const BareDir = join(dirname(fileURLToPath(import.meta.url)), 'bare');
 const LoadTimeout = 30_000;

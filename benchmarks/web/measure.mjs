@@ -1,12 +1,13 @@
 // Measures the game's page against the bare page beside it (bare/) in
-// Debian's Chromium, headless, and prints the figures as tools/benchmark
-// prints the desktop's: page load to the first frame, key to frame over
-// hold toggles, the work of an idle page, the site's size gzipped. Both
-// pages run in the same browser with the same probe, installed by this
-// script before their own scripts: putImageData wrapped to note the time of
-// each frame, and a keydown listener ahead of the page's own.
+// Debian's Chromium, headless, and prints the figures in the table the
+// window's are printed in (../table.mjs): page load to the first frame, key
+// to frame over hold toggles, the work of an idle page, the site's size
+// gzipped. Both pages run in the same browser with the same probe,
+// installed by this script before their own scripts: putImageData wrapped
+// to note the time of each frame, and a keydown listener ahead of the
+// page's own.
 //
-//   node tools/bench/web/measure.mjs [--site DIR] [--runs N] [--idle-seconds S] [--keys N]
+//   node benchmarks/web/measure.mjs [--site DIR] [--runs N] [--idle-seconds S] [--keys N]
 //
 // Exits 0 when every figure could be measured, met or not, 1 when not.
 import { execFileSync } from 'node:child_process';
@@ -16,11 +17,13 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { parseArgs } from 'node:util';
-import { launchChromium } from '../../../tests/web/lib/browser.mjs';
-import { SiteDir } from '../../../tests/web/lib/frames.mjs';
-import { gameState, openGame, settled, startPlaying } from '../../../tests/web/lib/game.mjs';
-import { parseKeyScript, sendPress } from '../../../tests/web/lib/keys.mjs';
-import { serveDirectory } from '../../../tests/web/lib/server.mjs';
+import { launchChromium } from '../../tests/web/lib/browser.mjs';
+import { SiteDir } from '../../tests/web/lib/frames.mjs';
+import { gameState, openGame, settled, startPlaying } from '../../tests/web/lib/game.mjs';
+import { parseKeyScript, sendPress } from '../../tests/web/lib/keys.mjs';
+import { serveDirectory } from '../../tests/web/lib/server.mjs';
+import { clockTicks, cpuTime } from '../proc.mjs';
+import { count, header, met, ms, note, ratio, row, stats } from '../table.mjs';
 
 const BareDir = join(dirname(fileURLToPath(import.meta.url)), 'bare');
 const LoadTimeout = 30_000;
@@ -40,16 +43,9 @@ const { values: options } = parseArgs({
         keys: { type: 'string', default: '50' },
     },
 });
-const count = (name) => {
-    const value = Number(options[name]);
-    if (!Number.isInteger(value) || value < 1) {
-        throw new Error(`--${name} '${options[name]}' is not a count`);
-    }
-    return value;
-};
-const runs = count('runs');
-const idleSeconds = count('idle-seconds');
-const keyCount = count('keys');
+const runs = count(options, 'runs');
+const idleSeconds = count(options, 'idle-seconds');
+const keyCount = count(options, 'keys');
 
 // Runs in each page before its own scripts.
 function probe() {
@@ -144,27 +140,6 @@ function processTree(root) {
     return tree;
 }
 
-// A process's CPU time, or null once it is gone: utime + stime in clock
-// ticks, and each thread's time on a CPU in ns and its context switches
-// (each a wakeup of a thread that sleeps), by thread id.
-function cpuTime(pid) {
-    try {
-        const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
-        const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-        const threads = new Map();
-        for (const tid of readdirSync(`/proc/${pid}/task`)) {
-            const task = `/proc/${pid}/task/${tid}`;
-            const ns = Number(readFileSync(`${task}/schedstat`, 'utf8').split(' ')[0]);
-            const switches = readFileSync(`${task}/status`, 'utf8').match(/ctxt_switches:\s*\d+/g)
-                .reduce((sum, line) => sum + Number(line.split(/\s+/)[1]), 0);
-            threads.set(Number(tid), { ns, switches });
-        }
-        return { ticks: Number(fields[11]) + Number(fields[12]), threads };
-    } catch {
-        return null;
-    }
-}
-
 // What a process did between two readings: ticks, ns and wakeups of all
 // its threads, and of its main thread alone.
 function cpuSpent(pid, before, after) {
@@ -239,25 +214,9 @@ function siteSize(directory) {
     return size;
 }
 
-// median, min, max, and the 90th percentile
-function stats(values) {
-    const v = [...values].sort((a, b) => a - b);
-    const n = v.length;
-    const median = n % 2 ? v[(n - 1) / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-    return { median, min: v[0], max: v[n - 1], p90: v[Math.min(n - 1, Math.ceil(n * 0.9) - 1)] };
-}
-
-const ms = (value) => value.toFixed(3);
 const kb = (bytes) => (bytes / 1000).toFixed(1);
-const ratio = (a, b) => (b > 0 ? (a / b).toFixed(2) : '-');
-const met = (ok) => (ok ? 'met' : 'NOT met');
-const row = (figure, game = '', bare = '', r = '', target = '', verdict = '') => {
-    console.log(`${figure.padEnd(44)} ${game.padStart(12)} ${bare.padStart(12)} ${r.padStart(7)}  ` +
-                `${target.padEnd(12)} ${verdict}`);
-};
-const note = (text) => console.error(`== tools/benchmark: ${text}`);
 
-// The table, in tools/benchmark's columns.
+// The table, in the columns of the window's.
 function printTable({ chromium, version, loads, keys, idle, size }) {
     const ofLoads = (figure) => ({
         game: stats(loads.game.map((load) => load[figure])),
@@ -267,7 +226,7 @@ function printTable({ chromium, version, loads, keys, idle, size }) {
     const fetched = ofLoads('fetched');
     const heard = stats(keys.map((k) => k.heard));
     const stamp = stats(keys.map((k) => k.stamp));
-    const hz = Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }));
+    const hz = clockTicks();
     const percent = (ticks) => `${((ticks / hz / idleSeconds) * 100).toFixed(2)} %`;
     const range = ({ min, max }) => `${ms(min)}/${ms(max)}`;
 
@@ -279,7 +238,7 @@ function printTable({ chromium, version, loads, keys, idle, size }) {
                 `a fresh browser context for each page`);
     console.log(`Machine: ${cpus()[0]?.model ?? '?'}, ${availableParallelism()} cores`);
     console.log();
-    row('figure', 'game', 'bare', 'ratio', 'target', 'verdict');
+    header();
     row(`page load to first put (median of ${runs})`, `${ms(first.game.median)} ms`,
         `${ms(first.bare.median)} ms`, ratio(first.game.median, first.bare.median), '<= 1.2x bare',
         met(first.game.median <= first.bare.median * 1.2));

@@ -339,9 +339,8 @@ bool isTemporaryName(std::string_view entry, std::string_view leaf) {
         entry.substr(1, leaf.size()) != leaf || entry[leaf.size() + 1] != '.') {
         return false;
     }
-    return std::all_of(entry.end() - SuffixDigits, entry.end(), [](char c) {
-        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-    });
+    return std::all_of(entry.end() - SuffixDigits, entry.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 bool sameFile(const struct stat& one, const struct stat& other) {

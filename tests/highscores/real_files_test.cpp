@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -19,7 +20,6 @@
 #include <iterator>
 #include <optional>
 #include <string>
-#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -331,8 +331,8 @@ TEST_F(RealFiles, OnlyThePlayersOwnLinkIsFollowed) {
         const std::string link = directory + "/vornakip.dat";
         // The player's own link to another user's, which leads to the file.
         const std::string planter = directory + "/planted";
-        ASSERT_EQ(symlink(target.c_str(), way == Way::OwnToPlanted ? planter.c_str() : link.c_str()),
-                  0);
+        ASSERT_EQ(
+            symlink(target.c_str(), way == Way::OwnToPlanted ? planter.c_str() : link.c_str()), 0);
         if (way == Way::OwnToPlanted) {
             ASSERT_EQ(symlink("planted", link.c_str()), 0);
         }
@@ -373,8 +373,7 @@ TEST_F(RealFiles, WhatIsNoOrdinaryFileIsNamedAndLeftAlone) {
          "it is a directory"},
         {"fifo", [](const std::string& name) { (void)!mkfifo(name.c_str(), 0644); },
          "it is not a regular file (a FIFO)"},
-        {"socket",
-         [](const std::string& name) { (void)!mknod(name.c_str(), S_IFSOCK | 0644, 0); },
+        {"socket", [](const std::string& name) { (void)!mknod(name.c_str(), S_IFSOCK | 0644, 0); },
          "it is not a regular file (a socket)"},
         {"dangling", linkTo("nowhere"), "it is a symbolic link to nothing"},
         {"to-directory", linkTo("."), "it is a symbolic link to a directory"},

@@ -22,8 +22,8 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <sys/mount.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -952,15 +952,15 @@ TEST_F(CreateFile, KilledOnTheNamedWayLeavesTemporariesTheNextCreationRemoves) {
         EXPECT_LE(left.size(), whole ? 2U : 1U) << "run " << run;
         leftBehind += static_cast<int>(left.size()) - (whole ? 1 : 0);
         // The next game finds the list or makes it, and tidies up.
-        const platform::FileError next =
-            posix::createFile(name, list, posix::TemporaryFile::Named);
+        const platform::FileError next = posix::createFile(name, list, posix::TemporaryFile::Named);
         EXPECT_EQ(next, whole ? EEXIST : 0) << "run " << run << ": " << std::strerror(next);
         EXPECT_EQ(listing(runDirectory), std::set<std::string>{"vornakip.dat"}) << "run " << run;
         EXPECT_EQ(contents(runDirectory + "/vornakip.dat"), list) << "run " << run;
     }
     RecordProperty("killedLeavingATemporaryFile", leftBehind);
-    std::cout << Runs << " kills on the named way within " << latest.count() << " us: "
-              << leftBehind << " left a temporary file, all removed by the next creation\n";
+    std::cout << Runs << " kills on the named way within " << latest.count()
+              << " us: " << leftBehind
+              << " left a temporary file, all removed by the next creation\n";
 }
 
 TEST_F(LockFile, WaitsForAnotherProcessToLetGo) {

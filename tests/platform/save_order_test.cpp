@@ -27,7 +27,8 @@ struct Call {
 bool recording = false;
 std::vector<Call> calls;
 
-template <typename Function> Function next(const char* name) {
+template <typename Function>
+Function next(const char* name) {
     return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
 }
 
@@ -37,9 +38,9 @@ extern "C" int fsync(int handle) {
     static const auto real = next<int (*)(int)>("fsync");
     struct stat status {};
     if (recording && ::fstat(handle, &status) == 0) {
-        calls.push_back({S_ISDIR(status.st_mode) ? Call::Kind::FlushDirectory
-                                                 : Call::Kind::FlushFile,
-                         status.st_dev, status.st_ino});
+        calls.push_back(
+            {S_ISDIR(status.st_mode) ? Call::Kind::FlushDirectory : Call::Kind::FlushFile,
+             status.st_dev, status.st_ino});
     }
     return real(handle);
 }
@@ -80,7 +81,8 @@ TEST_P(SaveOrder, FlushesTheFileBeforeItsLinkAndTheDirectoryAfter) {
     const std::vector<std::uint8_t> list(200, 0x5A);
     calls.clear();
     recording = true;
-    const platform::FileError error = posix::createFile(directory + "/vornakip.dat", list, GetParam());
+    const platform::FileError error =
+        posix::createFile(directory + "/vornakip.dat", list, GetParam());
     recording = false;
     ASSERT_EQ(error, 0) << std::strerror(error);
     struct stat file {};

@@ -99,6 +99,53 @@ void fillWithDefaults(game::HighScoreTable& table) {
     }
 }
 
+// Whether a lock error says that another game holds the lock, rather than
+// that the file system has no locks.
+bool heldByAnother(platform::FileError error) {
+    return error == EWOULDBLOCK || error == EAGAIN;
+}
+
+std::string keptLocked() {
+    return "another game kept it locked for " +
+           std::to_string(platform::LockWaitMilliseconds / 1000) + " seconds";
+}
+
+// What stands under the list's name instead of an ordinary file, as the
+// reason the list is not saved; empty for nothing at all, where a new file
+// may be made.
+std::string whatIsThere(const platform::FilePresence& presence) {
+    using platform::FileKind;
+    const char* kind = nullptr;
+    switch (presence.kind) {
+    case FileKind::Missing:
+        return presence.throughLink ? "it is a symbolic link to nothing" : "";
+    case FileKind::Regular:
+        return "";
+    case FileKind::Directory:
+        kind = "a directory";
+        break;
+    case FileKind::Fifo:
+        kind = "a FIFO";
+        break;
+    case FileKind::Socket:
+        kind = "a socket";
+        break;
+    case FileKind::Device:
+        kind = "a device";
+        break;
+    case FileKind::Other:
+        kind = "something other than a regular file";
+        break;
+    }
+    if (presence.throughLink) {
+        return std::string("it is a symbolic link to ") + kind;
+    }
+    if (presence.kind == FileKind::Directory) {
+        return "it is a directory";
+    }
+    return std::string("it is not a regular file (") + kind + ")";
+}
+
 // The file read from the start, left open (and locked, when asked) for the
 // caller when the list came from it.
 HeldList readList(game::Game& game, bool lock) {
@@ -111,8 +158,11 @@ HeldList readList(game::Game& game, bool lock) {
         return held;
     }
     if (!presence.ordinaryFile) {
+        // Anything but an ordinary file counts as missing, but only for
+        // nothing at all may a new file be made.
         fillWithDefaults(game.state.highScoreTable);
         held.found = LoadOutcome::Defaults;
+        held.refusal = whatIsThere(presence);
         return held;
     }
     held.file = host.openFile(HighScoreFileName);
@@ -120,14 +170,28 @@ HeldList readList(game::Game& game, bool lock) {
         screen::reportFailure(game, LoadStep);
         return held;
     }
+    if (!held.file.readable) {
+        // The write-only fall-back: nothing to read the list from, and
+        // what is in the file must not be written over unseen.
+        screen::reportFailure(game, LoadStep);
+        closeOrReport(game, held.file.handle, LoadStep);
+        held.file = {-1, EACCES, false};
+        return held;
+    }
     if (lock) {
-        // Saving without the lock is still better than not saving at all (a
-        // file system without locks would then never keep a list).
         if (const platform::FileError error = host.lockFile(held.file.handle)) {
             screen::reportFailure(game, LoadStep);
-            host.reportProblem(std::string(HighScoreFileName) + " could not be locked (" +
-                               reason(error) +
-                               "); a game ending at the same time may lose its entry");
+            if (heldByAnother(error)) {
+                // Saving now could lose the other game's entry: the list is
+                // read and shown, and the file left as it is.
+                held.refusal = keptLocked();
+            } else {
+                // A file system without locks would otherwise never keep a
+                // list: the save goes ahead without the lock.
+                host.reportProblem(std::string(HighScoreFileName) + " could not be locked (" +
+                                   reason(error) +
+                                   "); a game ending at the same time may lose its entry");
+            }
         }
     }
     // A shorter file reads as if zero bytes followed it; bytes past the
@@ -137,6 +201,7 @@ HeldList readList(game::Game& game, bool lock) {
         screen::reportFailure(game, LoadStep);
         closeOrReport(game, held.file.handle, LoadStep);
         held.file = {-1, read.error, false};
+        held.refusal.clear();
         return held;
     }
     held.beforeBytes = read.bytes;
@@ -255,6 +320,13 @@ HeldList holdHighScores(game::Game& game) {
 SaveOutcome saveHighScores(game::Game& game, HeldList& held) {
     const HighScoreImage image = imageOfTable(game.state.cipherAlphabet, game.state.highScoreTable);
     const LoadOutcome found = std::exchange(held.found, LoadOutcome::Unreadable);
+    if (!held.refusal.empty() && found != LoadOutcome::Unreadable) {
+        reportNotSaved(game, held.refusal);
+        if (found == LoadOutcome::FromFile) {
+            closeOrReport(game, held.file.handle, SaveStep);
+        }
+        return SaveOutcome::NotSaved;
+    }
     switch (found) {
     case LoadOutcome::FromFile:
         return writeInPlace(game, held, image);
@@ -262,6 +334,13 @@ SaveOutcome saveHighScores(game::Game& game, HeldList& held) {
         const platform::FileError error = game.host.createFile(HighScoreFileName, image);
         if (error == EEXIST) {
             return SaveOutcome::FileAppeared;
+        }
+        // A host whose creation takes the lock (the browser's) gives up as
+        // lockFile does when another game keeps it.
+        if (heldByAnother(error)) {
+            screen::reportFailure(game, SaveStep);
+            reportNotSaved(game, keptLocked());
+            return SaveOutcome::NotSaved;
         }
         if (error != 0) {
             screen::reportFailure(game, SaveStep);

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace highscores {
@@ -46,11 +47,18 @@ struct HeldList {
     // puts back.
     HighScoreImage before{};
     std::size_t beforeBytes = 0;
+    // Why the list found must not be written, though it is shown: another
+    // game keeps the file locked, or something that is no ordinary file
+    // (a directory, a FIFO, a link to nothing ...) has the name. Empty when
+    // the save may go ahead.
+    std::string refusal;
 };
 
 // Loads the list again, as loadHighScores does, but keeps the file open and
 // locked. Nothing is held for Defaults and Unreadable; an unreadable list is
-// reported to the player's terminal, since it will not be saved.
+// reported to the player's terminal, since it will not be saved. A lock that
+// another game keeps (EWOULDBLOCK) leaves the list read but not to be
+// written; where there are no locks at all, the save goes ahead without.
 HeldList holdHighScores(game::Game& game);
 
 enum class SaveOutcome {
@@ -62,7 +70,8 @@ enum class SaveOutcome {
 // Writes the whole table to the held file and lets go of it: one 200-byte
 // image at offset 0, flushed to the disk, bytes past the first 200 kept; a
 // write that fails part-way puts the old bytes back. Without a file, a new
-// one is made whole or not at all. An unreadable list is not written over.
+// one is made whole or not at all. An unreadable list is not written over,
+// nor one with a refusal, which is reported instead.
 SaveOutcome saveHighScores(game::Game& game, HeldList& held);
 
 // Holds the file and saves the table as it is.

@@ -29,10 +29,28 @@ using Framebuffer = std::array<std::uint8_t, FramebufferWidth * FramebufferHeigh
 // EACCES, ENOSPC, EIO, ...), so that a caller can tell "missing" from "failed".
 using FileError = int;
 
-// The result of the test for an ordinary file.
+// What a name stands for, as far as the game needs to tell: an ordinary
+// file, nothing, or something else that a list can never be saved in.
+enum class FileKind : std::uint8_t {
+    Missing,
+    Regular,
+    Directory,
+    Fifo,
+    Socket,
+    Device,
+    Other,
+};
+
+// The result of the test for an ordinary file. kind and throughLink say,
+// for a name that is no ordinary file, what stands there instead: a host
+// that leaves them as they are reports a plain missing file.
 struct FilePresence {
     bool ordinaryFile = false;
     FileError error = 0;
+    FileKind kind = FileKind::Missing;
+    // Reached through the player's own symbolic link: with kind Missing, a
+    // link that leads nowhere.
+    bool throughLink = false;
 };
 
 // An open file's handle, or why there is none, and whether the open
@@ -41,7 +59,13 @@ struct OpenedFile {
     int handle = -1;
     FileError error = 0;
     bool writable = false;
+    // False only for the write-only fall-back: the file cannot be read.
+    bool readable = true;
 };
+
+// How long Host::lockFile waits for another game to let go of the lock
+// before it gives up with EWOULDBLOCK (EAGAIN).
+inline constexpr int LockWaitMilliseconds = 10000;
 
 // Bytes moved by a read or a write, and why it stopped short, if it failed.
 struct FileTransfer {
@@ -93,12 +117,13 @@ public:
     // one fail in turn.
     //
     // A symbolic link of that name is followed only when it is the player's
-    // own: one that another user planted (in a shared directory, say) is
-    // never read or written through, and every operation on the name fails
-    // with EPERM.
+    // own, and so is every further link it leads through: one that another
+    // user planted (in a shared directory, say) is never read or written
+    // through, and every operation on the name fails with EPERM.
     //
     // Whether name is an ordinary file (a regular file); a missing file or
-    // anything else of that name, a directory say, is no error.
+    // anything else of that name, a directory say, is no error, and kind
+    // says what is there.
     virtual FilePresence testFile(std::string_view name) = 0;
     // Opens an existing regular file for reading and writing, never
     // truncating it; when reading and writing together is refused, the open
@@ -110,7 +135,9 @@ public:
     // nothing changed, when a file of that name exists or appeared meanwhile.
     virtual FileError createFile(std::string_view name, std::span<const std::uint8_t> bytes) = 0;
     // Takes the advisory lock that two games ending together share, waiting
-    // a little for the other one to let go; closeFile releases it.
+    // at most LockWaitMilliseconds for the other one to let go; closeFile
+    // releases it. EWOULDBLOCK (EAGAIN) says another game holds it still;
+    // any other error, ENOLCK say, that there are no locks to be had here.
     virtual FileError lockFile(int handle) = 0;
     // One read or write at a byte offset; it may move fewer bytes than asked.
     // A read of 0 bytes without an error is the end of the file.

@@ -190,7 +190,13 @@ platform::FilePresence HeadlessHost::testFile(std::string_view name) {
     if (fileSystem.foreignLinks.contains(name)) {
         return {false, EPERM};
     }
-    return {fileSystem.files.contains(name), 0};
+    if (fileSystem.directories.contains(name)) {
+        return {false, 0, platform::FileKind::Directory};
+    }
+    if (fileSystem.files.contains(name)) {
+        return {true, 0, platform::FileKind::Regular};
+    }
+    return {false, 0};
 }
 
 platform::OpenedFile HeadlessHost::openFile(std::string_view name) {
@@ -214,7 +220,7 @@ platform::OpenedFile HeadlessHost::openFile(std::string_view name) {
     }
     const int handle = nextHandle++;
     openFiles[handle] = OpenFile{std::string(name), opened.readable, opened.writable};
-    return {handle, 0, opened.writable};
+    return {handle, 0, opened.writable, opened.readable};
 }
 
 platform::FileError HeadlessHost::createFile(std::string_view name, std::span<const std::uint8_t> bytes) {

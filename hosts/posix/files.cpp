@@ -7,6 +7,7 @@
 #include <climits>
 #include <csignal>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits>
 #include <optional>
@@ -16,6 +17,8 @@
 #include <sys/types.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace hosts::posix {
 
@@ -32,6 +35,8 @@ std::optional<std::string> systemName(std::string_view name) {
 
 // How long lockFile sleeps between its tries.
 constexpr int LockPollMilliseconds = 5;
+// A clean-up holds a temporary file's lock only to check and remove it.
+constexpr int TemporaryLockMilliseconds = 1000;
 
 constexpr auto MaxOffset = static_cast<std::uint64_t>(std::numeric_limits<off_t>::max());
 
@@ -54,8 +59,8 @@ int openAt(int directory, const char* name, int flags, mode_t mode = 0) {
 
 // O_NONBLOCK makes the open of a FIFO return at once instead of waiting for
 // the other end, O_NOCTTY keeps a terminal of that name from becoming ours.
-int openWith(const char* name, int flags) {
-    return openAt(AT_FDCWD, name, flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+int openWith(int directory, const char* name, int flags) {
+    return openAt(directory, name, flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
 }
 
 // The refusals after which less access may still be granted.
@@ -65,14 +70,14 @@ bool accessRefused(int error) {
 }
 
 // An existing file with the widest access it grants; errno tells why not.
-int openExisting(const char* name, int flags) {
+int openExisting(int directory, const char* name, int flags) {
     for (const int access : {O_RDWR, O_WRONLY}) {
-        const int handle = openWith(name, access | flags);
+        const int handle = openWith(directory, name, access | flags);
         if (handle >= 0 || !accessRefused(errno)) {
             return handle;
         }
     }
-    return openWith(name, O_RDONLY | flags);
+    return openWith(directory, name, O_RDONLY | flags);
 }
 
 // Hands out only a regular file, and from now on in blocking mode.
@@ -92,9 +97,9 @@ platform::OpenedFile keepIfRegular(int handle) {
     }
     if (error != 0) {
         ::close(handle);
-        return {-1, error, false};
+        return {-1, error, false, false};
     }
-    return {handle, 0, (flags & O_ACCMODE) != O_RDONLY};
+    return {handle, 0, (flags & O_ACCMODE) != O_RDONLY, (flags & O_ACCMODE) != O_WRONLY};
 }
 
 // The directory part of a name with its final slash; empty for a bare name.
@@ -103,64 +108,176 @@ std::string_view directoryPart(std::string_view name) {
     return slash == std::string_view::npos ? std::string_view{} : name.substr(0, slash + 1);
 }
 
-// What an operation on a name may reach by the link rule, and what is there.
-struct Reach {
-    // The name itself, to be opened without following a final link, or the
-    // target of the player's own link, to be opened as it stands.
-    std::string path;
-    int openFlags = O_NOFOLLOW;
-    struct stat status {};
-    platform::FileError error = 0;
+// A descriptor that closes itself.
+class Descriptor {
+public:
+    Descriptor() = default;
+    explicit Descriptor(int handle) : handle_(handle) {}
+    Descriptor(Descriptor&& other) noexcept : handle_(std::exchange(other.handle_, -1)) {}
+    Descriptor& operator=(Descriptor&& other) noexcept {
+        if (this != &other) {
+            reset(std::exchange(other.handle_, -1));
+        }
+        return *this;
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() { reset(); }
+
+    int get() const { return handle_; }
+    bool valid() const { return handle_ >= 0; }
+    void reset(int handle = -1) {
+        if (handle_ >= 0) {
+            ::close(handle_);
+        }
+        handle_ = handle;
+    }
+
+private:
+    int handle_ = -1;
 };
 
-// From an O_PATH handle on the name itself, its final link not followed.
-Reach reachFrom(int handle, const std::string& name) {
+// As many links as the kernel itself follows in one name.
+constexpr int MaxLinkHops = 40;
+
+// Where the walk of a name ends: the directory holding the final name, that
+// final name (never a link: "." when the walk ends at a directory itself),
+// and what it is.
+struct Reach {
+    Descriptor directory;
+    std::string leaf;
+    struct stat status {};
+    platform::FileError error = 0;
+    // A link of the player's was followed on the way.
+    bool throughLink = false;
+};
+
+// The names of a path onto a stack of what is still to walk, the first on
+// top; empty names (doubled or trailing slashes) walk nowhere.
+void pushParts(std::vector<std::string>& pending, std::string_view path) {
+    std::vector<std::string> parts;
+    std::size_t begin = 0;
+    while (begin <= path.size()) {
+        const std::size_t slash = std::min(path.find('/', begin), path.size());
+        if (slash > begin) {
+            parts.emplace_back(path.substr(begin, slash - begin));
+        }
+        begin = slash + 1;
+    }
+    pending.insert(pending.end(), parts.rbegin(), parts.rend());
+}
+
+Descriptor pathHandle(int directory, const char* name, int flags = 0) {
+    return Descriptor(openAt(directory, name, O_PATH | O_CLOEXEC | flags));
+}
+
+// Walks the name one name at a time under the link rule. Each name is
+// opened with O_NOFOLLOW from the directory walked so far, so the system
+// never follows a link by itself: a link is read through the very handle
+// whose owner was checked, and its target walked the same way.
+Reach reachOf(const std::string& name) {
     Reach reach;
-    if (fstat(handle, &reach.status) != 0) {
-        reach.error = errno;
+    if (name.empty()) {
+        reach.error = ENOENT;
         return reach;
     }
-    if (!S_ISLNK(reach.status.st_mode)) {
-        reach.path = name;
+    Descriptor directory = pathHandle(AT_FDCWD, name.starts_with('/') ? "/" : ".", O_DIRECTORY);
+    std::vector<std::string> pending;
+    pushParts(pending, name);
+    int hops = 0;
+    const auto endAtDirectory = [&]() {
+        reach.leaf = ".";
+        if (fstat(directory.get(), &reach.status) != 0) {
+            reach.error = errno;
+        }
+        reach.directory = std::move(directory);
+    };
+    while (directory.valid()) {
+        if (pending.empty()) {
+            endAtDirectory();
+            return reach;
+        }
+        const std::string part = std::move(pending.back());
+        pending.pop_back();
+        if (part == "." || part == "..") {
+            // Never a link; ".." leads to the directory's own parent, as the
+            // system's walk of a link's target takes it too.
+            if (part == "..") {
+                directory = pathHandle(directory.get(), "..", O_DIRECTORY);
+            }
+            continue;
+        }
+        Descriptor entry = pathHandle(directory.get(), part.c_str(), O_NOFOLLOW);
+        struct stat status {};
+        if (!entry.valid() || fstat(entry.get(), &status) != 0) {
+            reach.error = errno;
+            return reach;
+        }
+        if (S_ISLNK(status.st_mode)) {
+            // A link someone else planted (in a shared directory, say) could
+            // point at any file of the player's.
+            if (status.st_uid != geteuid()) {
+                reach.error = EPERM;
+                return reach;
+            }
+            if (++hops > MaxLinkHops) {
+                reach.error = ELOOP;
+                return reach;
+            }
+            std::array<char, PATH_MAX> target{};
+            const ssize_t length = readlinkat(entry.get(), "", target.data(), target.size());
+            if (length <= 0 || static_cast<std::size_t>(length) == target.size()) {
+                reach.error = length < 0 ? errno : length == 0 ? ENOENT : ENAMETOOLONG;
+                return reach;
+            }
+            reach.throughLink = true;
+            const std::string_view text(target.data(), static_cast<std::size_t>(length));
+            // A relative target starts from the link's directory.
+            if (text.starts_with('/')) {
+                directory = pathHandle(AT_FDCWD, "/", O_DIRECTORY);
+            }
+            pushParts(pending, text);
+            continue;
+        }
+        if (!pending.empty()) {
+            if (!S_ISDIR(status.st_mode)) {
+                reach.error = ENOTDIR;
+                return reach;
+            }
+            directory = std::move(entry);
+            continue;
+        }
+        if (S_ISDIR(status.st_mode)) {
+            directory = std::move(entry);
+            endAtDirectory();
+            return reach;
+        }
+        reach.directory = std::move(directory);
+        reach.leaf = part;
+        reach.status = status;
         return reach;
     }
-    // A link someone else planted (in a shared directory, say) could point
-    // at any file of the player's.
-    if (reach.status.st_uid != geteuid()) {
-        reach.error = EPERM;
-        return reach;
-    }
-    // The target comes from the very link whose owner was checked, so a
-    // link swapped in under the name meanwhile is never the one followed.
-    // What is not checked is the target's own way: its directories and
-    // any further link in a chain are followed whoever owns them.
-    std::array<char, PATH_MAX> target{};
-    const ssize_t length = readlinkat(handle, "", target.data(), target.size());
-    if (length < 0 || static_cast<std::size_t>(length) == target.size()) {
-        reach.error = length < 0 ? errno : ENAMETOOLONG;
-        return reach;
-    }
-    const std::string_view text(target.data(), static_cast<std::size_t>(length));
-    // A relative target starts from the link's directory.
-    reach.path =
-        text.starts_with('/') ? std::string(text) : std::string(directoryPart(name)).append(text);
-    reach.openFlags = 0;
-    if (stat(reach.path.c_str(), &reach.status) != 0) {
-        reach.error = errno;
-    }
+    reach.error = errno;
     return reach;
 }
 
-Reach reachOf(const std::string& name) {
-    const int handle = openAt(AT_FDCWD, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-    if (handle < 0) {
-        Reach none;
-        none.error = errno;
-        return none;
+platform::FileKind kindOf(mode_t mode) {
+    if (S_ISREG(mode)) {
+        return platform::FileKind::Regular;
     }
-    Reach reach = reachFrom(handle, name);
-    ::close(handle);
-    return reach;
+    if (S_ISDIR(mode)) {
+        return platform::FileKind::Directory;
+    }
+    if (S_ISFIFO(mode)) {
+        return platform::FileKind::Fifo;
+    }
+    if (S_ISSOCK(mode)) {
+        return platform::FileKind::Socket;
+    }
+    if (S_ISCHR(mode) || S_ISBLK(mode)) {
+        return platform::FileKind::Device;
+    }
+    return platform::FileKind::Other;
 }
 
 // Writes all the bytes from offset 0, going on after short writes, and
@@ -213,36 +330,119 @@ std::optional<platform::FileError> createUnnamed(int directory, const std::strin
     return error;
 }
 
+// The name of a named temporary file for leaf: "." + leaf + "." + eight
+// lowercase hex digits.
+constexpr std::size_t SuffixDigits = 8;
+
+bool isTemporaryName(std::string_view entry, std::string_view leaf) {
+    if (entry.size() != leaf.size() + 2 + SuffixDigits || !entry.starts_with('.') ||
+        entry.substr(1, leaf.size()) != leaf || entry[leaf.size() + 1] != '.') {
+        return false;
+    }
+    return std::all_of(entry.end() - SuffixDigits, entry.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+bool sameFile(const struct stat& one, const struct stat& other) {
+    return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
+// Whether entry of the directory is still the file that status describes.
+bool stillNamed(int directory, const char* entry, const struct stat& status) {
+    struct stat now {};
+    return fstatat(directory, entry, &now, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(now, status);
+}
+
+// Removes the named temporary files for leaf that games killed while making
+// the list left behind. Each maker holds its file's lock until it is done,
+// so a lock that can be taken is one whose maker is gone. Only a regular
+// file of the player's is touched, never through a link, and it is removed
+// only while its name still holds the very file whose lock was taken.
+void removeLeftovers(int directory, std::string_view leaf) {
+    const int listing = openAt(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0) {
+        return;
+    }
+    DIR* entries = fdopendir(listing);
+    if (entries == nullptr) {
+        ::close(listing);
+        return;
+    }
+    std::vector<std::string> candidates;
+    while (const dirent* entry = readdir(entries)) {
+        if (isTemporaryName(entry->d_name, leaf)) {
+            candidates.emplace_back(entry->d_name);
+        }
+    }
+    closedir(entries);
+    for (const std::string& candidate : candidates) {
+        struct stat status {};
+        if (fstatat(directory, candidate.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(status.st_mode) || status.st_uid != geteuid()) {
+            continue;
+        }
+        const Descriptor file(openAt(directory, candidate.c_str(),
+                                     O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        struct stat opened {};
+        if (!file.valid() || fstat(file.get(), &opened) != 0 || !sameFile(opened, status) ||
+            flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
+            continue;
+        }
+        if (stillNamed(directory, candidate.c_str(), opened)) {
+            unlinkat(directory, candidate.c_str(), 0);
+        }
+    }
+}
+
 // Where no unnamed file can be made: a named temporary file beside the new
-// one, linked in once whole and then removed. Only a crash between its
-// creation and its removal can leave it behind.
+// one, locked while it lives, linked in once whole and then removed. A crash
+// between its creation and its removal leaves it behind, for the next named
+// creation to remove.
 platform::FileError createNamed(int directory, const std::string& leaf, std::span<const std::uint8_t> bytes) {
+    removeLeftovers(directory, leaf);
     std::string temporary;
-    int handle = -1;
+    Descriptor handle;
     // O_EXCL settles a clash; the process and the moment only make one rare.
     std::uint64_t seed =
         (static_cast<std::uint64_t>(getpid()) << 32U) ^
         static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-    for (int attempt = 0; attempt < 100 && handle < 0; ++attempt) {
+    for (int attempt = 0; attempt < 100 && !handle.valid(); ++attempt) {
         seed = seed * 6364136223846793005U + 1442695040888963407U;
-        std::array<char, 9> suffix{};
+        std::array<char, SuffixDigits + 1> suffix{};
         std::snprintf(suffix.data(), suffix.size(), "%08x", static_cast<unsigned>(seed >> 32U));
         temporary = "." + leaf + "." + suffix.data();
-        handle = openAt(directory, temporary.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0666);
-        if (handle < 0 && errno != EEXIST) {
-            return errno;
+        handle.reset(
+            openAt(directory, temporary.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0666));
+        if (!handle.valid()) {
+            if (errno != EEXIST) {
+                return errno;
+            }
+            continue;
+        }
+        // Another game's clean-up may take the new file's lock before this
+        // one does, and remove it; then another name is tried. Where the file
+        // system has no locks, no clean-up can take one either.
+        const platform::FileError locked = lockFile(handle.get(), TemporaryLockMilliseconds);
+        struct stat status {};
+        const bool stillOurs =
+            fstat(handle.get(), &status) == 0 && stillNamed(directory, temporary.c_str(), status);
+        if (locked == EWOULDBLOCK || !stillOurs) {
+            if (stillOurs) {
+                unlinkat(directory, temporary.c_str(), 0);
+            }
+            handle.reset();
         }
     }
-    if (handle < 0) {
-        // Not EEXIST: that would say the file itself appeared.
-        return EAGAIN;
+    if (!handle.valid()) {
+        // Neither EEXIST, which would say the file itself appeared, nor
+        // EAGAIN, which would say another game holds its lock.
+        return EBUSY;
     }
-    platform::FileError error = fillAndFlush(handle, bytes);
+    platform::FileError error = fillAndFlush(handle.get(), bytes);
     if (error == 0 && linkat(directory, temporary.c_str(), directory, leaf.c_str(), 0) != 0) {
         error = errno;
     }
     unlinkat(directory, temporary.c_str(), 0);
-    ::close(handle);
     return error;
 }
 
@@ -255,13 +455,15 @@ platform::FilePresence testFile(std::string_view name) {
     }
     const Reach reach = reachOf(*path);
     if (reach.error != 0) {
-        // A missing file, or a name whose directory part is a file, is simply absent.
+        // A missing file, or a name whose directory part is a file, is simply
+        // absent; through a link, the link leads nowhere.
         if (reach.error == ENOENT || reach.error == ENOTDIR) {
-            return {false, 0};
+            return {false, 0, platform::FileKind::Missing, reach.throughLink};
         }
         return {false, reach.error};
     }
-    return {S_ISREG(reach.status.st_mode), 0};
+    const platform::FileKind kind = kindOf(reach.status.st_mode);
+    return {kind == platform::FileKind::Regular, 0, kind, reach.throughLink};
 }
 
 platform::OpenedFile openFile(std::string_view name) {
@@ -280,7 +482,7 @@ platform::OpenedFile openFile(std::string_view name) {
     if (!S_ISREG(reach.status.st_mode)) {
         return {-1, notRegularFileError(reach.status.st_mode), false};
     }
-    const int handle = openExisting(reach.path.c_str(), reach.openFlags);
+    const int handle = openExisting(reach.directory.get(), reach.leaf.c_str(), O_NOFOLLOW);
     if (handle < 0) {
         return {-1, errno, false};
     }
@@ -341,7 +543,8 @@ platform::FileError closeFile(int handle) {
     return ::close(handle) == 0 ? 0 : errno;
 }
 
-platform::FileError createFile(std::string_view name, std::span<const std::uint8_t> bytes) {
+platform::FileError createFile(std::string_view name, std::span<const std::uint8_t> bytes,
+                     TemporaryFile temporary) {
     const std::optional<std::string> path = systemName(name);
     if (!path) {
         return EINVAL;
@@ -350,27 +553,32 @@ platform::FileError createFile(std::string_view name, std::span<const std::uint8
     // into place fail with EEXIST, so this needs no check of its own.
     const std::string_view prefix = directoryPart(*path);
     const std::string leaf = path->substr(prefix.size());
-    const std::string directoryName = prefix.empty() ? std::string(".") : std::string(prefix);
     // Everything happens in this one directory, whatever its name comes to
-    // mean meanwhile, and it is opened for reading so that it can be flushed.
-    const int directory =
-        openAt(AT_FDCWD, directoryName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (directory < 0) {
+    // mean meanwhile, reached under the link rule and opened for reading so
+    // that it can be flushed.
+    const Reach reach = reachOf(prefix.empty() ? std::string(".") : std::string(prefix));
+    if (reach.error != 0) {
+        return reach.error;
+    }
+    if (!S_ISDIR(reach.status.st_mode)) {
+        return ENOTDIR;
+    }
+    const Descriptor directory(
+        openAt(reach.directory.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!directory.valid()) {
         return errno;
     }
-    platform::FileError error = 0;
-    if (const std::optional<platform::FileError> unnamed = createUnnamed(directory, leaf.c_str(), bytes)) {
-        error = *unnamed;
-    } else {
-        error = createNamed(directory, leaf, bytes);
+    std::optional<platform::FileError> unnamed;
+    if (temporary == TemporaryFile::UnnamedWherePossible) {
+        unnamed = createUnnamed(directory.get(), leaf, bytes);
     }
+    platform::FileError error = unnamed ? *unnamed : createNamed(directory.get(), leaf, bytes);
     // The new name reaches the disk only with its directory. Should that
     // flush fail, the whole file stays: another game may have found it
     // already, and removing it could lose that game's list.
     if (error == 0) {
-        error = flushFile(directory);
+        error = flushFile(directory.get());
     }
-    ::close(directory);
     return error;
 }
 

@@ -11,16 +11,21 @@
 
 namespace hosts::posix {
 
-// Every operation that takes a name refuses, with EPERM, to go through a
-// symbolic link of that name that the effective user does not own; the
-// player's own link is followed. Only that final name is checked: where the
-// player's link leads, further links are followed whoever owns them.
-// createFile follows no link at all: any link of that name is EEXIST.
+// Every operation that takes a name walks it itself, one name at a time from
+// the working directory (or the root), and refuses with EPERM to go through
+// any symbolic link on the way that the effective user does not own: the
+// player's own links are followed, at most 40 of them (ELOOP), each read
+// only once its owner is checked, so the system never resolves a link that
+// was not. createFile follows no link in the final name: any link of that
+// name is EEXIST.
 //
-// A regular file, so far as the link rule allows. Anything else of that
-// name, or nothing at all, is no error; other failures of lstat or stat are.
+// A regular file, so far as the link rule allows, and what stands there
+// otherwise (kind, and whether the player's own link led there). Anything
+// else of that name, or nothing at all, is no error; other failures of the
+// walk are.
 platform::FilePresence testFile(std::string_view name);
-// An existing file: read-write, else write-only, else read-only; never
+// An existing file: read-write, else write-only (readable false), else
+// read-only; never
 // truncates, never creates (ENOENT). Only a regular file is ever handed out:
 // a directory fails with EISDIR, a FIFO, device or socket with ENXIO, and a
 // FIFO can never make the open wait.
@@ -30,9 +35,17 @@ platform::OpenedFile openFile(std::string_view name);
 // and the file is linked in under name only if nothing of that name exists
 // by then (EEXIST otherwise); the directory is flushed after. A crash at any
 // point leaves either no file or the whole one, and nothing else.
-platform::FileError createFile(std::string_view name, std::span<const std::uint8_t> bytes);
+//
+// Where the system cannot make an unnamed file (or when asked, for tests),
+// a named temporary file ".<name>.XXXXXXXX" (eight hex digits) takes its
+// place, locked by its maker while it lives. A crash can leave one behind;
+// the next named creation in that directory removes every such leftover of
+// the player's whose lock it can take, so never one a living game uses.
+enum class TemporaryFile { UnnamedWherePossible, Named };
+platform::FileError createFile(std::string_view name, std::span<const std::uint8_t> bytes,
+                     TemporaryFile temporary = TemporaryFile::UnnamedWherePossible);
 // How long lockFile waits for another game to release the lock.
-inline constexpr int LockWaitMilliseconds = 5000;
+inline constexpr int LockWaitMilliseconds = platform::LockWaitMilliseconds;
 // An exclusive flock on the open file, waited for at most waitMilliseconds;
 // EWOULDBLOCK when another holder keeps it longer. Released when the handle
 // is closed.

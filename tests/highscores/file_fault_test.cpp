@@ -86,6 +86,8 @@ const char* errorName(int error) {
         return "EIO";
     case EROFS:
         return "EROFS";
+    case EWOULDBLOCK:
+        return "EWOULDBLOCK";
     default:
         return "E?";
     }
@@ -209,7 +211,8 @@ struct FaultCase {
     // The fault is met once the name is typed, when the list is read again
     // under the lock and saved: the player is told about it.
     bool reported = false;
-    // The list cannot be read again: it is shown but not written over.
+    // The list cannot be read again, or not under the lock: it is shown but
+    // not written over.
     bool rereadFails = false;
     // Undoing the failed write fails as well: the file cannot be put back.
     bool undoFails = false;
@@ -300,6 +303,11 @@ std::vector<FaultCase> allCases() {
                          true,
                          false,
                          true});
+    }
+    // Another game keeps the lock: the list is read and shown as it stands,
+    // and the file keeps its old bytes.
+    for (const OldFile old : {OldFile::RealSave, OldFile::Short15, OldFile::Long300}) {
+        cases.push_back({old, {{FileOperation::Lock, EWOULDBLOCK, 1}}, {}, true, true});
     }
     return cases;
 }

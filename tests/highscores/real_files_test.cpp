@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -19,7 +20,9 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -45,7 +48,10 @@ public:
                                    std::span<const std::uint8_t> bytes) override {
         return posix::createFile(name, bytes);
     }
-    platform::FileError lockFile(int handle) override { return posix::lockFile(handle); }
+    platform::FileError lockFile(int handle) override {
+        return posix::lockFile(handle, lockWaitMilliseconds);
+    }
+    int lockWaitMilliseconds = posix::LockWaitMilliseconds;
     platform::FileTransfer readFile(int handle, std::uint64_t offset,
                                     std::span<std::uint8_t> into) override {
         return posix::readFile(handle, offset, into);
@@ -69,6 +75,21 @@ public:
         HeadlessHost::waitForEvent();
     }
     std::function<void()> beforeNamesEnter;
+    // Where the lines given to the terminal are written as well, if anywhere.
+    int problemsTo = -1;
+    void reportProblem(std::string_view line) override {
+        HeadlessHost::reportProblem(line);
+        if (problemsTo >= 0) {
+            const std::string text = std::string(line) + "\n";
+            (void)!::write(problemsTo, text.data(), text.size());
+        }
+    }
+};
+
+// How a child's game is set up beyond its directory, total and name.
+struct ChildOptions {
+    int problemsTo = -1;
+    int lockWaitMilliseconds = posix::LockWaitMilliseconds;
 };
 
 // What a child's game ended with, as its exit status: 10 plus the lines it
@@ -77,11 +98,14 @@ constexpr int Ended = 10;
 
 // One game's last phase in the current directory, in this (child) process.
 [[noreturn]] void playLastPhase(const std::string& directory, std::int16_t total,
-                                std::string_view name, std::function<void()> beforeNamesEnter) {
+                                std::string_view name, std::function<void()> beforeNamesEnter,
+                                ChildOptions options = {}) {
     if (chdir(directory.c_str()) != 0) {
         _exit(2);
     }
     RealFilesHost host;
+    host.problemsTo = options.problemsTo;
+    host.lockWaitMilliseconds = options.lockWaitMilliseconds;
     const auto game = std::make_unique<game::Game>(host);
     testing_support::prepareGame(*game);
     for (int row = 1; row <= game::ScoreRow::Count; ++row) {
@@ -294,15 +318,27 @@ TEST_F(RealFiles, OnlyThePlayersOwnLinkIsFollowed) {
         GTEST_SKIP() << "a link owned by another user can be made only as root";
     }
     const Bytes victim = {'e', 'x', 'p', 'o', 'r', 't', ' ', 'P', 'S', '1', '\n'};
-    for (const bool planted : {true, false}) {
-        SCOPED_TRACE(planted ? "planted by another user" : "the player's own");
-        const std::string directory = freshDirectory(planted ? "planted" : "own");
-        const std::string target = freshDirectory(planted ? "victim" : "elsewhere") + "/list";
+    enum class Way { Planted, OwnToPlanted, Own };
+    for (const Way way : {Way::Planted, Way::OwnToPlanted, Way::Own}) {
+        const bool planted = way != Way::Own;
+        const char* const names[] = {"planted", "own-to-planted", "own"};
+        const char* const wayName = names[static_cast<int>(way)];
+        SCOPED_TRACE(wayName);
+        const std::string directory = freshDirectory(wayName);
+        const std::string target =
+            freshDirectory(std::string(planted ? "victim-" : "elsewhere-") + wayName) + "/list";
         write(target, planted ? victim : imageOf(defaults()));
         const std::string link = directory + "/vornakip.dat";
-        ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+        // The player's own link to another user's, which leads to the file.
+        const std::string planter = directory + "/planted";
+        ASSERT_EQ(
+            symlink(target.c_str(), way == Way::OwnToPlanted ? planter.c_str() : link.c_str()), 0);
+        if (way == Way::OwnToPlanted) {
+            ASSERT_EQ(symlink("planted", link.c_str()), 0);
+        }
         if (planted) {
-            ASSERT_EQ(lchown(link.c_str(), 65534, 65534), 0) << std::strerror(errno);
+            const std::string& foreign = way == Way::OwnToPlanted ? planter : link;
+            ASSERT_EQ(lchown(foreign.c_str(), 65534, 65534), 0) << std::strerror(errno);
         }
         const pid_t child = startChild([&] { playLastPhase(directory, 120, "Uhri", nullptr); });
         const int status = waitStatus(child);
@@ -318,6 +354,96 @@ TEST_F(RealFiles, OnlyThePlayersOwnLinkIsFollowed) {
         }
         EXPECT_TRUE(std::filesystem::is_symlink(link)) << "the link itself stays";
     }
+}
+
+// Whatever stands under the list's name that is no ordinary file: the list
+// is shown from the defaults, nothing is written anywhere, and one line
+// says what is there.
+TEST_F(RealFiles, WhatIsNoOrdinaryFileIsNamedAndLeftAlone) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& name)> make;
+        const char* reason;
+    };
+    const auto linkTo = [](const std::string& target) {
+        return [target](const std::string& name) { (void)!symlink(target.c_str(), name.c_str()); };
+    };
+    const Case cases[] = {
+        {"directory", [](const std::string& name) { std::filesystem::create_directory(name); },
+         "it is a directory"},
+        {"fifo", [](const std::string& name) { (void)!mkfifo(name.c_str(), 0644); },
+         "it is not a regular file (a FIFO)"},
+        {"socket", [](const std::string& name) { (void)!mknod(name.c_str(), S_IFSOCK | 0644, 0); },
+         "it is not a regular file (a socket)"},
+        {"dangling", linkTo("nowhere"), "it is a symbolic link to nothing"},
+        {"to-directory", linkTo("."), "it is a symbolic link to a directory"},
+        {"to-full", linkTo("/dev/full"), "it is a symbolic link to a device"},
+        {"to-zero", linkTo("/dev/zero"), "it is a symbolic link to a device"},
+        {"to-null", linkTo("/dev/null"), "it is a symbolic link to a device"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string directory = freshDirectory(c.what);
+        const std::string name = directory + "/vornakip.dat";
+        c.make(name);
+        std::error_code error;
+        ASSERT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(name, error)));
+        int lines[2];
+        ASSERT_EQ(pipe(lines), 0);
+        const pid_t child = startChild([&] {
+            close(lines[0]);
+            playLastPhase(directory, 120, "Nimi", nullptr, {lines[1]});
+        });
+        close(lines[1]);
+        std::string said;
+        char byte = 0;
+        while (read(lines[0], &byte, 1) == 1) {
+            said += byte;
+        }
+        close(lines[0]);
+        const int status = waitStatus(child);
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), Ended + 1);
+        EXPECT_EQ(said, std::string("the top-ten list could not be saved in vornakip.dat: ") +
+                            c.reason + "\n");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory), {}), 1)
+            << "nothing was made beside it";
+    }
+}
+
+// Another game holds the lock for longer than the wait: this one shows the
+// list, leaves the file as it is, and says why. (The wait is cut short here
+// so that the test need not wait the game's ten seconds.)
+TEST_F(RealFiles, AListAnotherGameKeepsLockedIsLeftAsItIs) {
+    const std::string directory = freshDirectory("locked");
+    game::HighScoreTable old = defaults();
+    old[1] = {nameField("Toinen"), 300};
+    const Bytes before = imageOf(old);
+    const std::string list = directory + "/vornakip.dat";
+    write(list, before);
+    const int other = open(list.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+    int lines[2];
+    ASSERT_EQ(pipe(lines), 0);
+    const pid_t child = startChild([&] {
+        close(lines[0]);
+        playLastPhase(directory, 120, "Nimi", nullptr, {lines[1], 50});
+    });
+    close(lines[1]);
+    std::string said;
+    char byte = 0;
+    while (read(lines[0], &byte, 1) == 1) {
+        said += byte;
+    }
+    close(lines[0]);
+    const int status = waitStatus(child);
+    close(other);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), Ended + 1);
+    EXPECT_EQ(said, "the top-ten list could not be saved in vornakip.dat: another game kept it "
+                    "locked for 10 seconds\n");
+    EXPECT_EQ(contents(list), before);
 }
 
 } // namespace

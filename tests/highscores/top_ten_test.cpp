@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
 #include <optional>
@@ -341,6 +342,125 @@ TEST_F(TopTen, AFailingSaveStillShowsTheListAndWaits) {
     EXPECT_TRUE(host.fileSystem.files.empty());
     EXPECT_EQ(readText(host.lastPresented.value(), 1, 1, 25), "Tämän hetkinen top-10 on:"_cp437);
     EXPECT_TRUE(host.script.empty());
+}
+
+// The list with a new entry "Nimi" of 120, as a game that qualifies shows it.
+HighScoreTable withNimi(HighScoreTable table) {
+    highscores::insertHighScore(table, 120, nameField("Nimi"));
+    return table;
+}
+
+HighScoreTable defaultList() {
+    HighScoreTable table;
+    for (game::HighScoreEntry& entry : table.items) {
+        entry = {nameField("Ei tulosta"), 0};
+    }
+    return table;
+}
+
+// Another game keeps the lock past the wait: nothing is written without
+// it, the list is shown all the same, and one line says why. Where there
+// are no locks to be had, the save goes ahead without, and says so.
+struct LockCase {
+    int error;
+    bool saved;
+    const char* line;
+};
+struct TopTenLock : TopTen, testing::WithParamInterface<LockCase> {};
+
+TEST_P(TopTenLock, IsWaitedForButNeverSavedWithoutWhileAnotherGameHoldsIt) {
+    const LockCase& c = GetParam();
+    const HighScoreTable old = tableOf({300, 250, 200, 150, 100, 90, 80, 70, 60, 50});
+    putFile(old);
+    host.fileSystem.faults = {{hosts::headless::FileOperation::Lock, c.error, 1}};
+    finishSheet(120);
+    EXPECT_EQ(run("Nimi <Enter> <Shift>"), std::nullopt);
+    expectListShown(withNimi(old));
+    EXPECT_EQ(fileTable(), c.saved ? withNimi(old) : old);
+    EXPECT_EQ(host.unlockedWrites, c.saved ? 1 : 0);
+    EXPECT_EQ(host.problems, std::vector<std::string>{c.line});
+    EXPECT_EQ(host.openFileCount(), 0);
+    EXPECT_TRUE(host.script.empty()) << "the final key was awaited";
+}
+
+constexpr const char* KeptLocked =
+    "the top-ten list could not be saved in vornakip.dat: another game kept it locked for 10 "
+    "seconds";
+
+INSTANTIATE_TEST_SUITE_P(
+    LockErrors, TopTenLock,
+    testing::Values(
+        LockCase{EWOULDBLOCK, false, KeptLocked}, LockCase{EAGAIN, false, KeptLocked},
+        LockCase{ENOLCK, true,
+                 "vornakip.dat could not be locked (No locks available); a game ending at the "
+                 "same time may lose its entry"},
+        LockCase{EOPNOTSUPP, true,
+                 "vornakip.dat could not be locked (Operation not supported); a game ending at "
+                 "the same time may lose its entry"},
+        LockCase{EINVAL, true,
+                 "vornakip.dat could not be locked (Invalid argument); a game ending at the same "
+                 "time may lose its entry"}),
+    [](const testing::TestParamInfo<LockCase>& c) {
+        return std::to_string(c.index) + (c.param.saved ? "_SavedWithout" : "_NotSaved");
+    });
+
+// The browser's creation of a first list takes the lock too, and gives up
+// with EAGAIN as its lockFile does.
+TEST_F(TopTen, AFirstListAnotherGameKeepsLockedIsNotMade) {
+    host.fileSystem.faults = {{hosts::headless::FileOperation::Create, EAGAIN, 1}};
+    finishSheet(120);
+    EXPECT_EQ(run("Nimi <Enter> <Shift>"), std::nullopt);
+    expectListShown(withNimi(defaultList()));
+    EXPECT_TRUE(host.fileSystem.files.empty());
+    EXPECT_EQ(host.problems, std::vector<std::string>{KeptLocked});
+}
+
+// A directory of the list's name counts as missing: the defaults are shown,
+// nothing is made, and the line says what is there instead.
+TEST_F(TopTen, ADirectoryOfTheNameIsShownAsTheDefaultsAndNamed) {
+    host.fileSystem.directories.insert(std::string(HighScoreFileName));
+    finishSheet(120);
+    EXPECT_EQ(run("Nimi <Enter> <Shift>"), std::nullopt);
+    expectListShown(withNimi(defaultList()));
+    EXPECT_TRUE(host.fileSystem.files.empty());
+    EXPECT_EQ(host.fileSystem.calls[hosts::headless::FileOperation::Create], 0);
+    EXPECT_EQ(host.problems, std::vector<std::string>{"the top-ten list could not be saved in "
+                                                      "vornakip.dat: it is a directory"});
+}
+
+// A list that can only be written cannot be read: it is not written over,
+// and the reason is the true one.
+TEST_F(TopTen, AWriteOnlyListIsNotWrittenOver) {
+    const HighScoreTable old = tableOf({300, 250, 200, 150, 100, 90, 80, 70, 60, 50});
+    putFile(old);
+    host.fileSystem.files.at(std::string(HighScoreFileName)).readable = false;
+    finishSheet(120);
+    EXPECT_EQ(run("Nimi <Enter> <Shift>"), std::nullopt);
+    EXPECT_EQ(fileTable(), old);
+    EXPECT_EQ(host.fileSystem.calls[hosts::headless::FileOperation::Read], 0);
+    EXPECT_EQ(host.fileSystem.calls[hosts::headless::FileOperation::Write], 0);
+    EXPECT_EQ(host.problems, std::vector<std::string>{"the top-ten list in vornakip.dat could not "
+                                                      "be read (Permission denied), so it was "
+                                                      "not saved"});
+    EXPECT_EQ(host.openFileCount(), 0);
+}
+
+// A list that appears as the first one is made, and then cannot be read:
+// the second round starts again from the list first loaded, so the entry
+// is listed once.
+TEST_F(TopTen, TheSecondRoundStartsAgainFromTheListFirstLoaded) {
+    host.fileSystem.onCall = [&](hosts::headless::FileOperation operation, int call) {
+        if (operation == hosts::headless::FileOperation::Create && call == 1) {
+            putFile(tableOf({300, 250, 200, 150, 100, 90, 80, 70, 60, 50}));
+        }
+    };
+    host.fileSystem.faults = {{hosts::headless::FileOperation::Read, EIO, 1}};
+    finishSheet(120);
+    EXPECT_EQ(run("Nimi <Enter> <Shift>"), std::nullopt);
+    expectListShown(withNimi(defaultList()));
+    EXPECT_EQ(host.fileSystem.calls[hosts::headless::FileOperation::Create], 1);
+    EXPECT_EQ(fileTable(), tableOf({300, 250, 200, 150, 100, 90, 80, 70, 60, 50}));
+    ASSERT_EQ(host.problems.size(), 1U);
 }
 
 } // namespace

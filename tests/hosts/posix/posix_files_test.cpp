@@ -22,6 +22,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -154,33 +155,53 @@ TEST_F(TestFile, TellsOrdinaryFilesFromEverythingElse) {
     ASSERT_NO_FATAL_FAILURE(makeLink("loop-a", "loop-b"));
     ASSERT_NO_FATAL_FAILURE(makeLink("loop-b", "loop-a"));
 
+    ASSERT_NO_FATAL_FAILURE(makeLink("link-to-link", "link-to-regular"));
+    ASSERT_NO_FATAL_FAILURE(makeLink("link-to-fifo", "fifo"));
+    ASSERT_NO_FATAL_FAILURE(makeLink("link-to-null", "/dev/null"));
+    ASSERT_NO_FATAL_FAILURE(makeLink("link-to-full", "/dev/full"));
+    ASSERT_NO_FATAL_FAILURE(makeLink("link-below-a-file", "regular/below"));
+    ASSERT_NO_FATAL_FAILURE(makeLink("link-through-a-link", "link-to-directory/../regular"));
+
+    using platform::FileKind;
     struct Case {
         std::string name;
         bool ordinaryFile;
         platform::FileError error;
+        FileKind kind;
+        bool throughLink;
     };
     const Case cases[] = {
-        {path("regular"), true, 0},
-        {path("empty"), true, 0},
-        {path("unreadable"), true, 0},
-        {path("link-to-regular"), true, 0},
-        {path("missing"), false, 0},
-        {path("regular/below"), false, 0}, // ENOTDIR
-        {path("directory"), false, 0},
-        {path("link-to-directory"), false, 0},
-        {path("fifo"), false, 0},
-        {path("socket"), false, 0},
-        {"/dev/null", false, 0},
-        {path("dangling-link"), false, 0},
-        {path("loop-a"), false, ELOOP},
-        {"", false, 0},
-        {path("regular") + std::string("\0x", 2), false, EINVAL},
+        {path("regular"), true, 0, FileKind::Regular, false},
+        {path("empty"), true, 0, FileKind::Regular, false},
+        {path("unreadable"), true, 0, FileKind::Regular, false},
+        {path("link-to-regular"), true, 0, FileKind::Regular, true},
+        {path("link-to-link"), true, 0, FileKind::Regular, true},
+        // ".." after a link leads to the parent of where the link led.
+        {path("link-through-a-link"), true, 0, FileKind::Regular, true},
+        {path("missing"), false, 0, FileKind::Missing, false},
+        {path("regular/below"), false, 0, FileKind::Missing, false}, // ENOTDIR
+        {path("directory"), false, 0, FileKind::Directory, false},
+        {path("directory/"), false, 0, FileKind::Directory, false},
+        {path("link-to-directory"), false, 0, FileKind::Directory, true},
+        {path("fifo"), false, 0, FileKind::Fifo, false},
+        {path("link-to-fifo"), false, 0, FileKind::Fifo, true},
+        {path("socket"), false, 0, FileKind::Socket, false},
+        {"/dev/null", false, 0, FileKind::Device, false},
+        {path("link-to-null"), false, 0, FileKind::Device, true},
+        {path("link-to-full"), false, 0, FileKind::Device, true},
+        {path("dangling-link"), false, 0, FileKind::Missing, true},
+        {path("link-below-a-file"), false, 0, FileKind::Missing, true},
+        {path("loop-a"), false, ELOOP, FileKind::Missing, false},
+        {"", false, 0, FileKind::Missing, false},
+        {path("regular") + std::string("\0x", 2), false, EINVAL, FileKind::Missing, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const platform::FilePresence presence = posix::testFile(c.name);
         EXPECT_EQ(presence.ordinaryFile, c.ordinaryFile);
         EXPECT_EQ(presence.error, c.error) << std::strerror(presence.error);
+        EXPECT_EQ(presence.kind, c.kind);
+        EXPECT_EQ(presence.throughLink, c.throughLink);
     }
 }
 
@@ -296,6 +317,7 @@ TEST_F(OpenFile, FallsBackToTheAccessTheFileGrants) {
     const platform::OpenedFile readOnly = posix::openFile(path("read-only"));
     ASSERT_GE(readOnly.handle, 0) << std::strerror(readOnly.error);
     EXPECT_FALSE(readOnly.writable);
+    EXPECT_TRUE(readOnly.readable);
     Bytes read(200);
     const platform::FileTransfer readBack = posix::readFile(readOnly.handle, 0, read);
     EXPECT_EQ(readBack.bytes, 200U);
@@ -310,6 +332,7 @@ TEST_F(OpenFile, FallsBackToTheAccessTheFileGrants) {
     const platform::OpenedFile writeOnly = posix::openFile(path("write-only"));
     ASSERT_GE(writeOnly.handle, 0) << std::strerror(writeOnly.error);
     EXPECT_TRUE(writeOnly.writable);
+    EXPECT_FALSE(writeOnly.readable) << "the game must know it cannot read the list";
     const platform::FileTransfer written = posix::writeFile(writeOnly.handle, 0, update);
     EXPECT_EQ(written.bytes, 200U);
     EXPECT_EQ(written.error, 0);
@@ -581,6 +604,47 @@ TEST_F(LinkRule, FollowsThePlayersOwnLinkToAListElsewhere) {
     }
 }
 
+// Where the player's own link leads through a link of another user's, at
+// the end of its target or on its way, nothing is reached: each link is
+// checked before the walk goes through it.
+TEST_F(LinkRule, RefusesAnotherUsersLinkAnywhereOnTheWay) {
+    if (!runningAsRoot()) {
+        GTEST_SKIP() << "only root can make a link that belongs to another user";
+    }
+    const Bytes victim = pattern(300, 24);
+    ASSERT_NO_FATAL_FAILURE(makeDirectory("elsewhere"));
+    ASSERT_NO_FATAL_FAILURE(makeFile("elsewhere/victim", victim));
+    ASSERT_NO_FATAL_FAILURE(makeLink("planted", path("elsewhere/victim")));
+    ASSERT_NO_FATAL_FAILURE(makeLink("planted-directory", "elsewhere"));
+    for (const char* name : {"planted", "planted-directory"}) {
+        ASSERT_EQ(lchown(path(name).c_str(), NobodyId, NobodyId), 0) << std::strerror(errno);
+    }
+    const char* const chains[] = {"to-planted", "own-then-planted", "through-planted-directory",
+                                  "absolute-through-planted-directory"};
+    ASSERT_NO_FATAL_FAILURE(makeLink("to-planted", "planted"));
+    ASSERT_NO_FATAL_FAILURE(makeLink("own-then-planted", "to-planted"));
+    ASSERT_NO_FATAL_FAILURE(makeLink("through-planted-directory", "planted-directory/victim"));
+    ASSERT_NO_FATAL_FAILURE(
+        makeLink("absolute-through-planted-directory", path("planted-directory/victim")));
+    const int descriptorBefore = lowestFreeDescriptor();
+    for (const char* name : chains) {
+        SCOPED_TRACE(name);
+        const platform::FilePresence presence = posix::testFile(path(name));
+        EXPECT_FALSE(presence.ordinaryFile);
+        EXPECT_EQ(presence.error, EPERM) << std::strerror(presence.error);
+        const platform::OpenedFile opened = posix::openFile(path(name));
+        EXPECT_EQ(opened.handle, -1);
+        EXPECT_EQ(opened.error, EPERM) << std::strerror(opened.error);
+    }
+    // The name's own directory part goes by the same rule.
+    const platform::FileError created =
+        posix::createFile(path("planted-directory/vornakip.dat"), pattern(200, 25));
+    EXPECT_EQ(created, EPERM) << std::strerror(created);
+    EXPECT_EQ(listing("elsewhere"), std::set<std::string>{"victim"});
+    EXPECT_EQ(contents("elsewhere/victim"), victim);
+    EXPECT_EQ(lowestFreeDescriptor(), descriptorBefore) << "a descriptor was left open";
+}
+
 TEST_F(CreateFile, MakesExactlyTheBytesUnderTheUmaskAndNothingElse) {
     const Bytes list = pattern(200, 30);
     ASSERT_NO_FATAL_FAILURE(makeDirectory("bare"));
@@ -798,6 +862,105 @@ TEST_F(CreateFile, AKillAtAnyMomentLeavesNothingOrTheWholeFile) {
     std::cout << Runs << " kills within " << latest.count() << " us of the start: " << nothing
               << " left nothing, " << whole - finishedFirst << " the whole file, " << finishedFirst
               << " came after the end\n";
+}
+
+// The named way's temporary files: one whose maker is dead goes at the next
+// named creation; one a living maker still locks, and everything that is
+// not exactly such a file of the player's, stays.
+TEST_F(CreateFile, TheNamedWayRemovesOnlyTheTemporaryFilesOfDeadGames) {
+    const Bytes list = pattern(200, 39);
+    const Bytes other = pattern(200, 40);
+    ASSERT_NO_FATAL_FAILURE(makeFile(".vornakip.dat.0123abcd", other));
+    ASSERT_NO_FATAL_FAILURE(makeFile(".vornakip.dat.ffffffff", other));
+    ASSERT_NO_FATAL_FAILURE(makeFile(".vornakip.dat.00000001", other));
+    ASSERT_NO_FATAL_FAILURE(makeFile(".vornakip.dat.0123ABCD", other));
+    ASSERT_NO_FATAL_FAILURE(makeFile(".vornakip.dat.0123abc", other));
+    ASSERT_NO_FATAL_FAILURE(makeFile(".vornakip.dat.0123abcde", other));
+    ASSERT_NO_FATAL_FAILURE(makeFile(".other.dat.0123abcd", other));
+    ASSERT_NO_FATAL_FAILURE(makeFile("vornakip.dat.0123abcd", other));
+    ASSERT_NO_FATAL_FAILURE(makeFile("target", other));
+    ASSERT_NO_FATAL_FAILURE(makeLink(".vornakip.dat.11111111", "target"));
+    ASSERT_NO_FATAL_FAILURE(makeDirectory(".vornakip.dat.22222222"));
+    ASSERT_NO_FATAL_FAILURE(makeFifo(".vornakip.dat.33333333"));
+    std::set<std::string> kept = listing();
+    kept.erase(".vornakip.dat.0123abcd");
+    kept.erase(".vornakip.dat.ffffffff");
+    if (runningAsRoot()) {
+        ASSERT_NO_FATAL_FAILURE(makeFile(".vornakip.dat.44444444", other));
+        ASSERT_EQ(chown(path(".vornakip.dat.44444444").c_str(), NobodyId, NobodyId), 0);
+        kept.insert(".vornakip.dat.44444444");
+    }
+    // A living game's file: its lock is held through another open file.
+    const int living = open(path(".vornakip.dat.00000001").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(living, 0);
+    ASSERT_EQ(flock(living, LOCK_EX | LOCK_NB), 0);
+
+    const platform::FileError created =
+        posix::createFile(path("vornakip.dat"), list, posix::TemporaryFile::Named);
+    close(living);
+    EXPECT_EQ(created, 0) << std::strerror(created);
+    kept.insert("vornakip.dat");
+    EXPECT_EQ(listing(), kept);
+    EXPECT_EQ(contents("vornakip.dat"), list);
+    EXPECT_EQ(contents(".vornakip.dat.00000001"), other);
+    EXPECT_EQ(contents("target"), other);
+}
+
+// Killed at any moment, the named way leaves no file or the whole one, and
+// at most its own temporary file, which the next named creation removes.
+TEST_F(CreateFile, KilledOnTheNamedWayLeavesTemporariesTheNextCreationRemoves) {
+    const Bytes list = pattern(200, 41);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(posix::createFile(path("timing.dat"), list, posix::TemporaryFile::Named), 0);
+    const auto once = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - start);
+    ASSERT_EQ(unlink(path("timing.dat").c_str()), 0);
+    const std::chrono::microseconds latest = std::max(2 * once, std::chrono::microseconds(300));
+
+    constexpr int Runs = 200;
+    int leftBehind = 0;
+    for (int run = 0; run < Runs; ++run) {
+        const std::string runDirectory = "run-" + std::to_string(run);
+        ASSERT_NO_FATAL_FAILURE(makeDirectory(runDirectory));
+        const std::string name = path(runDirectory + "/vornakip.dat");
+        std::array<int, 2> started{};
+        ASSERT_EQ(pipe2(started.data(), O_CLOEXEC), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0) << std::strerror(errno);
+        if (child == 0) {
+            const char go = 'g';
+            _exit(write(started[1], &go, 1) == 1 &&
+                          posix::createFile(name, list, posix::TemporaryFile::Named) == 0
+                      ? 0
+                      : 1);
+        }
+        close(started[1]);
+        char go = 0;
+        const ssize_t heard = read(started[0], &go, 1);
+        close(started[0]);
+        std::this_thread::sleep_for(latest * run / (Runs - 1));
+        kill(child, SIGKILL);
+        int waitStatus = 0;
+        ASSERT_EQ(waitpid(child, &waitStatus, 0), child);
+        ASSERT_EQ(heard, 1);
+
+        const std::set<std::string> left = listing(runDirectory);
+        const bool whole = left.contains("vornakip.dat");
+        if (whole) {
+            EXPECT_EQ(contents(runDirectory + "/vornakip.dat"), list) << "run " << run;
+        }
+        EXPECT_LE(left.size(), whole ? 2U : 1U) << "run " << run;
+        leftBehind += static_cast<int>(left.size()) - (whole ? 1 : 0);
+        // The next game finds the list or makes it, and tidies up.
+        const platform::FileError next = posix::createFile(name, list, posix::TemporaryFile::Named);
+        EXPECT_EQ(next, whole ? EEXIST : 0) << "run " << run << ": " << std::strerror(next);
+        EXPECT_EQ(listing(runDirectory), std::set<std::string>{"vornakip.dat"}) << "run " << run;
+        EXPECT_EQ(contents(runDirectory + "/vornakip.dat"), list) << "run " << run;
+    }
+    RecordProperty("killedLeavingATemporaryFile", leftBehind);
+    std::cout << Runs << " kills on the named way within " << latest.count()
+              << " us: " << leftBehind
+              << " left a temporary file, all removed by the next creation\n";
 }
 
 TEST_F(LockFile, WaitsForAnotherProcessToLetGo) {

@@ -152,8 +152,8 @@ RunResult playToTheEnd(std::optional<Bytes> old, std::vector<Fault> faults,
     result.openFiles = host.openFileCount();
     result.calls = host.fileSystem.calls;
     result.problems = host.problems;
-    result.lockedWrites = host.lockedWrites;
-    result.unlockedWrites = host.unlockedWrites;
+    result.lockedWrites = host.fileSystem.lockedWrites;
+    result.unlockedWrites = host.fileSystem.unlockedWrites;
     if (host.lastPresented) {
         result.shown = *host.lastPresented;
     }

@@ -377,7 +377,7 @@ TEST_P(TopTenLock, IsWaitedForButNeverSavedWithoutWhileAnotherGameHoldsIt) {
     EXPECT_EQ(run("Nimi <Enter> <Shift>"), std::nullopt);
     expectListShown(withNimi(old));
     EXPECT_EQ(fileTable(), c.saved ? withNimi(old) : old);
-    EXPECT_EQ(host.unlockedWrites, c.saved ? 1 : 0);
+    EXPECT_EQ(host.fileSystem.unlockedWrites, c.saved ? 1 : 0);
     EXPECT_EQ(host.problems, std::vector<std::string>{c.line});
     EXPECT_EQ(host.openFileCount(), 0);
     EXPECT_TRUE(host.script.empty()) << "the final key was awaited";

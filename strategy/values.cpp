@@ -118,16 +118,20 @@ const CategoryPoints& categoryPoints() {
     return table;
 }
 
-Entry enter(int category, int throwIndex, int upper) {
-    const int points = categoryPoints().points[static_cast<std::size_t>(category)]
-                                              [static_cast<std::size_t>(throwIndex)];
+Entry enterPoints(int category, int points, int upper) {
     if (category >= UpperCategoryCount) {
         return {points, 0, upper};
     }
-    const int after = std::min(BonusReached, upper + points);
     // The bonus comes with the turn in which the upper total first reaches it.
     const bool bonus = upper < scoring::BonusThreshold && upper + points >= scoring::BonusThreshold;
-    return {points, bonus ? scoring::BonusValue : 0, after};
+    return {points, bonus ? scoring::BonusValue : 0, std::min(BonusReached, upper + points)};
+}
+
+Entry enter(int category, int throwIndex, int upper) {
+    return enterPoints(category,
+                       categoryPoints().points[static_cast<std::size_t>(category)]
+                                              [static_cast<std::size_t>(throwIndex)],
+                       upper);
 }
 
 bool isReachable(CategoryMask open, int upper) {
@@ -163,12 +167,9 @@ void analyseTurn(const ValueTable& table, CategoryMask open, int upper, TurnValu
         // A number row scores the face times 0..5; each total has its own future.
         std::array<double, 31> after{};
         for (int count = 0; count <= 5; ++count) {
-            const int got = (c + 1) * count;
-            const bool bonus =
-                upper < scoring::BonusThreshold && upper + got >= scoring::BonusThreshold;
-            after[static_cast<std::size_t>(got)] =
-                got + (bonus ? scoring::BonusValue : 0) +
-                table.value(rest, std::min(BonusReached, upper + got));
+            const Entry entry = enterPoints(c, (c + 1) * count, upper);
+            after[static_cast<std::size_t>(entry.points)] =
+                entry.points + entry.bonus + table.value(rest, entry.upperAfter);
         }
         for (std::size_t t = 0; t < ThrowCount; ++t) {
             last[t] = std::max(last[t], after[scored[t]]);

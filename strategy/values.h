@@ -45,14 +45,16 @@ struct CategoryPoints {
 };
 const CategoryPoints& categoryPoints();
 
-// The points of throw t in category c, and of the same with the bonus the
-// upper total then reaches; upperAfter is the capped upper total that follows.
+// Entering throw t (or these points) in a category at this upper total: the
+// points, the bonus that entering them brings, and the capped upper total
+// that follows.
 struct Entry {
     int points = 0;
     int bonus = 0;
     int upperAfter = 0;
 };
 Entry enter(int category, int throwIndex, int upper);
+Entry enterPoints(int category, int points, int upper);
 
 // Whether play can reach a state: the upper total must be one that the
 // filled number rows can sum to.

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <iterator>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -151,6 +151,14 @@ TEST(IsReachable, UpperTotalsTheFilledRowsCanMake) {
     }
 }
 
+std::vector<char> fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    std::vector<char> bytes(static_cast<std::size_t>(std::max<std::streamoff>(in.tellg(), 0)));
+    in.seekg(0);
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return bytes;
+}
+
 class ValueFile : public ::testing::Test {
 protected:
     void TearDown() override { std::remove(path.c_str()); }
@@ -163,12 +171,8 @@ protected:
 
 TEST_F(ValueFile, SaveWritesTheBytesItLoaded) {
     builtTable().save(path);
-    std::ifstream built(STRATEGY_VALUES, std::ios::binary);
-    std::ifstream saved(path, std::ios::binary);
-    const std::vector<char> expected((std::istreambuf_iterator<char>(built)),
-                                     std::istreambuf_iterator<char>());
-    const std::vector<char> actual((std::istreambuf_iterator<char>(saved)),
-                                   std::istreambuf_iterator<char>());
+    const std::vector<char> expected = fileBytes(STRATEGY_VALUES);
+    const std::vector<char> actual = fileBytes(path);
     EXPECT_EQ(actual.size(), std::size_t{16777216});
     EXPECT_TRUE(actual == expected);
 }
@@ -182,8 +186,7 @@ TEST_F(ValueFile, TableOfSomeCategoriesIsNoTableForPlay) {
 
 TEST_F(ValueFile, LoadRefusesWrongSizesAndMissingValues) {
     EXPECT_THROW(ValueTable::load(path + ".missing"), std::runtime_error);
-    std::ifstream in(STRATEGY_VALUES, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<char> bytes = fileBytes(STRATEGY_VALUES);
     ASSERT_EQ(bytes.size(), ValueTable::FileSize);
 
     write(std::vector<char>(bytes.begin(), bytes.end() - 8));

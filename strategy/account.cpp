@@ -45,7 +45,8 @@ GameAccount accountGame(const ValueTable& table, std::span<const TurnRecord> tur
                     throw std::invalid_argument("a throw lost a held die");
                 }
             }
-            const double thrown = score + values.afterThrow[static_cast<std::size_t>(throwNumber - 1)][t];
+            const double thrown =
+                score + values.afterThrow[static_cast<std::size_t>(throwNumber - 1)][t];
             account.entries.push_back({turnNumber, AccountEntry::Kind::Throw, throwNumber, expected,
                                        thrown, thrown, thrown - expected});
             account.luck += thrown - expected;

@@ -108,10 +108,9 @@ std::vector<CategoryChoice> rankCategories(const TurnAnalysis& turn, const Posit
                            position.scoreSoFar + entry.points + entry.bonus +
                                turn.table().value(rest, entry.upperAfter)});
     }
-    std::stable_sort(choices.begin(), choices.end(), [](const CategoryChoice& a,
-                                                        const CategoryChoice& b) {
-        return a.value > b.value;
-    });
+    std::stable_sort(
+        choices.begin(), choices.end(),
+        [](const CategoryChoice& a, const CategoryChoice& b) { return a.value > b.value; });
     return choices;
 }
 

@@ -20,12 +20,13 @@ namespace {
 
 using game::ScoreRow;
 
+// clang-format off
 constexpr std::array<int, CategoryCount> CategoryRows{
     ScoreRow::Ones, 2, 3, 4, 5, ScoreRow::Sixes,
     ScoreRow::Pair, ScoreRow::TwoPairs, ScoreRow::ThreeOfAKind, ScoreRow::FourOfAKind,
     ScoreRow::FullHouse, ScoreRow::SmallStraight, ScoreRow::LargeStraight,
-    ScoreRow::FiveOfAKind, ScoreRow::Chance,
-};
+    ScoreRow::FiveOfAKind, ScoreRow::Chance};
+// clang-format on
 
 constexpr double NotComputed = std::numeric_limits<double>::quiet_NaN();
 
@@ -44,8 +45,7 @@ CategoryPoints evaluateAllThrows() {
         }
         scoring::evaluateCategories(*scratch);
         for (std::size_t c = 0; c < CategoryCount; ++c) {
-            table.points[c][t] =
-                static_cast<std::uint8_t>(scratch->rowScore[CategoryRows[c]]);
+            table.points[c][t] = static_cast<std::uint8_t>(scratch->rowScore[CategoryRows[c]]);
         }
     }
     return table;
@@ -79,7 +79,8 @@ std::array<std::uint64_t, 64> reachableUpperTotals() {
 
 // Before a throw: a keep of fewer than five dice is worth the mean, over the
 // faces of one more die, of the keep with that die; a full keep is the throw.
-void valueKeeps(const std::array<double, ThrowCount>& throws, std::array<double, KeepCount>& keeps) {
+void valueKeeps(const std::array<double, ThrowCount>& throws,
+                std::array<double, KeepCount>& keeps) {
     const DiceSets& sets = diceSets();
     std::copy(throws.begin(), throws.end(), keeps.begin());
     for (std::size_t k = ThrowCount; k < KeepCount; ++k) {
@@ -285,8 +286,8 @@ ValueTable ValueTable::load(const std::string& path) {
     std::vector<unsigned char> bytes(FileSize + 1);
     in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     if (static_cast<std::size_t>(in.gcount()) != FileSize) {
-        throw std::runtime_error("the value table " + path + " is not " +
-                                 std::to_string(FileSize) + " bytes");
+        throw std::runtime_error("the value table " + path + " is not " + std::to_string(FileSize) +
+                                 " bytes");
     }
     ValueTable table;
     table.values_.resize(StateCount);

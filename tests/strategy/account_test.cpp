@@ -5,9 +5,8 @@
 #include "tools/optimal_player/policy_host.h"
 #include "value_table.h"
 
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <vector>
 
@@ -73,8 +72,8 @@ TEST(AccountGame, PartGameEndsWithTheExpectedRest) {
                                                       played.turns.begin() + 5);
     const strategy::GameAccount account = strategy::accountGame(builtTable(), firstFive);
     EXPECT_GT(account.restValue, 100);
-    EXPECT_NEAR(account.startValue + account.luck - account.loss,
-                account.score + account.restValue, 1e-9);
+    EXPECT_NEAR(account.startValue + account.luck - account.loss, account.score + account.restValue,
+                1e-9);
 }
 
 TEST(AccountGame, RefusesRecordsNoGameCanMake) {

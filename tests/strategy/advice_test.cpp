@@ -1,9 +1,8 @@
 #include "strategy/advice.h"
 #include "value_table.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <set>
 
 namespace {
@@ -56,10 +55,9 @@ TEST(RankHolds, EachKeepOnceBestFirst) {
         strategy::Dice dice;
         std::size_t keeps;
     };
-    for (const Case& c : {Case{"all different", {1, 2, 3, 4, 5}, 32},
-                          Case{"five of a kind", {6, 6, 6, 6, 6}, 6},
-                          Case{"full house", {3, 3, 5, 5, 5}, 12},
-                          Case{"two pairs", {1, 1, 4, 4, 6}, 18}}) {
+    for (const Case& c :
+         {Case{"all different", {1, 2, 3, 4, 5}, 32}, Case{"five of a kind", {6, 6, 6, 6, 6}, 6},
+          Case{"full house", {3, 3, 5, 5, 5}, 12}, Case{"two pairs", {1, 1, 4, 4, 6}, 18}}) {
         SCOPED_TRACE(c.name);
         const Position position{strategy::AllCategories, 0, c.dice, 1, 0};
         const TurnAnalysis turn(strategy_test::builtTable(), position.open, position.upperSum);

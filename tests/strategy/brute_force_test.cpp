@@ -8,10 +8,9 @@
 #include "strategy/advice.h"
 #include "value_table.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <array>
+#include <gtest/gtest.h>
 #include <memory>
 #include <random>
 #include <vector>
@@ -212,8 +211,8 @@ TEST(Advice, NeverBelowTheBestOfADirectRecomputation) {
             std::sort(dice.begin(), dice.end());
             const int throwNumber = sample % 3 + 1;
             const strategy::Position position{sampled.open, sampled.upper, dice, throwNumber, 17};
-            SCOPED_TRACE(testing::Message() << "open " << sampled.open << " upper "
-                                            << sampled.upper << " throw " << throwNumber);
+            SCOPED_TRACE(testing::Message() << "open " << sampled.open << " upper " << sampled.upper
+                                            << " throw " << throwNumber);
             if (throwNumber < 3) {
                 const strategy::HoldAdvice advice = strategy::adviseHolds(turn, position);
                 const double best = direct.bestHoldValue(dice, throwNumber);

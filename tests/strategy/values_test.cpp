@@ -1,13 +1,12 @@
 #include "strategy/values.h"
 #include "value_table.h"
 
-#include <gtest/gtest.h>
-
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <algorithm>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -113,7 +112,8 @@ TEST(ValueTable, ValuesGrowWithEveryOpenCategory) {
         for (int upper = 0; upper < strategy::UpperStates; upper += 7) {
             for (int c = 6; c < strategy::CategoryCount; ++c) {
                 const auto fewer = static_cast<CategoryMask>(open & ~categoryBit(c));
-                if (fewer == open || !strategy::isReachable(static_cast<CategoryMask>(open), upper)) {
+                if (fewer == open ||
+                    !strategy::isReachable(static_cast<CategoryMask>(open), upper)) {
                     continue;
                 }
                 EXPECT_GE(table.value(static_cast<CategoryMask>(open), upper),
@@ -136,14 +136,22 @@ TEST(IsReachable, UpperTotalsTheFilledRowsCanMake) {
     const std::vector<Case> cases{
         {"a new game", strategy::AllCategories, 0, true},
         {"a new game with points", strategy::AllCategories, 1, false},
-        {"only sixes filled: 12", static_cast<CategoryMask>(strategy::AllCategories & ~categoryBit(Sixes)), 12, true},
-        {"only sixes filled: 13", static_cast<CategoryMask>(strategy::AllCategories & ~categoryBit(Sixes)), 13, false},
-        {"only sixes filled: 31", static_cast<CategoryMask>(strategy::AllCategories & ~categoryBit(Sixes)), 31, false},
-        {"ones and twos filled: 15", static_cast<CategoryMask>(strategy::AllCategories & ~3U), 15, true},
-        {"ones and twos filled: 16", static_cast<CategoryMask>(strategy::AllCategories & ~3U), 16, false},
-        {"number rows filled: 63 and over", static_cast<CategoryMask>(strategy::AllCategories & ~upperOpen), 63, true},
-        {"fours to sixes filled: bonus", static_cast<CategoryMask>(strategy::AllCategories & ~0x38U), 63, true},
-        {"ones to threes filled: no bonus", static_cast<CategoryMask>(strategy::AllCategories & ~0x07U), 63, false},
+        {"only sixes filled: 12",
+         static_cast<CategoryMask>(strategy::AllCategories & ~categoryBit(Sixes)), 12, true},
+        {"only sixes filled: 13",
+         static_cast<CategoryMask>(strategy::AllCategories & ~categoryBit(Sixes)), 13, false},
+        {"only sixes filled: 31",
+         static_cast<CategoryMask>(strategy::AllCategories & ~categoryBit(Sixes)), 31, false},
+        {"ones and twos filled: 15", static_cast<CategoryMask>(strategy::AllCategories & ~3U), 15,
+         true},
+        {"ones and twos filled: 16", static_cast<CategoryMask>(strategy::AllCategories & ~3U), 16,
+         false},
+        {"number rows filled: 63 and over",
+         static_cast<CategoryMask>(strategy::AllCategories & ~upperOpen), 63, true},
+        {"fours to sixes filled: bonus",
+         static_cast<CategoryMask>(strategy::AllCategories & ~0x38U), 63, true},
+        {"ones to threes filled: no bonus",
+         static_cast<CategoryMask>(strategy::AllCategories & ~0x07U), 63, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

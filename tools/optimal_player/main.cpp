@@ -78,7 +78,8 @@ int main(int argc, char** argv) {
             player::OptimalPolicy policy(table);
             Totals mine;
             for (std::uint64_t game = next++; game < first + games; game = next++) {
-                const player::PlayedGame played = player::playGame(policy, player::clockOfGame(game));
+                const player::PlayedGame played =
+                    player::playGame(policy, player::clockOfGame(game));
                 const strategy::GameAccount account = strategy::accountGame(table, played.turns);
                 if (account.score != played.score || played.turns.size() != 15) {
                     ++mine.disagreements;

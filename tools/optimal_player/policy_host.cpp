@@ -79,9 +79,9 @@ int GreedyPolicy::category(const strategy::Position& position) {
         if ((position.open & strategy::categoryBit(c)) == 0) {
             continue;
         }
-        const int points = strategy::categoryPoints()
-                               .points[static_cast<std::size_t>(c)]
-                                      [static_cast<std::size_t>(throwIndex)];
+        const int points =
+            strategy::categoryPoints()
+                .points[static_cast<std::size_t>(c)][static_cast<std::size_t>(throwIndex)];
         if (points > bestPoints) {
             best = c;
             bestPoints = points;

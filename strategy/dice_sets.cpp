@@ -1,0 +1,116 @@
+#include "strategy/dice_sets.h"
+
+#include <algorithm>
+#include <cassert>
+#include <numeric>
+#include <stdexcept>
+
+namespace strategy {
+
+namespace {
+
+// Counts packed as six base-6 digits (each count 0..5): 6^6 codes.
+constexpr int CodeCount = 46656;
+
+int codeOf(const FaceCounts& faces) {
+    int code = 0;
+    for (int face = FaceCount - 1; face >= 0; --face) {
+        code = code * 6 + faces[static_cast<std::size_t>(face)];
+    }
+    return code;
+}
+
+struct Builder {
+    DiceSets sets;
+    std::vector<std::int16_t>& keepByCode = sets.keepByCode;
+
+    Builder() { keepByCode.assign(CodeCount, -1); }
+
+    // Every multiset of `dice` dice, faces ascending in lexicographic order.
+    void addAll(int dice, int face, FaceCounts& faces, int& next) {
+        if (face == FaceCount - 1) {
+            faces[static_cast<std::size_t>(face)] = static_cast<std::uint8_t>(dice);
+            const auto k = static_cast<std::size_t>(next++);
+            sets.counts[k] = faces;
+            keepByCode[static_cast<std::size_t>(codeOf(faces))] = static_cast<std::int16_t>(k);
+            return;
+        }
+        for (int count = dice; count >= 0; --count) {
+            faces[static_cast<std::size_t>(face)] = static_cast<std::uint8_t>(count);
+            addAll(dice - count, face + 1, faces, next);
+        }
+    }
+};
+
+DiceSets buildDiceSets() {
+    Builder builder;
+    DiceSets& sets = builder.sets;
+    int next = 0;
+    for (int dice = 5; dice >= 0; --dice) {
+        FaceCounts faces{};
+        builder.addAll(dice, 0, faces, next);
+    }
+    if (next != KeepCount) {
+        throw std::logic_error("the keeps of five dice are not 462");
+    }
+    for (std::size_t k = 0; k < KeepCount; ++k) {
+        const FaceCounts& faces = sets.counts[k];
+        sets.size[k] = static_cast<std::uint8_t>(std::accumulate(faces.begin(), faces.end(), 0));
+        if (sets.size[k] < 5) {
+            for (std::size_t face = 0; face < FaceCount; ++face) {
+                FaceCounts more = faces;
+                ++more[face];
+                sets.withFace[k][face] = static_cast<std::uint16_t>(
+                    builder.keepByCode[static_cast<std::size_t>(codeOf(more))]);
+            }
+        }
+    }
+    for (std::size_t t = 0; t < ThrowCount; ++t) {
+        const FaceCounts& faces = sets.counts[t];
+        assert(sets.size[t] == 5);
+        std::size_t position = 0;
+        for (std::size_t face = 0; face < FaceCount; ++face) {
+            for (int i = 0; i < faces[face]; ++i) {
+                sets.dice[t][position++] = static_cast<int>(face) + 1;
+            }
+        }
+        sets.subKeepBegin[t] = static_cast<std::uint16_t>(sets.subKeeps.size());
+        // Every counts vector below the throw's, face by face.
+        FaceCounts sub{};
+        for (;;) {
+            sets.subKeeps.push_back(static_cast<std::uint16_t>(
+                builder.keepByCode[static_cast<std::size_t>(codeOf(sub))]));
+            std::size_t face = 0;
+            while (face < FaceCount && sub[face] == faces[face]) {
+                sub[face] = 0;
+                ++face;
+            }
+            if (face == FaceCount) {
+                break;
+            }
+            ++sub[face];
+        }
+    }
+    sets.subKeepBegin[ThrowCount] = static_cast<std::uint16_t>(sets.subKeeps.size());
+    return sets;
+}
+
+} // namespace
+
+int DiceSets::keepOf(const FaceCounts& faces) const {
+    int total = 0;
+    for (const std::uint8_t count : faces) {
+        total += count;
+    }
+    if (total > 5) {
+        throw std::invalid_argument("a keep holds at most five dice");
+    }
+    return keepByCode[static_cast<std::size_t>(codeOf(faces))];
+}
+
+const DiceSets& diceSets() {
+    static const DiceSets sets = buildDiceSets();
+    return sets;
+}
+
+} // namespace strategy

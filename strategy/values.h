@@ -1,0 +1,108 @@
+// The expected final score of the game under the best play. A state at the
+// start of a turn is the set of open categories and the upper total so far
+// capped at 63 (beyond it the bonus is settled); its value is the expected
+// sum of everything still to come, the bonus included, when every hold and
+// every category from here on is the best one.
+#pragma once
+
+#include "strategy/dice_sets.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace strategy {
+
+// The fifteen categories in menu order: 0..5 the number rows (ones to
+// sixes), then pair, two pairs, three and four of a kind, full house, small
+// and large straight, Jatsi and chance.
+constexpr int CategoryCount = 15;
+constexpr int UpperCategoryCount = 6;
+constexpr int ChanceCategory = 14;
+constexpr int JatsiCategory = 13;
+
+// Bit c set: category c is open.
+using CategoryMask = std::uint16_t;
+constexpr CategoryMask AllCategories = (1U << CategoryCount) - 1;
+constexpr CategoryMask categoryBit(int category) {
+    return static_cast<CategoryMask>(1U << category);
+}
+
+// The score sheet row of a category (game::ScoreRow numbering).
+int categoryRow(int category);
+
+// The upper totals a state tells apart: 0..62, and 63 for "bonus reached".
+constexpr int UpperStates = 64;
+constexpr int BonusReached = UpperStates - 1;
+
+// What each throw scores in each category, as the game's own evaluation
+// gives it, and the bonus rule with it.
+struct CategoryPoints {
+    std::array<std::array<std::uint8_t, ThrowCount>, CategoryCount> points{};
+};
+const CategoryPoints& categoryPoints();
+
+// Entering throw t (or these points) in a category at this upper total: the
+// points, the bonus that entering them brings, and the capped upper total
+// that follows.
+struct Entry {
+    int points = 0;
+    int bonus = 0;
+    int upperAfter = 0;
+};
+Entry enter(int category, int throwIndex, int upper);
+Entry enterPoints(int category, int points, int upper);
+
+// Whether play can reach a state: the upper total must be one that the
+// filled number rows can sum to.
+bool isReachable(CategoryMask open, int upper);
+
+class ValueTable {
+public:
+    static constexpr std::size_t StateCount = std::size_t{1} << CategoryCount << 6;
+
+    static constexpr std::size_t index(CategoryMask open, int upper) {
+        return static_cast<std::size_t>(open) * UpperStates + static_cast<std::size_t>(upper);
+    }
+
+    // The value of the state; upper is capped at 63 here. NaN for a state
+    // that was not computed (unreachable, or outside the categories asked).
+    double value(CategoryMask open, int upper) const;
+
+    // Computes every reachable state whose open categories all lie within
+    // `within`, layer by layer of the number of open categories, each layer's
+    // states shared among `threads` threads. The others are NaN.
+    static ValueTable compute(unsigned threads, CategoryMask within = AllCategories);
+
+    // The file: StateCount little-endian IEEE-754 doubles, state
+    // (open, upper) at index(open, upper), NaN where unreachable; no header.
+    static constexpr std::size_t FileSize = StateCount * sizeof(double);
+    static ValueTable load(const std::string& path);
+    void save(const std::string& path) const;
+
+    std::span<const double> values() const { return values_; }
+
+private:
+    std::vector<double> values_;
+};
+
+// The values within one turn from a state, under the best play from each
+// point on: what each throw is worth as it falls, and what each keep is
+// worth before the dice not kept are thrown. Index 0 is after the first
+// throw, 1 after the second, 2 after the third; keeps 0 are the holds after
+// the first throw, keeps 1 those after the second.
+struct TurnValues {
+    std::array<std::array<double, ThrowCount>, 3> afterThrow{};
+    std::array<std::array<double, KeepCount>, 2> keep{};
+    // Before the first throw: the state's own value.
+    double start = 0;
+};
+
+// Fills `turn` for the state from the values of the states after it, which
+// `table` must hold.
+void analyseTurn(const ValueTable& table, CategoryMask open, int upper, TurnValues& turn);
+
+} // namespace strategy

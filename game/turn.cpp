@@ -58,8 +58,9 @@ void clearHolds(Game& game) {
 void sortAndDraw(Game& game, int throwNumber) {
     sortDice(game.state);
     screen::drawDice(game);
-    speech::addNews(game, speech::throwText(
-                              ThrowCaptions[static_cast<std::size_t>(throwNumber - 1)], game.state));
+    speech::addNews(
+        game,
+        speech::throwText(ThrowCaptions[static_cast<std::size_t>(throwNumber - 1)], game.state));
 }
 
 // The hold keys and Enter. A die stands for its key from the top of its

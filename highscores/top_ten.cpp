@@ -102,8 +102,8 @@ void runHighScores(game::Game& game) {
     const game::HighScoreTable loaded = state.highScoreTable;
     updateAndSave(game, loaded, name);
     // Another game may have pushed the entry out of the list meanwhile.
-    const std::optional<int> rank = speech::rankOf(
-        state.highScoreTable, name, state.rowScore[game::ScoreRow::GrandTotal]);
+    const std::optional<int> rank =
+        speech::rankOf(state.highScoreTable, name, state.rowScore[game::ScoreRow::GrandTotal]);
     speech::describeWait(game, speech::finalListText(ListHeading, state.highScoreTable, rank));
     waitForKey(game);
 }

@@ -129,8 +129,8 @@ std::string categoryMenuText(std::span<const MenuLine> lines) {
 
 std::string enteredText(int row, const game::GameState& state) {
     std::string text = std::string(Entered) + rowSentence(sheetLabel(row), state.rowScore[row]);
-    appendSentence(text, rowSentence(sheetLabel(ScoreRow::GrandTotal),
-                                     state.rowScore[ScoreRow::GrandTotal]));
+    appendSentence(
+        text, rowSentence(sheetLabel(ScoreRow::GrandTotal), state.rowScore[ScoreRow::GrandTotal]));
     appendSentence(text, rowSentence(UpperTotal, state.rowScore[ScoreRow::UpperTotal]));
     appendSentence(text, rowSentence(sheetLabel(ScoreRow::Bonus), state.rowScore[ScoreRow::Bonus]));
     return text;

@@ -137,11 +137,11 @@ TEST(WaitDescriptions, AWholeGameIsHeardAsTheScreenShowsIt) {
     const platform::Framebuffer& menu = screenAt(host, 5);
     EXPECT_EQ(facesOf(menu), "22336");
     const std::string_view menuLines[]{
-        "1) Ykköset (0)"_cp437,      "2) Kakkoset (4)"_cp437,    "3) Kolmoset (6)"_cp437,
-        "4) Neloset (0)"_cp437,      "5) Viitoset (0)"_cp437,    "6) Kuutoset (6)"_cp437,
-        "7) Pari (6)"_cp437,         "8) Kaksi paria (10)"_cp437, "9) Kolme samaa (0)"_cp437,
-        "0) Neljä samaa (0)"_cp437,  "Q) Täyskäsi (0)"_cp437,    "W) Pieni suora (0)"_cp437,
-        "E) Iso suora (0)"_cp437,    "R) Jatsi (0)"_cp437,       "T) Sattuma (16)"_cp437,
+        "1) Ykköset (0)"_cp437,     "2) Kakkoset (4)"_cp437,     "3) Kolmoset (6)"_cp437,
+        "4) Neloset (0)"_cp437,     "5) Viitoset (0)"_cp437,     "6) Kuutoset (6)"_cp437,
+        "7) Pari (6)"_cp437,        "8) Kaksi paria (10)"_cp437, "9) Kolme samaa (0)"_cp437,
+        "0) Neljä samaa (0)"_cp437, "Q) Täyskäsi (0)"_cp437,     "W) Pieni suora (0)"_cp437,
+        "E) Iso suora (0)"_cp437,   "R) Jatsi (0)"_cp437,        "T) Sattuma (16)"_cp437,
     };
     for (int line = 1; line <= 15; ++line) {
         const std::string_view shown = menuLines[line - 1];
@@ -207,17 +207,26 @@ TEST(CategoryMenuDescription, TellsTheOpenRowsAndThenWhatWasEntered) {
         allButSixes.emplace_back(row, 0);
     }
     const Case cases[] = {
-        {"every row open", {1, 1, 2, 2, 2}, {}, "Q",
+        {"every row open",
+         {1, 1, 2, 2, 2},
+         {},
+         "Q",
          "Valitse rivi. 1: Ykköset 2. 2: Kakkoset 6. 3: Kolmoset 0. 4: Neloset 0. "
          "5: Viitoset 0. 6: Kuutoset 0. 7: Pari 4. 8: Kaksi paria 6. 9: Kolme samaa 6. "
          "0: Neljä samaa 0. Q: Täyskäsi 8. W: Pieni suora 0. E: Iso suora 0. R: Jatsi 0. "
          "T: Sattuma 8.",
          "Kirjattu: Täyskäsi 8. Yhteensä 8. Välisumma 0. Bonus 0."},
-        {"two rows left, the pair's key ignored", {6, 6, 6, 6, 6}, allButFiveOfAKindAndChance,
-         "7r", "Valitse rivi. R: Jatsi 50. T: Sattuma 30.",
+        {"two rows left, the pair's key ignored",
+         {6, 6, 6, 6, 6},
+         allButFiveOfAKindAndChance,
+         "7r",
+         "Valitse rivi. R: Jatsi 50. T: Sattuma 30.",
          "Kirjattu: Jatsi 50. Yhteensä 50. Välisumma 0. Bonus 0."},
         // 3 + 6 + 9 + 12 + 15 + 18 = 63: the bonus is told in the same turn.
-        {"the last row reaches the bonus", {1, 2, 6, 6, 6}, allButSixes, "6",
+        {"the last row reaches the bonus",
+         {1, 2, 6, 6, 6},
+         allButSixes,
+         "6",
          "Valitse rivi. 6: Kuutoset 18.",
          "Kirjattu: Kuutoset 18. Yhteensä 113. Välisumma 63. Bonus 50."},
     };
@@ -284,26 +293,33 @@ TEST(FinalListDescription, TellsThePlaceReachedOrThatThereWasNone) {
     };
     const std::string prompt = "Pääsit top10-listalle. Onnittelut. Anna nimesi (max 12 merkkiä):";
     const Case cases[] = {
-        {"equal to the tenth: no place, no prompt", 50, "x",
+        {"equal to the tenth: no place, no prompt",
+         50,
+         "x",
          {"Et päässyt top10-listalle. Tämän hetkinen top-10 on: 1. old 1, 300. 2. old 2, 250. "
           "3. old 3, 200. 4. old 4, 150. 5. old 5, 100. 6. old 6, 90. 7. old 7, 80. "
           "8. old 8, 70. 9. old 9, 60. 10. old 10, 50. Paina jotain näppäintä."}},
-        {"equal to the fourth", 150, "Uusi<Enter>x",
+        {"equal to the fourth",
+         150,
+         "Uusi<Enter>x",
          {prompt, "U", "Uu", "Uus", "Uusi",
           "Sijasi on 5. Tämän hetkinen top-10 on: 1. old 1, 300. 2. old 2, 250. "
           "3. old 3, 200. 4. old 4, 150. 5. Uusi, 150. 6. old 5, 100. 7. old 6, 90. "
           "8. old 7, 80. 9. old 8, 70. 10. old 9, 60. Paina jotain näppäintä."}},
         // The older of two equal entries keeps the higher place.
-        {"the same name and score as the fourth", 150, "old<Space>4<Enter>x",
+        {"the same name and score as the fourth",
+         150,
+         "old<Space>4<Enter>x",
          {prompt, "o", "ol", "old", "old ", "old 4",
           "Sijasi on 5. Tämän hetkinen top-10 on: 1. old 1, 300. 2. old 2, 250. "
           "3. old 3, 200. 4. old 4, 150. 5. old 4, 150. 6. old 5, 100. 7. old 6, 90. "
           "8. old 7, 80. 9. old 8, 70. 10. old 9, 60. Paina jotain näppäintä."}},
-        {"an empty name at the top", 374, "<Enter>x",
-         {prompt,
-          "Sijasi on 1. Tämän hetkinen top-10 on: 1. Ei nimeä, 374. 2. old 1, 300. "
-          "3. old 2, 250. 4. old 3, 200. 5. old 4, 150. 6. old 5, 100. 7. old 6, 90. "
-          "8. old 7, 80. 9. old 8, 70. 10. old 9, 60. Paina jotain näppäintä."}},
+        {"an empty name at the top",
+         374,
+         "<Enter>x",
+         {prompt, "Sijasi on 1. Tämän hetkinen top-10 on: 1. Ei nimeä, 374. 2. old 1, 300. "
+                  "3. old 2, 250. 4. old 3, 200. 5. old 4, 150. 6. old 5, 100. 7. old 6, 90. "
+                  "8. old 7, 80. 9. old 8, 70. 10. old 9, 60. Paina jotain näppäintä."}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

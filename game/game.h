@@ -6,6 +6,8 @@
 #include "platform/host.h"
 #include "screen/display.h"
 
+#include <string>
+
 namespace game {
 
 struct Game {
@@ -16,6 +18,9 @@ struct Game {
     GameState state;
     screen::Display display;
     platform::Host& host;
+    // What happened since the last wait (a throw, an entered score), as code
+    // page 437 sentences kept for the next wait's description.
+    std::string news;
 };
 
 } // namespace game

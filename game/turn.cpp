@@ -8,6 +8,7 @@
 #include "screen/dice_images.h"
 #include "screen/display.h"
 #include "screen/services.h"
+#include "speech/descriptions.h"
 
 #include <algorithm>
 #include <array>
@@ -53,9 +54,13 @@ void clearHolds(Game& game) {
                     screen::BoxStyle::Filled);
 }
 
-void sortAndDraw(Game& game) {
+// The dice of a throw are news for the wait that follows it.
+void sortAndDraw(Game& game, int throwNumber) {
     sortDice(game.state);
     screen::drawDice(game);
+    speech::addNews(
+        game,
+        speech::throwText(ThrowCaptions[static_cast<std::size_t>(throwNumber - 1)], game.state));
 }
 
 // The hold keys and Enter. A die stands for its key from the top of its
@@ -93,19 +98,23 @@ void playTurn(Game& game) {
                        [](std::int16_t flag) { return flag == 0; }));
     showCaption(game, 1);
     throwDice(game.state);
-    sortAndDraw(game);
+    sortAndDraw(game, 1);
+    // A listening player hears once a game which keys hold and throw.
+    if (game.state.turnNumber <= 1) {
+        speech::addNews(game, speech::holdKeysText(ThrowKeyCaption));
+    }
     selectHolds(game);
 
     showCaption(game, 2);
     throwDice(game.state);
     clearHolds(game);
-    sortAndDraw(game);
+    sortAndDraw(game, 2);
     selectHolds(game);
 
     showCaption(game, 3);
     throwDice(game.state);
     clearHolds(game);
-    sortAndDraw(game);
+    sortAndDraw(game, 3);
 
     scoring::scoreTurn(game);
 }
@@ -124,6 +133,7 @@ void sortDice(GameState& state) {
 void selectHolds(Game& game) {
     // Holds name places on the screen, which match places in dice only sorted.
     assert(std::is_sorted(game.state.dice.items.begin(), game.state.dice.items.end()));
+    speech::describeWait(game);
     game.host.offerInput(holdChoiceOffer());
     for (;;) {
         const std::string key = screen::pollKey(game);
@@ -145,6 +155,7 @@ void toggleHold(Game& game, int position) {
     // XOR on a clear mark area: a second press removes the mark the first drew.
     screen::putImage(game, screen::holdMarkTopLeft(position), game.state.holdMarkImage,
                      screen::PutMode::Xor);
+    speech::describeChange(game, speech::holdToggleText(position, game.state));
 }
 
 } // namespace game

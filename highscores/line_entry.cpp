@@ -5,6 +5,7 @@
 #include "screen/display.h"
 #include "screen/failure.h"
 #include "screen/services.h"
+#include "speech/descriptions.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -225,6 +226,17 @@ platform::Keystroke nextKey(game::Game& game) {
     }
 }
 
+// A listening player hears the line after each change to it, and the
+// character under the cursor after a move; Insert, and a key that changed
+// nothing, say nothing.
+void describeEdit(game::Game& game, const EditedLine& before, const EditedLine& after) {
+    if (after.text != before.text) {
+        speech::describeChange(game, speech::lineText(after.text));
+    } else if (after.cursor != before.cursor) {
+        speech::describeChange(game, speech::cursorText(after.text, after.cursor));
+    }
+}
+
 // One edited line, echoed from the cursor, until Enter. Control+C ends the
 // program from here.
 std::string editLine(game::Game& game) {
@@ -233,9 +245,11 @@ std::string editLine(game::Game& game) {
     EditedLine line;
     showLine(display, onScreen, line);
     for (;;) {
+        const EditedLine before = line;
         switch (applyKey(line, nextKey(game))) {
         case KeyOutcome::Edited:
             showLine(display, onScreen, line);
+            describeEdit(game, before, line);
             break;
         case KeyOutcome::Refused:
             game.host.soundBell();
@@ -259,6 +273,7 @@ bool onlyBlanks(std::string_view text) {
 } // namespace
 
 void readLine(game::Game& game, std::string_view prompt, game::NameField& field) {
+    speech::describeWait(game, speech::screenSentence(prompt));
     game.host.offerInput({platform::WaitKind::Line, {}, {}});
     screen::printString(game, prompt, screen::Ending::None);
     for (;;) {
@@ -270,6 +285,7 @@ void readLine(game::Game& game, std::string_view prompt, game::NameField& field)
         // Enter has left the cursor at the start of a fresh row.
         screen::printString(game, RedoText, screen::Ending::Newline);
         screen::printString(game, prompt, screen::Ending::None);
+        speech::describeWait(game, speech::rejectedText(RedoText, prompt));
     }
 }
 

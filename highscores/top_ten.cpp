@@ -5,6 +5,7 @@
 #include "screen/cp437.h"
 #include "screen/score_sheet.h"
 #include "screen/services.h"
+#include "speech/descriptions.h"
 
 #include <cmath>
 #include <optional>
@@ -95,10 +96,15 @@ void runHighScores(game::Game& game) {
     std::optional<game::NameField> name;
     if (qualifies(state.highScoreTable, state.rowScore[game::ScoreRow::GrandTotal])) {
         screen::printString(game, Congratulation, screen::Ending::Newline);
+        speech::addNews(game, speech::screenSentence(Congratulation));
         readLine(game, NamePrompt, name.emplace());
     }
     const game::HighScoreTable loaded = state.highScoreTable;
     updateAndSave(game, loaded, name);
+    // Another game may have pushed the entry out of the list meanwhile.
+    const std::optional<int> rank =
+        speech::rankOf(state.highScoreTable, name, state.rowScore[game::ScoreRow::GrandTotal]);
+    speech::describeWait(game, speech::finalListText(ListHeading, state.highScoreTable, rank));
     waitForKey(game);
 }
 

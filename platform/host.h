@@ -97,6 +97,13 @@ public:
     // holds until the next call; the host keeps a copy.
     virtual void offerInput(const InputOffer& offer) = 0;
 
+    // What the game says about itself, for a player who listens rather than
+    // looks: short Finnish sentences in UTF-8. Told just before each wait's
+    // offerInput (what the screen shows there and what changed since the
+    // last wait), and within a wait when a hold or the typed line changes.
+    // A host that does not speak keeps this empty default.
+    virtual void describe(std::string_view /*utf8*/) {}
+
     // Shows the framebuffer; called only when it changed.
     virtual void present(const Framebuffer& pixels) = 0;
     virtual void soundBell() = 0;

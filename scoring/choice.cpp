@@ -8,10 +8,12 @@
 #include "screen/failure.h"
 #include "screen/score_sheet.h"
 #include "screen/services.h"
+#include "speech/descriptions.h"
 
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace scoring {
 
@@ -51,6 +53,7 @@ constexpr int MenuTopRow = 1;
 constexpr int MenuColumn = 1;
 // A label is the key, ") ", the name and " (", which the value completes.
 constexpr std::size_t LabelKeyPart = 3;
+constexpr std::size_t LabelValuePart = 2;
 
 // The menu is blanked as 20 lines of 25 columns, more than it can ever use.
 constexpr int MenuClearLines = 20;
@@ -98,14 +101,34 @@ platform::InputOffer categoryOffer(const game::GameState& state) {
     return offer;
 }
 
+// The menu as a listening player hears it: the lines showCategoryMenu
+// draws, key, name and value.
+std::string menuDescription(const game::GameState& state) {
+    std::vector<speech::MenuLine> lines;
+    for (const MenuEntry& entry : CategoryMenu) {
+        if (state.rowUsed[entry.row] == 0) {
+            const std::string_view name = entry.label.substr(
+                LabelKeyPart, entry.label.size() - LabelKeyPart - LabelValuePart);
+            lines.push_back({entry.label.front(), name, state.rowScore[entry.row]});
+        }
+    }
+    return speech::categoryMenuText(lines);
+}
+
 } // namespace
 
 void scoreTurn(game::Game& game) {
     evaluateCategories(game.state);
     showCategoryMenu(game);
+    const auto usedBefore = game.state.rowUsed;
     readCategoryChoice(game);
     resetOpenRows(game.state);
     updateTotals(game.state);
+    for (int row = 1; row <= ScoreRow::Count; ++row) {
+        if (game.state.rowUsed[row] != usedBefore[row]) {
+            speech::addNews(game, speech::enteredText(row, game.state));
+        }
+    }
     screen::drawScoreSheet(game);
     clearCategoryMenu(game);
 }
@@ -124,6 +147,7 @@ void showCategoryMenu(game::Game& game) {
 }
 
 void readCategoryChoice(game::Game& game) {
+    speech::describeWait(game, menuDescription(game.state));
     game.host.offerInput(categoryOffer(game.state));
     for (;;) {
         const std::string key = screen::pollKey(game);

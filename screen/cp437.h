@@ -1,6 +1,7 @@
 // Code page 437, the screen's character set. Sources are UTF-8: the game's
 // texts are written readably and converted at compile time with "..."_cp437,
-// and typed characters are converted with unicodeToCp437.
+// typed characters are converted with unicodeToCp437, and text goes out to
+// hosts as UTF-8 with cp437ToUtf8.
 #pragma once
 
 #include <array>
@@ -25,6 +26,52 @@ inline constexpr std::array<char32_t, 128> Cp437UpperHalf{
     U'≡', U'±', U'≥', U'≤', U'⌠', U'⌡', U'÷', U'≈', U'°', U'∙', U'·', U'√', U'ⁿ', U'²', U'■', U'\u00A0',
 };
 // clang-format on
+
+// Unicode of the glyphs the font draws for codes 0x00..0x1F, which the screen
+// shows as pictures rather than obeying them as controls; code 0 is blank.
+// clang-format off
+inline constexpr std::array<char32_t, 32> Cp437ControlGlyphs{
+    U' ', U'☺', U'☻', U'♥', U'♦', U'♣', U'♠', U'•', U'◘', U'○', U'◙', U'♂', U'♀', U'♪', U'♫', U'☼',
+    U'►', U'◄', U'↕', U'‼', U'¶', U'§', U'▬', U'↨', U'↑', U'↓', U'→', U'←', U'∟', U'↔', U'▲', U'▼',
+};
+// clang-format on
+inline constexpr char32_t Cp437House = U'⌂'; // code 0x7F
+
+// The Unicode character a code page 437 byte shows on the screen.
+constexpr char32_t cp437ToUnicode(std::uint8_t code) {
+    if (code < 0x20) {
+        return Cp437ControlGlyphs[code];
+    }
+    if (code == 0x7F) {
+        return Cp437House;
+    }
+    if (code < 0x80) {
+        return code;
+    }
+    return Cp437UpperHalf[static_cast<std::size_t>(code - 0x80)];
+}
+
+// Code page 437 text as UTF-8, character for character as the screen shows
+// it: for hosts, which speak Unicode.
+inline std::string cp437ToUtf8(std::string_view text) {
+    std::string utf8;
+    utf8.reserve(text.size());
+    for (const char byte : text) {
+        const char32_t character = cp437ToUnicode(static_cast<std::uint8_t>(byte));
+        if (character < 0x80) {
+            utf8.push_back(static_cast<char>(character));
+        } else if (character < 0x800) {
+            utf8.push_back(static_cast<char>(0xC0 | (character >> 6)));
+            utf8.push_back(static_cast<char>(0x80 | (character & 0x3F)));
+        } else {
+            // Every character of the code page lies in the basic plane.
+            utf8.push_back(static_cast<char>(0xE0 | (character >> 12)));
+            utf8.push_back(static_cast<char>(0x80 | ((character >> 6) & 0x3F)));
+            utf8.push_back(static_cast<char>(0x80 | (character & 0x3F)));
+        }
+    }
+    return utf8;
+}
 
 // The code page 437 character a typed Unicode character stands for: printable
 // ASCII as itself, the upper half from the table; nothing for the rest.

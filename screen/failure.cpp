@@ -35,6 +35,8 @@ void reportFailure(game::Game& game, std::string_view where) {
     }
     printString(game, message, Ending::Newline);
     printString(game, ReturnPrompt, Ending::None);
+    // The report's texts are ASCII, so UTF-8 already.
+    game.host.describe(message + ". " + std::string(ReturnPrompt) + ".");
     game.host.offerInput({platform::WaitKind::AnyKey, {}, {}});
     presentIfChanged(game);
     game.host.waitForKeyPress();

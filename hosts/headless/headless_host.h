@@ -38,6 +38,7 @@ public:
     void waitForEvent() override;
     void waitForKeyPress() override;
     void offerInput(const platform::InputOffer& offer) override { offers.push_back(offer); }
+    void describe(std::string_view utf8) override { descriptions.emplace_back(utf8); }
     void present(const platform::Framebuffer& pixels) override;
     void soundBell() override { ++bellCount; }
     float secondsSinceMidnight() override { return clockSeconds; }
@@ -76,6 +77,8 @@ public:
     // What the game offered at each wait, oldest first; a pointer press
     // means what the last one says.
     std::vector<platform::InputOffer> offers;
+    // What the game said, oldest first.
+    std::vector<std::string> descriptions;
 
     bool displayAvailable = true;
     bool displayOpen = false;

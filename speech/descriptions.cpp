@@ -1,0 +1,199 @@
+#include "speech/descriptions.h"
+
+#include "screen/cp437.h"
+#include "screen/number_text.h"
+#include "screen/score_sheet.h"
+#include "screen/services.h"
+
+#include <string>
+
+namespace speech {
+
+using game::ScoreRow;
+using namespace screen::literals;
+
+namespace {
+
+// The words of the sentences; the rest of each sentence is the screen's own.
+constexpr std::string_view DiceSeparator = ", ";
+constexpr std::string_view HoldKeys = "Näppäimet 1-5 pitävät nopan. Enter: "_cp437;
+constexpr std::string_view Die = "Noppa "_cp437;
+constexpr std::string_view Held = " pidetty: "_cp437;
+constexpr std::string_view LetGo = " vapautettu: "_cp437;
+constexpr std::string_view ChooseRow = "Valitse rivi."_cp437;
+constexpr std::string_view Entered = "Kirjattu: "_cp437;
+// The sheet calls both totals "Yhteensä"; heard without the sheet's places,
+// the upper one needs a name of its own.
+constexpr std::string_view UpperTotal = "Välisumma"_cp437;
+constexpr std::string_view EmptyLine = "Tyhjä rivi."_cp437;
+constexpr std::string_view BlankCharacter = "Välilyönti."_cp437;
+constexpr std::string_view EndOfLine = "Rivin loppu."_cp437;
+constexpr std::string_view NotInList = "Et päässyt top10-listalle."_cp437;
+constexpr std::string_view Rank = "Sijasi on "_cp437;
+constexpr std::string_view NoName = "Ei nimeä"_cp437;
+constexpr std::string_view AnyKey = "Paina jotain näppäintä."_cp437;
+
+constexpr char Blank = ' ';
+
+std::string_view trimmed(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(Blank);
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    return text.substr(first, text.find_last_not_of(Blank) - first + 1);
+}
+
+// A text of the screen as a sentence: without its blanks at either end, and
+// with a full stop unless it ends in punctuation already.
+std::string sentence(std::string_view text) {
+    std::string result(trimmed(text));
+    if (!result.empty() && result.back() != '.' && result.back() != ':' && result.back() != '!' &&
+        result.back() != '?') {
+        result += '.';
+    }
+    return result;
+}
+
+void appendSentence(std::string& text, std::string_view next) {
+    if (next.empty()) {
+        return;
+    }
+    if (!text.empty()) {
+        text += Blank;
+    }
+    text += next;
+}
+
+std::string_view sheetLabel(int row) {
+    return screen::ScoreSheetLabels[static_cast<std::size_t>(row - 1)];
+}
+
+// "Bonus 50." from the sheet's label and value.
+std::string rowSentence(std::string_view label, std::int16_t value) {
+    return std::string(label) + Blank + std::to_string(value) + '.';
+}
+
+} // namespace
+
+void describeWait(game::Game& game, std::string_view standing) {
+    std::string text = std::move(game.news);
+    game.news.clear();
+    appendSentence(text, standing);
+    if (!text.empty()) {
+        game.host.describe(screen::cp437ToUtf8(text));
+    }
+}
+
+void describeChange(game::Game& game, std::string_view text) {
+    game.host.describe(screen::cp437ToUtf8(text));
+}
+
+void addNews(game::Game& game, std::string_view text) {
+    appendSentence(game.news, text);
+}
+
+std::string throwText(std::string_view caption, const game::GameState& state) {
+    std::string text(caption);
+    text += ": ";
+    for (int position = 1; position <= game::DiceCount; ++position) {
+        if (position > 1) {
+            text += DiceSeparator;
+        }
+        text += std::to_string(state.dice[position]);
+    }
+    return text + '.';
+}
+
+std::string holdKeysText(std::string_view throwKeyCaption) {
+    return std::string(HoldKeys) + sentence(throwKeyCaption);
+}
+
+std::string holdToggleText(int position, const game::GameState& state) {
+    return std::string(Die) + std::to_string(position) +
+           std::string(state.held[position] != 0 ? Held : LetGo) +
+           std::to_string(state.dice[position]) + '.';
+}
+
+std::string categoryMenuText(std::span<const MenuLine> lines) {
+    std::string text(ChooseRow);
+    for (const MenuLine& line : lines) {
+        text += Blank;
+        text += line.key;
+        text += ": ";
+        text += line.name;
+        text += Blank;
+        text += std::to_string(line.value);
+        text += '.';
+    }
+    return text;
+}
+
+std::string enteredText(int row, const game::GameState& state) {
+    std::string text = std::string(Entered) + rowSentence(sheetLabel(row), state.rowScore[row]);
+    appendSentence(
+        text, rowSentence(sheetLabel(ScoreRow::GrandTotal), state.rowScore[ScoreRow::GrandTotal]));
+    appendSentence(text, rowSentence(UpperTotal, state.rowScore[ScoreRow::UpperTotal]));
+    appendSentence(text, rowSentence(sheetLabel(ScoreRow::Bonus), state.rowScore[ScoreRow::Bonus]));
+    return text;
+}
+
+std::string lineText(std::string_view line) {
+    // Blanks alone store an empty name, and a reader would say nothing.
+    if (trimmed(line).empty()) {
+        return std::string(EmptyLine);
+    }
+    return std::string(line);
+}
+
+std::string cursorText(std::string_view line, std::size_t cursor) {
+    if (cursor >= line.size()) {
+        return std::string(EndOfLine);
+    }
+    if (line[cursor] == Blank) {
+        return std::string(BlankCharacter);
+    }
+    return std::string(1, line[cursor]);
+}
+
+std::string screenSentence(std::string_view text) {
+    return sentence(text);
+}
+
+std::string rejectedText(std::string_view rejection, std::string_view prompt) {
+    std::string text = sentence(rejection);
+    appendSentence(text, sentence(prompt));
+    return text;
+}
+
+std::optional<int> rankOf(const game::HighScoreTable& table,
+                          const std::optional<game::NameField>& name, std::int16_t finalScore) {
+    if (!name) {
+        return std::nullopt;
+    }
+    std::optional<int> rank;
+    for (int position = 1; position <= game::HighScoreCount; ++position) {
+        if (table[position].name == *name && table[position].score == finalScore) {
+            rank = position;
+        }
+    }
+    return rank;
+}
+
+std::string finalListText(std::string_view heading, const game::HighScoreTable& table,
+                          std::optional<int> rank) {
+    std::string text =
+        rank ? std::string(Rank) + std::to_string(*rank) + '.' : std::string(NotInList);
+    appendSentence(text, sentence(heading));
+    for (int position = 1; position <= game::HighScoreCount; ++position) {
+        const game::HighScoreEntry& entry = table[position];
+        const std::string_view name =
+            trimmed(std::string_view(entry.name.data(), entry.name.size()));
+        appendSentence(text, std::to_string(position) + ". " +
+                                 std::string(name.empty() ? NoName : name) + ", " +
+                                 std::string(trimmed(screen::numberText(entry.score))) + '.');
+    }
+    appendSentence(text, AnyKey);
+    return text;
+}
+
+} // namespace speech

@@ -15,21 +15,19 @@ import {
 
 // What the last save left that cannot be a count of saves: in localStorage
 // (the count's key) and in IndexedDB (the record of the last save).
+// Each alone, the other left as the save wrote it (null: not changed).
 const Unreadable = [
-    ['9007199254740992', 2 ** 53],
-    ['Infinity', Infinity],
-    ['1e400', 'garbage'],
-    ['garbage', -5],
-    ['', NaN],
-    ['NaN', { list: 5 }],
-    ['-5', 1.5],
+    ...['9007199254740992', 'Infinity', '1e400', 'garbage', '', 'NaN', '-5'].map((stored) => [stored, null]),
+    ...[2 ** 53, Infinity, 'garbage', -5, 'NaN', 1.5, { list: 5 }].map((recorded) => [null, recorded]),
 ];
 
 describe('a count of saves that cannot be read', { skip: skipWithoutSite, concurrency: true }, () => {
     const suite = browserSuite();
 
     for (const [stored, recorded] of Unreadable) {
-        test(`makes no save wait: ${JSON.stringify(stored)} stored, ${String(recorded)} recorded`, async (t) => {
+        const shown = typeof recorded === 'object' ? JSON.stringify(recorded) : String(recorded);
+        const what = stored === null ? `${shown} recorded` : `${JSON.stringify(stored)} stored`;
+        test(`makes no save wait: ${what}`, async (t) => {
             const keys = await replayKeys('whole_game.keys');
             // Each game to its end: the name, then the final key.
             const ended = (name) => withName(keys, `${name} <Enter> x`);
@@ -41,7 +39,13 @@ describe('a count of saves that cannot be read', { skip: skipWithoutSite, concur
             await playThrough(game, ended('Eka'));
             assert.deepEqual(await storedList(game.page), first.list);
             await game.page.evaluate(async (value, record) => {
-                localStorage.setItem('jatsi-stamp.vornakip.dat', value);
+                if (value !== null) {
+                    localStorage.setItem('jatsi-stamp.vornakip.dat', value);
+                }
+                if (record === null) {
+                    window.storageWaits = 0;
+                    return;
+                }
                 const database = await new Promise((resolve, reject) => {
                     const request = indexedDB.open('jatsi');
                     request.onsuccess = () => resolve(request.result);
@@ -60,7 +64,7 @@ describe('a count of saves that cannot be read', { skip: skipWithoutSite, concur
                 });
                 database.close();
                 window.storageWaits = 0;
-            }, stored, Number.isNaN(recorded) ? 'NaN' : recorded);
+            }, stored, recorded);
             await playAgain(game);
             await startPlaying(game);
             await playThrough(game, ended('Toka'));

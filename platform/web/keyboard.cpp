@@ -133,8 +133,16 @@ KeyOutcome Keyboard::press(std::optional<Keystroke> keystroke) {
     return outcome;
 }
 
-bool Keyboard::queueKeystroke(Keystroke keystroke) {
-    if (queue.size() >= KeyQueueCapacity) {
+KeyOutcome Keyboard::pressText(Keystroke keystroke) {
+    KeyOutcome outcome;
+    outcome.taken = true;
+    outcome.dropped = !queueKeystroke(keystroke, TextQueueCapacity);
+    outcome.wakes = waiting != Wait::None;
+    return outcome;
+}
+
+bool Keyboard::queueKeystroke(Keystroke keystroke, std::size_t capacity) {
+    if (queue.size() >= capacity) {
         return false;
     }
     queue.push_back(keystroke);

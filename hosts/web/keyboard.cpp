@@ -133,8 +133,16 @@ KeyOutcome Keyboard::press(std::optional<platform::Keystroke> keystroke) {
     return outcome;
 }
 
-bool Keyboard::queueKeystroke(platform::Keystroke keystroke) {
-    if (queue.size() >= platform::KeyQueueCapacity) {
+KeyOutcome Keyboard::pressText(platform::Keystroke keystroke) {
+    KeyOutcome outcome;
+    outcome.taken = true;
+    outcome.dropped = !queueKeystroke(keystroke, TextQueueCapacity);
+    outcome.wakes = waiting != Wait::None;
+    return outcome;
+}
+
+bool Keyboard::queueKeystroke(platform::Keystroke keystroke, std::size_t capacity) {
+    if (queue.size() >= capacity) {
         return false;
     }
     queue.push_back(keystroke);

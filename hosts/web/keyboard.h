@@ -44,6 +44,10 @@ struct KeyOutcome {
     bool dropped = false;    // the queue was full: the key is lost and the bell sounds
 };
 
+// Room for the keystrokes of compositions: a whole line taken back and
+// typed again, twice over, besides the keys typed ahead.
+constexpr std::size_t TextQueueCapacity = platform::KeyQueueCapacity + 4 * 255;
+
 class Keyboard {
 public:
     enum class Wait { None, Event, KeyPress };
@@ -54,6 +58,11 @@ public:
     // keystroke, if it has one, is queued as a key's, and it ends either
     // wait.
     KeyOutcome press(std::optional<platform::Keystroke> keystroke);
+    // A keystroke of the text an input method composes: it is queued beyond
+    // the fifteen keys typed ahead (up to TextQueueCapacity in all), since a
+    // correction takes back and types a whole word in one event, and a
+    // letter lost there would leave the name as neither word.
+    KeyOutcome pressText(platform::Keystroke keystroke);
 
     // The oldest keystroke not yet read.
     std::optional<platform::Keystroke> next();
@@ -64,8 +73,8 @@ public:
     void endWait() { waiting = Wait::None; }
 
 private:
-    // False when the queue is full and the keystroke is lost.
-    bool queueKeystroke(platform::Keystroke keystroke);
+    // False when the queue holds capacity keystrokes and this one is lost.
+    bool queueKeystroke(platform::Keystroke keystroke, std::size_t capacity = platform::KeyQueueCapacity);
 
     std::deque<platform::Keystroke> queue;
     Wait waiting = Wait::None;

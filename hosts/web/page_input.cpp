@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 namespace hosts::web {
 
@@ -56,6 +57,10 @@ void combine(KeyOutcome& into, const KeyOutcome& outcome) {
 }
 
 constexpr platform::Keystroke Backspace = platform::characterKeystroke(platform::keys::Backspace);
+
+// The name's line holds up to this many characters: a composition types no
+// more, so that taking it back erases only what it typed.
+constexpr std::size_t ComposedLength = 255;
 
 } // namespace
 
@@ -123,16 +128,19 @@ KeyOutcome PageInput::compose(std::string_view utf8) {
         composed.clear();
         return {};
     }
-    const std::string now = screen::typedCp437(utf8);
+    std::string now = screen::typedCp437(utf8);
+    now.resize(std::min(now.size(), ComposedLength));
     const auto kept = static_cast<std::size_t>(
         std::mismatch(composed.begin(), composed.end(), now.begin(), now.end()).first -
         composed.begin());
     KeyOutcome outcome;
     for (std::size_t taken = kept; taken < composed.size(); ++taken) {
-        combine(outcome, keyboard.press(Backspace));
+        combine(outcome, keyboard.pressText(Backspace));
     }
-    combine(outcome, type(std::string_view(now).substr(kept)));
-    composed = now;
+    for (const char c : std::string_view(now).substr(kept)) {
+        combine(outcome, keyboard.pressText(platform::characterKeystroke(static_cast<std::uint8_t>(c))));
+    }
+    composed = std::move(now);
     return outcome;
 }
 

@@ -44,7 +44,9 @@ public:
     KeyOutcome edit(TextEdit editing);
     // An input method's composition now shows utf8: what it showed before is
     // taken back with Backspace as far as it differs, and the rest typed, so
-    // the game's echo follows the composition as it goes.
+    // the game's echo follows the composition as it goes. Its keystrokes all
+    // go into the queue, past the fifteen keys typed ahead, and it types at
+    // most a whole line (255 characters).
     KeyOutcome compose(std::string_view utf8);
     // The composition ends with utf8 typed for good.
     KeyOutcome endComposition(std::string_view utf8);

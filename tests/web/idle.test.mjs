@@ -36,8 +36,18 @@ describe('an idle page does no work', { skip: skipWithoutSite, concurrency: true
             // From here on the test runs nothing in the page: it only reads
             // the metrics through DevTools, once the loading has died down.
             await game.session.send('Performance.enable');
-            await sleep(1000);
-            const before = await counters(game.session);
+            // However late that is on a busy machine: counters that stay
+            // as they are for a second, within a generous limit.
+            let before = await counters(game.session);
+            for (const end = Date.now() + 60_000; ;) {
+                await sleep(1000);
+                const now = await counters(game.session);
+                if (JSON.stringify(now) === JSON.stringify(before)) {
+                    break;
+                }
+                assert.ok(Date.now() < end, `the page never went still: ${JSON.stringify(now)}`);
+                before = now;
+            }
             await sleep(3000);
             assert.deepEqual(await counters(game.session), before);
         });

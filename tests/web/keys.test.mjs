@@ -42,6 +42,10 @@ const Presses = [
     ['<0x94>', [['ö', 'Semicolon', false, false]]],
     ['<0x99>', [['Ö', 'Semicolon', true, false]]],
     ['<0x86>', [['å', 'BracketLeft', false, false]]],
+    // AltGr's characters, as Chromium on Linux gives them.
+    ['@', [['@', 'Digit2', false, false]]],
+    ['<0x9C>', [['£', 'Digit3', false, false]]],
+    ['|', [['|', 'IntlBackslash', false, false]]],
     ['<0x82>', [['Dead', 'Equal', false, false], ['é', 'KeyE', false, false]]],
     ['<0x81>', [['Dead', 'BracketRight', false, false], ['ü', 'KeyU', false, false]]],
     ['<Enter>', [['Enter', 'Enter', false, false]]],

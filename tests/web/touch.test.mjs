@@ -231,8 +231,13 @@ describe('touch alone plays the game', { skip: skipWithoutSite }, () => {
             await touchscreen.touchEnd();
         }
         assert.deepEqual(await viewportShift(game.page), Unshifted, 'after swipes');
-        assert.ok((await game.page.evaluate(() => window.menus)).every((prevented) => prevented),
-                  'no long-press menu');
+        // A menu asked for the way a mouse asks, on the screen and on a key.
+        for (const point of [black, { x: keys[0].left + 4, y: keys[0].top + 4 }]) {
+            await game.page.mouse.click(point.x, point.y, { button: 'right' });
+        }
+        const menus = await game.page.evaluate(() => window.menus);
+        assert.ok(menus.length >= 2 && menus.every((prevented) => prevented),
+                  `no long-press menu: ${JSON.stringify(menus)}`);
         assert.equal(await game.page.evaluate(() => getSelection().toString()), '', 'nothing selected');
         assert.equal((await gameState(game.page)).waits, before.waits, 'no press reached the game');
         await expectFrame(game.page, desktop.frame(0), 'after the gestures');

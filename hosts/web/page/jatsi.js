@@ -99,6 +99,11 @@ function fit() {
 function layKeys(compact, panel) {
     const count = offer.keys.length;
     keyPanel.hidden = !compact || count === 0;
+    if (count === 0 && keysShown !== offer) {
+        // No key of an earlier wait stays behind, shown or not.
+        keysShown = offer;
+        keyPanel.replaceChildren();
+    }
     if (keyPanel.hidden) {
         return;
     }
@@ -139,6 +144,11 @@ function showKeys() {
             button.append(label);
         }
         button.addEventListener("pointerdown", event => {
+            // A mouse presses a key with its main button only (the page
+            // keeps the others from doing anything, below).
+            if (event.pointerType === "mouse" && event.button !== 0) {
+                return;
+            }
             // The keyboard's focus stays where it was.
             event.preventDefault();
             lastPointer = event.pointerType;
@@ -321,6 +331,16 @@ for (const target of [canvas, window]) {
 }
 // No long-press menu on the game.
 document.addEventListener("contextmenu", event => event.preventDefault());
+// Nor do the mouse's other buttons do anything: no focus taken, no
+// scrolling, no paste, no step back or forward in the history away from
+// the game.
+for (const type of ["mousedown", "mouseup", "auxclick"]) {
+    document.addEventListener(type, event => {
+        if (event.button !== 0) {
+            event.preventDefault();
+        }
+    });
+}
 veil.addEventListener("click", () => canvas.focus());
 window.addEventListener("resize", fit);
 compactQuery.addEventListener("change", fit);

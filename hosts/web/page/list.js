@@ -4,21 +4,43 @@
 // numbers (errno.ENOENT ...), never throws, and changes the stored value
 // only with one whole setItem, so a failed write leaves the old list.
 //
-// Games in several tabs share the file under a lock (navigator.locks) of
-// its key: a game holds it from lockFile to closeFile, and createFile takes
-// it to look for the file and make it as one step. Each tab reads
-// localStorage from a copy of its own that the browser brings up to date in
-// the background, so every write under the lock is numbered (the key
-// "jatsi-stamp." + the name, and stamps.js), and a game given the lock waits
-// until its copy holds the last number before it reads.
+// Games in several tabs share the file under a lock of its key: a game
+// holds it from lockFile to closeFile, and createFile takes it to look for
+// the file and make it as one step. The lock is the browser's Web Lock, or
+// where the page has no Web Locks (plain http away from localhost) a lease
+// in IndexedDB (stamps.js). Each tab reads localStorage from a copy of its
+// own that the browser brings up to date in the background, so the value
+// the last holder stored is recorded in IndexedDB, and a game given the
+// lock waits until its copy holds that value before it reads.
+//
+// Every wait under the lock has an end (LockWaitMilliseconds, and each step
+// of IndexedDB its own), and the lock is let go on every path.
 
-import {recordStamp, recordedStamp} from "./stamps.js";
+import {dropLease, dropRecord, readRecord, takeLease, writeRecord} from "./stamps.js";
 
 const KeyPrefix = "jatsi.";
-const StampPrefix = "jatsi-stamp.";
 // How long a game waits for another one (another tab) to let go of the list,
-// and then for the last holder's writes to reach this tab.
-const LockWaitMilliseconds = 5000;
+// as the desktop's game does, and then for the last holder's save to reach
+// this tab: a holder lets go well within the wait of the next.
+const LockWaitMilliseconds = 10000;
+const CatchUpMilliseconds = 4000;
+// A lease of a tab that has gone ends this long after it was last renewed;
+// its holder renews it while it holds it.
+const LeaseMilliseconds = 8000;
+const LeaseRenewMilliseconds = 2000;
+// The pauses between looks at a lease another tab holds grow to this.
+const LeasePollMilliseconds = 400;
+
+const sleep = milliseconds => new Promise(resolve => setTimeout(resolve, milliseconds));
+
+// A name for this tab's leases no other tab has.
+function ownerName() {
+    return Array.from(crypto.getRandomValues(new Uint32Array(4)), word => word.toString(16)).join("-");
+}
+
+function reasonOf(exception) {
+    return exception?.message || exception?.name || String(exception);
+}
 const Base64 = /^(?:[A-Za-z0-9+/]{4})*(?:[A-Za-z0-9+/]{2}==|[A-Za-z0-9+/]{3}=)?$/;
 
 function encode(bytes) {
@@ -68,22 +90,16 @@ export class List {
     }
 
     // Stores the bytes whole: 0, or the error that left the old value. A
-    // write under the lock (hold) is numbered after it: a next holder that
-    // sees the number sees the bytes, stored before it.
+    // write under the lock (hold) is kept there for the next holder.
     store(key, bytes, hold) {
+        const value = encode(bytes);
         try {
-            localStorage.setItem(key, encode(bytes));
+            localStorage.setItem(key, value);
         } catch (exception) {
             return this.errorOf(exception);
         }
         if (hold) {
-            try {
-                localStorage.setItem(hold.stampKey, String(hold.stamp + 1));
-                hold.stamp += 1;
-                hold.written = true;
-            } catch {
-                // The bytes are stored; the next holder just cannot wait for them.
-            }
+            hold.written = value;
         }
         return 0;
     }
@@ -118,13 +134,16 @@ export class List {
     }
 
     // Resolves with 0 once a new file holds the bytes, with EEXIST when the
-    // name holds one already, or with the error. Where the browser has no
-    // locks, the look and the write are two steps, and two tabs making the
-    // first list at the same moment may lose one of them.
+    // name holds one already, or with the error; EAGAIN when another game
+    // keeps the lock. Where the browser has no lock of any kind, the look
+    // and the write are two steps, and two tabs making the first list at the
+    // same moment may lose one of them: the console says so.
     async create(name, bytes) {
         const key = KeyPrefix + name;
         const hold = await this.hold(name);
         if (hold === this.errno.ENOLCK) {
+            console.warn(`jatsi: ${name} could not be locked (this browser has no locks); ` +
+                         "a game ending at the same time may lose its entry");
             return this.createNow(key, bytes, null);
         }
         if (typeof hold === "number") {
@@ -133,7 +152,7 @@ export class List {
         try {
             return this.createNow(key, bytes, hold);
         } finally {
-            this.letGo(hold);
+            await this.letGo(hold);
         }
     }
 
@@ -171,27 +190,46 @@ export class List {
     }
 
     // Resolves with the lock of a name held, once this tab's copy of the
-    // storage holds every write made under it before: { key, stampKey,
-    // release, stamp (the last write's number), written }; or with EAGAIN or
-    // ENOLCK. Only a lock that another game holds, or writes that have not
-    // reached this tab yet, start a timer.
+    // storage holds the value the last holder stored: { name, key, release,
+    // written (the value this holder stored last, or null) }; or with EAGAIN
+    // when another game keeps the lock past the wait, ENOLCK where no lock
+    // of any kind can be had. Only a lock that another game holds, or a save
+    // that has not reached this tab yet, starts a timer.
     async hold(name) {
-        if (!navigator.locks) {
-            return this.errno.ENOLCK;
-        }
         const key = KeyPrefix + name;
-        let release;
-        try {
-            release = await this.acquire(key);
-        } catch (exception) {
-            return exception?.name === "AbortError" ? this.errno.EAGAIN : this.errno.ENOLCK;
+        const lock = await this.acquire(key);
+        if (typeof lock === "number") {
+            return lock;
         }
-        const stampKey = StampPrefix + name;
-        return {key, stampKey, release, stamp: await this.caughtUp(key, stampKey), written: false};
+        const hold = {name, key, release: lock, written: null};
+        try {
+            await this.caughtUp(hold);
+        } catch (exception) {
+            await this.letGo(hold);
+            throw exception;
+        }
+        return hold;
     }
 
-    // Resolves with the function that lets go of the lock, once it is held.
+    // Resolves with the function that lets go of the lock of key once it is
+    // held, or with EAGAIN or ENOLCK.
     async acquire(key) {
+        if (navigator.locks) {
+            try {
+                return await this.webLock(key);
+            } catch (exception) {
+                if (exception?.name === "AbortError") {
+                    return this.errno.EAGAIN;
+                }
+                // Web Locks refused here (an opaque origin, say): the lease.
+            }
+        }
+        return this.lease(key);
+    }
+
+    // Resolves with the release of the Web Lock of key; rejects with an
+    // AbortError when another tab keeps it past the wait.
+    async webLock(key) {
         const release = await this.request(key, {ifAvailable: true});
         if (release) {
             return release;
@@ -220,41 +258,106 @@ export class List {
         });
     }
 
-    // The number of the last write this tab's copy of the storage holds.
-    localStamp(stampKey) {
-        const {value} = this.stored(stampKey);
-        return Number(value) || 0;
-    }
-
-    // Resolves, with the lock held, once this tab holds the last write made
-    // under it (or has waited long enough for one that never comes), with
-    // the number of that write.
-    async caughtUp(key, stampKey) {
-        const recorded = await recordedStamp(key);
-        if (this.localStamp(stampKey) < recorded) {
-            await new Promise(resolve => {
-                const check = () => {
-                    if (this.localStamp(stampKey) >= recorded) {
-                        done();
-                    }
-                };
-                const done = () => {
-                    clearTimeout(timer);
-                    removeEventListener("storage", check);
-                    resolve();
-                };
-                const timer = setTimeout(done, LockWaitMilliseconds);
-                addEventListener("storage", check);
-            });
+    // The lock as a lease in IndexedDB, looked at again with growing pauses
+    // while another tab holds it: resolves with its release, renewed until
+    // then, or with EAGAIN when it stays taken past the wait, ENOLCK where
+    // IndexedDB cannot be used either.
+    async lease(key) {
+        if (typeof indexedDB === "undefined" || !indexedDB) {
+            return this.errno.ENOLCK;
         }
-        return Math.max(this.localStamp(stampKey), recorded);
+        this.owner ??= ownerName();
+        const owner = this.owner;
+        const giveUp = performance.now() + LockWaitMilliseconds;
+        for (let pause = 20; ; pause = Math.min(2 * pause, LeasePollMilliseconds)) {
+            try {
+                if (await takeLease(key, owner, LeaseMilliseconds)) {
+                    break;
+                }
+            } catch {
+                return this.errno.ENOLCK;
+            }
+            const left = giveUp - performance.now();
+            if (left <= 0) {
+                return this.errno.EAGAIN;
+            }
+            await sleep(Math.min(left, pause * (0.5 + Math.random())));
+        }
+        const renewal = setInterval(() => {
+            takeLease(key, owner, LeaseMilliseconds).catch(() => {});
+        }, LeaseRenewMilliseconds);
+        return async () => {
+            clearInterval(renewal);
+            try {
+                await dropLease(key, owner);
+            } catch {
+                // It ends by itself LeaseMilliseconds after its last renewal.
+            }
+        };
     }
 
-    // Lets go of a held lock once the number of its last write is recorded
-    // for the next holder.
-    letGo(hold) {
-        const recorded = hold.written ? recordStamp(hold.key, hold.stamp) : Promise.resolve();
-        recorded.then(hold.release);
+    // Resolves, with the lock held, once this tab's copy of the storage holds
+    // the value the last holder stored, or the wait for it is over (the
+    // console then says so). A record that cannot be read or holds no
+    // string tells of no save to wait for.
+    async caughtUp(hold) {
+        let record;
+        try {
+            record = await readRecord(hold.key);
+        } catch {
+            return;
+        }
+        const expected = record?.list;
+        if (typeof expected !== "string") {
+            return;
+        }
+        const arrived = () => this.stored(hold.key).value === expected;
+        if (arrived()) {
+            return;
+        }
+        await new Promise(resolve => {
+            const check = () => {
+                if (arrived()) {
+                    done();
+                }
+            };
+            const done = () => {
+                clearTimeout(timer);
+                removeEventListener("storage", check);
+                resolve();
+            };
+            const timer = setTimeout(done, CatchUpMilliseconds);
+            addEventListener("storage", check);
+        });
+        if (!arrived()) {
+            console.warn(`jatsi: the last save of ${hold.name} did not reach this tab in ` +
+                         `${CatchUpMilliseconds / 1000} s; the list is read as this tab has it`);
+        }
+    }
+
+    // Resolves once a held lock is let go, after the value its holder
+    // stored is recorded for the next holder. When it cannot be recorded
+    // (the storage is full, say), the record of the save before goes too,
+    // lest a next holder wait for it, and the console says what may follow.
+    async letGo(hold) {
+        try {
+            if (hold.written !== null) {
+                try {
+                    await writeRecord(hold.key, hold.written);
+                } catch (exception) {
+                    try {
+                        await dropRecord(hold.key);
+                    } catch {
+                        // Then IndexedDB can be used for nothing.
+                    }
+                    console.warn(`jatsi: the save of ${hold.name} could not be recorded for the other tabs ` +
+                                 `(${reasonOf(exception)}); a game ending in another tab soon after may ` +
+                                 "read the list without it");
+                }
+            }
+        } finally {
+            await hold.release();
+        }
     }
 
     // Up to count bytes from offset, or the error's negative.
@@ -310,7 +413,7 @@ export class List {
             return this.errno.EBADF;
         }
         if (file.hold) {
-            this.letGo(file.hold);
+            this.letGo(file.hold).catch(() => {});
         }
         this.handles.delete(handle);
         return 0;

@@ -1,52 +1,177 @@
-// The number of the last write made to each list under its lock, kept in
-// IndexedDB. A tab reads localStorage from a copy of its own, which the
-// browser brings up to date in the background, so a tab just given the lock
-// may not see yet what the game that held it before wrote. IndexedDB is one
-// database that every tab reads alike: its number tells the new holder which
-// write to wait for. Where IndexedDB cannot be used, no number is known.
+// What tabs of the site share about each list in IndexedDB, which every tab
+// reads alike (a tab reads localStorage from a copy of its own that the
+// browser brings up to date in the background): the record of the last save
+// made under the list's lock, { list: the value it stored }, and, where the
+// browser has no Web Locks, the lease that stands for the lock, { owner,
+// expires }, taken in a readwrite transaction (those of all tabs run one
+// after another).
+//
+// No step here is waited on for longer than StepMilliseconds: opening the
+// database (while another tab's version change is pending, say), its
+// upgrade, a transaction. A step that runs late rejects, and what it opened
+// late is closed.
 
 const Database = "jatsi";
-const Store = "stamps";
+const Version = 2;
+const Records = "stamps";
+const Leases = "leases";
+const StepMilliseconds = 2000;
 
-function open() {
+function late(what) {
+    return new DOMException(`IndexedDB: ${what} took longer than ${StepMilliseconds} ms`, "TimeoutError");
+}
+
+// Resolves with an open connection that has both stores, version given or not.
+function openRequest(version) {
     return new Promise((resolve, reject) => {
-        const request = indexedDB.open(Database, 1);
-        request.onupgradeneeded = () => request.result.createObjectStore(Store);
-        request.onsuccess = () => resolve(request.result);
-        request.onerror = () => reject(request.error);
+        let timedOut = false;
+        const timer = setTimeout(() => {
+            timedOut = true;
+            reject(late("opening the database"));
+        }, StepMilliseconds);
+        const fail = error => {
+            clearTimeout(timer);
+            reject(error);
+        };
+        let request;
+        try {
+            request = version === undefined ? indexedDB.open(Database) : indexedDB.open(Database, version);
+        } catch (exception) {
+            fail(exception);
+            return;
+        }
+        request.onupgradeneeded = () => {
+            const database = request.result;
+            for (const store of [Records, Leases]) {
+                if (!database.objectStoreNames.contains(store)) {
+                    database.createObjectStore(store);
+                }
+            }
+        };
+        // Another tab's connection holds the version change up: the timer
+        // bounds the wait.
+        request.onblocked = () => {};
+        request.onsuccess = () => {
+            const database = request.result;
+            // A version change another tab asks for waits for no game here.
+            database.onversionchange = () => database.close();
+            if (timedOut) {
+                database.close();
+                return;
+            }
+            clearTimeout(timer);
+            if (![Records, Leases].every(store => database.objectStoreNames.contains(store))) {
+                database.close();
+                fail(new DOMException("IndexedDB: the database lacks the game's stores", "NotFoundError"));
+                return;
+            }
+            resolve(database);
+        };
+        request.onerror = () => fail(request.error);
     });
 }
 
-// Resolves with the result of one request on the store, once its
+// A database of a later version (another page of the site made it) is used
+// as it is, when it has the stores.
+async function open() {
+    try {
+        return await openRequest(Version);
+    } catch (exception) {
+        if (exception?.name !== "VersionError") {
+            throw exception;
+        }
+        return openRequest(undefined);
+    }
+}
+
+// Resolves with what work (given the stores by name) returns, once its
 // transaction has committed.
-async function transact(mode, makeRequest) {
+async function transact(mode, work) {
     const database = await open();
     try {
         return await new Promise((resolve, reject) => {
-            const transaction = database.transaction(Store, mode);
-            const request = makeRequest(transaction.objectStore(Store));
-            transaction.oncomplete = () => resolve(request.result);
-            transaction.onabort = () => reject(transaction.error);
+            const transaction = database.transaction([Records, Leases], mode);
+            const timer = setTimeout(() => {
+                try {
+                    transaction.abort();
+                } catch {
+                    // It has ended meanwhile.
+                }
+                reject(late("a transaction"));
+            }, StepMilliseconds);
+            let result;
+            transaction.oncomplete = () => {
+                clearTimeout(timer);
+                resolve(result);
+            };
+            transaction.onabort = () => {
+                clearTimeout(timer);
+                reject(transaction.error ?? new DOMException("IndexedDB: the transaction was aborted", "AbortError"));
+            };
+            work({records: transaction.objectStore(Records), leases: transaction.objectStore(Leases)},
+                 value => {
+                     result = value;
+                 });
         });
     } finally {
         database.close();
     }
 }
 
-// The number recorded for key, 0 when there is none.
-export async function recordedStamp(key) {
-    try {
-        return Number(await transact("readonly", store => store.get(key))) || 0;
-    } catch {
-        return 0;
-    }
+// Now in milliseconds since 1970, the same in every tab; Date may be
+// another page script's.
+function now() {
+    return performance.timeOrigin + performance.now();
 }
 
-// Resolves once the number is recorded for every tab to read, or could not be.
-export async function recordStamp(key, stamp) {
-    try {
-        await transact("readwrite", store => store.put(stamp, key));
-    } catch {
-        // The next holder then waits for no write of this one.
-    }
+// The record of the last save of key: what it holds, undefined when there
+// is none; rejects when IndexedDB cannot be used.
+export function readRecord(key) {
+    return transact("readonly", ({records}, answer) => {
+        const request = records.get(key);
+        request.onsuccess = () => answer(request.result);
+    });
+}
+
+// Resolves once the record holds the value stored last; rejects when it
+// could not be recorded.
+export function writeRecord(key, list) {
+    return transact("readwrite", ({records}) => records.put({list}, key));
+}
+
+// Resolves once key has no record: a holder that finds none waits for no
+// save; rejects when IndexedDB cannot be used.
+export function dropRecord(key) {
+    return transact("readwrite", ({records}) => records.delete(key));
+}
+
+// Resolves with true when owner holds the lease of key for milliseconds
+// from now (it was free, had expired, or was owner's), false when another
+// tab holds it; rejects when IndexedDB cannot be used.
+export function takeLease(key, owner, milliseconds) {
+    return transact("readwrite", ({leases}, answer) => {
+        const request = leases.get(key);
+        request.onsuccess = () => {
+            const lease = request.result;
+            const at = now();
+            const free = !lease || typeof lease.expires !== "number" || !(lease.expires > at) ||
+                lease.expires > at + 10 * milliseconds || lease.owner === owner;
+            if (free) {
+                leases.put({owner, expires: at + milliseconds}, key);
+            }
+            answer(free);
+        };
+    });
+}
+
+// Lets go of owner's lease of key; a lease of another owner stays.
+export function dropLease(key, owner) {
+    return transact("readwrite", ({leases}) => {
+        const request = leases.get(key);
+        request.onsuccess = () => {
+            if (request.result?.owner === owner) {
+                leases.delete(key);
+            }
+        };
+    });
 }

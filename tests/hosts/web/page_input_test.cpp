@@ -205,4 +205,61 @@ TEST(PageInput, ACompositionTypesOnlyWhatChanged) {
     EXPECT_EQ(step("abc"), typed("abc"));
 }
 
+// The line the game's echo shows once it has read every queued keystroke:
+// a Backspace takes back the last character, any other is typed after it.
+std::string lineOf(const std::vector<Keystroke>& keystrokes) {
+    std::string line;
+    for (const Keystroke& keystroke : keystrokes) {
+        if (keystroke == Backspace) {
+            if (!line.empty()) {
+                line.pop_back();
+            }
+        } else {
+            line.push_back(static_cast<char>(keystroke.character));
+        }
+    }
+    return line;
+}
+
+TEST(PageInput, ACompositionOfAnyLengthTypesExactlyItsCommittedText) {
+    const std::string letters39 = "abcdefghijklmnopqrstuvwxyzabcdefghijklm";
+    struct Case {
+        const char* what;
+        std::string before;   // typed on the keyboard ahead of the composition
+        std::string spelled;  // composed letter by letter
+        std::string replaced; // what the input method commits in its place
+        std::string stored;   // cp437
+    };
+    const std::vector<Case> cases{
+        {"a correction of the whole word", "", "Kristiina", "Christina", "Christina"},
+        {"39 letters replaced", "", letters39, "Nimi", "Nimi"},
+        {"39 letters replaced by 39 others", "", letters39, std::string(39, 'x'), std::string(39, 'x')},
+        {"after fifteen keys typed ahead", std::string(15, 'k'), "Kristiina", "Christina",
+         std::string(15, 'k') + "Christina"},
+        {"letters of code page 437's upper half", "", "Pollo", "Pöllö", "P\x94ll\x94"},
+        {"a composition longer than the line", "", std::string(300, 'a'), std::string(300, 'b'),
+         std::string(255, 'b')},
+    };
+    for (const Case& test : cases) {
+        Keyboard keyboard;
+        PageInput input(keyboard);
+        input.offer({WaitKind::Line, {}, {}});
+        keyboard.beginWait(Keyboard::Wait::Event);
+        for (const char c : test.before) {
+            keyboard.keyDown({std::string_view(&c, 1)});
+        }
+        // The game reads nothing until the page's events are over: every
+        // keystroke waits in the queue at once.
+        std::string shown;
+        for (const char c : test.spelled) {
+            shown.push_back(c);
+            EXPECT_FALSE(input.compose(shown).dropped) << test.what;
+        }
+        const auto committed = input.endComposition(test.replaced);
+        EXPECT_FALSE(committed.dropped) << test.what;
+        EXPECT_TRUE(committed.wakes) << test.what;
+        EXPECT_EQ(lineOf(drain(keyboard)), test.stored) << test.what;
+    }
+}
+
 } // namespace

@@ -50,6 +50,14 @@ const FinnishSymbols = {
     'å': ['BracketLeft', 221, false], 'Å': ['BracketLeft', 221, true],
 };
 
+// The characters a Finnish keyboard types with AltGr: [code, Windows key
+// code]. Chromium on Linux reports them with neither Control nor Alt.
+const FinnishAltGr = {
+    '@': ['Digit2', 50], '£': ['Digit3', 51], '$': ['Digit4', 52], '{': ['Digit7', 55],
+    '[': ['Digit8', 56], ']': ['Digit9', 57], '}': ['Digit0', 48], '\\': ['Minus', 187],
+    '|': ['IntlBackslash', 226],
+};
+
 // Letters a Finnish keyboard types with a dead accent key first.
 const DeadKeyLetters = {
     'é': { dead: { code: 'Equal', keyCode: 219 }, code: 'KeyE', keyCode: 69 },
@@ -58,7 +66,7 @@ const DeadKeyLetters = {
 
 // The code page 437 bytes above 0x7F that the scripts type.
 const Cp437Letters = {
-    0x81: 'ü', 0x82: 'é', 0x84: 'ä', 0x86: 'å', 0x8e: 'Ä', 0x8f: 'Å', 0x94: 'ö', 0x99: 'Ö',
+    0x81: 'ü', 0x82: 'é', 0x84: 'ä', 0x86: 'å', 0x8e: 'Ä', 0x8f: 'Å', 0x94: 'ö', 0x99: 'Ö', 0x9c: '£',
 };
 
 // The control characters a key gives of itself; the others come from
@@ -85,6 +93,9 @@ function characterPress(character) {
         shift = false;
     } else if (FinnishSymbols[character]) {
         [code, keyCode, shift] = FinnishSymbols[character];
+    } else if (FinnishAltGr[character]) {
+        [code, keyCode] = FinnishAltGr[character];
+        return { key: character, code, keyCode, text: character, modifiers: 0, altGraph: true };
     } else {
         throw new Error(`no key of a Finnish keyboard types '${character}'`);
     }

@@ -18,7 +18,13 @@ export function shownKeys(page) {
         return [...panel.querySelectorAll('button')].map((button) => {
             const [caption, name] = [...button.children].map((part) => part.textContent);
             const { left, top, width, height } = button.getBoundingClientRect();
-            return { caption, name: name ?? '', left, top, width, height };
+            // Where the letters of the face and the name are drawn.
+            const faces = [...button.children].map((part) => {
+                const range = document.createRange();
+                range.selectNodeContents(part);
+                return range.getBoundingClientRect().toJSON();
+            });
+            return { caption, name: name ?? '', left, top, width, height, faces };
         });
     });
 }
@@ -48,7 +54,8 @@ export async function tapKey(page, caption) {
     await page.touchscreen.tap(key.left + key.width / 2, key.top + key.height / 2);
 }
 
-// Every key at least 44 x 44 CSS pixels, wholly in the window and off the screen.
+// Every key at least 44 x 44 CSS pixels, wholly in the window and off the
+// screen, its letters wholly inside it.
 export async function expectFingerSizedKeys(page, keys, what) {
     const screen = await screenBox(page);
     const [width, height] = await page.evaluate(() => [innerWidth, innerHeight]);
@@ -57,6 +64,12 @@ export async function expectFingerSizedKeys(page, keys, what) {
         assert.ok(key.width >= 44 && key.height >= 44, `${where} is smaller than 44 x 44`);
         assert.ok(key.left >= 0 && key.top >= 0 && key.left + key.width <= width &&
                   key.top + key.height <= height, `${where} leaves the window`);
+        for (const face of key.faces) {
+            assert.ok(face.left >= key.left && face.top >= key.top && face.right <= key.left + key.width &&
+                      face.bottom <= key.top + key.height,
+                      `${where}: its letters (${face.left},${face.top} to ${face.right},${face.bottom}) ` +
+                      'leave the key');
+        }
         const apart = key.left >= screen.right || key.left + key.width <= screen.left ||
             key.top >= screen.bottom || key.top + key.height <= screen.top;
         assert.ok(apart, `${where} covers the screen`);

@@ -296,8 +296,11 @@ bool isInvisibleDriver(const char* driver) {
 // the dbus-x11 package) that outlives the game by far; told that there is
 // none, it starts nothing. A bus that is announced (the variable) or that
 // libdbus finds itself (the user's bus in $XDG_RUNTIME_DIR) is used as it is.
+// An empty variable announces nothing: libdbus takes it as unset, and so
+// does this.
 void keepFromStartingASessionBus() {
-    if (std::getenv("DBUS_SESSION_BUS_ADDRESS") != nullptr) {
+    if (const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+        address != nullptr && *address != '\0') {
         return;
     }
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR");

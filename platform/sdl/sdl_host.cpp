@@ -53,7 +53,10 @@ constexpr auto BellWave = [] {
 // last sample.
 constexpr Uint64 BellTailMilliseconds = 100;
 
-constexpr int LostDisplayExitStatus = 1;
+// The connection to the display lost, the window destroyed by another
+// program, or another request refused by the X server: the status Xlib's own
+// handlers end the process with.
+constexpr int DisplayTroubleExitStatus = 1;
 
 // SIGINT, SIGTERM and SIGHUP are blocked in every thread and taken with
 // sigwait by one watcher thread, so no handler ever interrupts SDL or the C
@@ -275,20 +278,43 @@ bool isInvisibleDriver(const char* driver) {
                                           std::string_view(driver)) != Invisible.end();
 }
 
-// Xlib found the connection to the X server gone, on this thread.
-[[noreturn]] void endForLostDisplay(const char* displayName) {
+// Ends the game for a display it can no longer use, with one line on
+// standard error: "jatsi: " and what went wrong.
+[[noreturn]] void endForDisplayTrouble(const std::string& what) {
+    // Another thread waits until no save is under way.
     if (pthread_equal(pthread_self(), gameThread) == 0) {
         waitUntilEndable();
     }
-    std::string line = "jatsi: the connection to the display ";
-    if (displayName != nullptr && *displayName != '\0') {
-        line += displayName;
-        line += ' ';
-    }
-    line += "was lost\n";
-    writeAll(STDERR_FILENO, line);
+    writeAll(STDERR_FILENO, "jatsi: " + what + "\n");
     restoreTerminal();
-    _exit(LostDisplayExitStatus);
+    _exit(DisplayTroubleExitStatus);
+}
+
+// "the display :0 " for a display with a name; "the display " otherwise.
+std::string theDisplay(const char* displayName) {
+    std::string text = "the display ";
+    if (displayName != nullptr && *displayName != '\0') {
+        text += displayName;
+        text += ' ';
+    }
+    return text;
+}
+
+// Xlib found the connection to the X server gone, on this thread.
+[[noreturn]] void endForLostDisplay(const char* displayName) {
+    endForDisplayTrouble("the connection to " + theDisplay(displayName) + "was lost");
+}
+
+// The X server refused a request, on this thread: most likely one about the
+// game's window after another program destroyed it.
+[[noreturn]] void endForRefusedRequest(const char* displayName, bool windowGone,
+                                       const char* description) {
+    if (windowGone) {
+        endForDisplayTrouble("the window on " + theDisplay(displayName) +
+                             "was destroyed by another program");
+    }
+    endForDisplayTrouble(theDisplay(displayName) + "refused a request of the game (" +
+                         std::string(description) + ")");
 }
 
 // SDL asks the session bus about input methods. Where no session bus runs,
@@ -357,7 +383,7 @@ bool SdlHost::openDisplay() {
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "0");
     gameThread = pthread_self();
 #if JATSI_X11_ERRORS
-    ignoreWakeUpsOfClosedWindows();
+    takeErrorReports(endForRefusedRequest);
     takeLostConnections(endForLostDisplay);
 #endif
     keepFromStartingASessionBus();

@@ -257,7 +257,7 @@ void useDefaultXErrorHandler() {
     XSetErrorHandler(nullptr);
 }
 
-void requestOnClosedWindow(const std::string& displayName, ClosedWindowRequest request) {
+void makeRefusedRequest(const std::string& displayName, RefusedRequest request) {
     Display* display = XOpenDisplay(displayName.c_str());
     if (display == nullptr) {
         return;
@@ -265,14 +265,24 @@ void requestOnClosedWindow(const std::string& displayName, ClosedWindowRequest r
     const Window window =
         XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 10, 10, 0, 0, 0);
     XDestroyWindow(display, window);
-    if (request == ClosedWindowRequest::SendEvent) {
+    switch (request) {
+    case RefusedRequest::SendEventToClosedWindow: {
         XEvent event{};
         event.xclient.type = ClientMessage;
         event.xclient.window = window;
         event.xclient.format = 8;
         XSendEvent(display, window, False, NoEventMask, &event);
-    } else {
+        break;
+    }
+    case RefusedRequest::MapClosedWindow:
         XMapWindow(display, window);
+        break;
+    case RefusedRequest::NameOfNoAtom:
+        // Atoms are numbered from 1 up as they are made; none has this number.
+        if (char* name = XGetAtomName(display, 0x1FFFFFFF); name != nullptr) {
+            XFree(name);
+        }
+        break;
     }
     XSync(display, False);
     XCloseDisplay(display);
@@ -561,6 +571,15 @@ bool XClient::requestClose(unsigned long window) {
     const Status sent = XSendEvent(display, window, False, NoEventMask, &event);
     XSync(display, False);
     return sent != 0;
+}
+
+bool XClient::destroy(unsigned long window) {
+    if (display == nullptr) {
+        return false;
+    }
+    XDestroyWindow(display, window);
+    XSync(display, False);
+    return true;
 }
 
 bool XClient::resize(unsigned long window, int width, int height) {

@@ -82,13 +82,17 @@ bool xdotool(const std::string& display, const std::vector<std::string>& argumen
 // layout lasts only while some connection (an XClient) stays open.
 bool setKeyboardLayout(const std::string& display, const std::string& layout);
 
-// A request about a window that has just been closed, made on a connection
-// of its own, which then waits for the server's answer: BadWindow, handled by
-// whatever X error handler this process has installed.
-enum class ClosedWindowRequest { SendEvent, MapWindow };
+// A request the X server refuses, made on a connection of its own, which
+// then waits for the server's answer: an error report, handled by whatever X
+// error handler this process has installed.
+enum class RefusedRequest {
+    SendEventToClosedWindow, // BadWindow from SendEvent
+    MapClosedWindow,         // BadWindow from MapWindow
+    NameOfNoAtom,            // BadAtom from GetAtomName
+};
 // Xlib's own handler again, in place of the one an XClient installs.
 void useDefaultXErrorHandler();
-void requestOnClosedWindow(const std::string& display, ClosedWindowRequest request);
+void makeRefusedRequest(const std::string& display, RefusedRequest request);
 
 struct Screenshot {
     int width = 0;
@@ -163,6 +167,9 @@ public:
     std::vector<unsigned long> allWindows();
     // What a window manager sends when the player clicks the close button.
     bool requestClose(unsigned long window);
+    // Destroys a window of another client, which the X server lets any
+    // client do to any window.
+    bool destroy(unsigned long window);
     bool resize(unsigned long window, int width, int height);
     // From now on, the key presses that reach this window are counted, the
     // repeats of a held key included.

@@ -75,13 +75,14 @@ unsigned shiftOf(unsigned long mask) {
 bool ChildProcess::start(const std::vector<std::string>& argv,
                          const std::vector<std::string>& environment,
                          const std::string& workingDirectory, const std::string& errorFile,
-                         int passedFd) {
+                         int passedFd, int errorFd) {
     stop();
     std::vector<char*> arguments = pointers(argv);
     std::vector<char*> variables = pointers(environment);
     const int input = openOrNull("", O_RDONLY);
     const int output = openOrNull("", O_WRONLY);
-    const int error = openOrNull(errorFile, O_WRONLY | O_CREAT | O_TRUNC);
+    const int error = errorFd >= 0 ? fcntl(errorFd, F_DUPFD_CLOEXEC, 0)
+                                   : openOrNull(errorFile, O_WRONLY | O_CREAT | O_TRUNC);
     if (input < 0 || output < 0 || error < 0) {
         return false;
     }

@@ -31,11 +31,11 @@ public:
 
     // Runs argv[0] (searched in PATH) with exactly this environment, in the
     // working directory (empty: this one), standard input and output on
-    // /dev/null and standard error into errorFile (empty: /dev/null).
-    // passedFd, if given, becomes the child's descriptor 3.
+    // /dev/null and standard error into errorFile (empty: /dev/null) or,
+    // if given, errorFd. passedFd, if given, becomes the child's descriptor 3.
     bool start(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
-               const std::string& workingDirectory, const std::string& errorFile,
-               int passedFd = -1);
+               const std::string& workingDirectory, const std::string& errorFile, int passedFd = -1,
+               int errorFd = -1);
     // nullopt while it is still running when the time is up.
     std::optional<ExitStatus> waitForExit(std::chrono::milliseconds timeout);
     pid_t pid() const { return processId; }

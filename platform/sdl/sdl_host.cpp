@@ -89,9 +89,10 @@ constexpr auto SignalGrace = std::chrono::seconds(2);
 pthread_t gameThread{};
 
 // True while the game thread is inside a host call that is not a file
-// operation. Only there may another thread end the process: a save is a run
-// of file operations, and the game thread goes from one to the next without
-// such a call in between.
+// operation, or in a wait for a file's lock. Only there may another thread
+// end the process: a save is a run of file operations, and the game thread
+// goes from one to the next without such a call in between; its lock comes
+// before its first write.
 std::atomic<bool> inEndableCall{false};
 
 class EndableCall {
@@ -879,6 +880,10 @@ FileError SdlHost::createFile(std::string_view name, std::span<const std::uint8_
 }
 
 FileError SdlHost::lockFile(int handle) {
+    // A signal may end the game during this wait, however long another game
+    // holds the lock: the lock comes before the list is read and written
+    // again, so none of this save has been written yet.
+    const EndableCall endable;
     return posix::lockFile(handle);
 }
 

@@ -1,7 +1,7 @@
 // The real game started the way a careless or hostile caller may start it:
 // under a file-size limit that refuses its save, with standard error a pipe
-// that nobody reads any more, and with SIGHUP and SIGINT ignored as nohup
-// leaves them.
+// that nobody reads any more, with SIGHUP and SIGINT ignored as nohup leaves
+// them, and ended by SIGTERM while another game holds the list's lock.
 #include "game/state.h"
 #include "highscores/high_score_file.h"
 #include "tests/e2e/game_window.h"
@@ -19,6 +19,8 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <sys/file.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -173,6 +175,47 @@ TEST_F(HostileStart, SignalsIgnoredAtTheStartStayIgnored) {
     }));
     ASSERT_NO_FATAL_FAILURE(press({"Escape"}));
     expectEndedWith(0);
+}
+
+// Another game holds the list's lock when this one comes to save: SIGTERM
+// while it waits ends it with 143, and the list keeps its old 200 bytes,
+// neither written over nor cut short.
+TEST_F(HostileStart, SigtermWhileTheLockIsHeldLeavesTheListWhole) {
+    const highscores::HighScoreImage image = writeList({});
+    const std::vector<std::uint8_t> before(image.begin(), image.end());
+    // Held as another game holds it while it saves.
+    Descriptor held(open(highScoreFile().c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_GE(held.fd, 0);
+    ASSERT_EQ(flock(held.fd, LOCK_EX), 0);
+
+    ASSERT_NO_FATAL_FAILURE(startGame());
+    const std::optional<int> score = playToTheNamePrompt();
+    ASSERT_TRUE(score);
+    ASSERT_NO_FATAL_FAILURE(enterName(Player));
+    // Once the name is in, the game opens the list to lock it.
+    const std::string descriptors = "/proc/" + std::to_string(game.pid()) + "/fd";
+    const auto listOpen = [&] {
+        std::error_code error;
+        for (const auto& fd : std::filesystem::directory_iterator(descriptors, error)) {
+            if (std::filesystem::read_symlink(fd.path(), error) == highScoreFile()) {
+                return true;
+            }
+        }
+        return false;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + e2e::ScreenTimeout;
+    while (!listOpen()) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the game never opened the list";
+        std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_EQ(kill(game.pid(), SIGTERM), 0);
+    const std::optional<e2e::ExitStatus> status = game.waitForExit(e2e::ExitTimeout);
+    held.reset();
+    ASSERT_TRUE(status) << "the game is still running";
+    EXPECT_TRUE(status->exited) << "ended by signal " << status->code;
+    EXPECT_EQ(status->code, 128 + SIGTERM);
+    EXPECT_EQ(listBytes(), before) << "the list changed";
+    EXPECT_EQ(errorOutput(), "");
 }
 
 } // namespace

@@ -22,7 +22,10 @@ void reportAndEnd(const char* displayName, bool windowGone, const char* descript
 void expectHandled(const std::string& display, e2e::RefusedRequest request) {
     e2e::useDefaultXErrorHandler();
     platform::takeErrorReports(reportAndEnd);
-    e2e::makeRefusedRequest(display, request);
+    if (!e2e::makeRefusedRequest(display, request)) {
+        std::fprintf(stderr, "no connection to %s\n", display.c_str());
+        _exit(2);
+    }
     std::exit(0);
 }
 
@@ -32,6 +35,10 @@ TEST(TakeErrorReports, DropOnlyAnEventSentToAClosedWindow) {
     e2e::XvfbServer xvfb;
     std::string error;
     ASSERT_TRUE(xvfb.start(error)) << error;
+    // The server resets itself whenever its last client leaves, and may then
+    // refuse the next one for a moment: this connection stays throughout.
+    const e2e::XClient staying(xvfb.display());
+    ASSERT_TRUE(staying.connected());
     const std::string display = "\\[" + xvfb.display() + "\\] ";
     EXPECT_EXIT(expectHandled(xvfb.display(), e2e::RefusedRequest::SendEventToClosedWindow),
                 testing::ExitedWithCode(0), "^$");

@@ -258,10 +258,10 @@ void useDefaultXErrorHandler() {
     XSetErrorHandler(nullptr);
 }
 
-void makeRefusedRequest(const std::string& displayName, RefusedRequest request) {
+bool makeRefusedRequest(const std::string& displayName, RefusedRequest request) {
     Display* display = XOpenDisplay(displayName.c_str());
     if (display == nullptr) {
-        return;
+        return false;
     }
     const Window window =
         XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 10, 10, 0, 0, 0);
@@ -287,6 +287,7 @@ void makeRefusedRequest(const std::string& displayName, RefusedRequest request) 
     }
     XSync(display, False);
     XCloseDisplay(display);
+    return true;
 }
 
 std::optional<Picture> readPicture(const Screenshot& shot, std::string& problem) {

@@ -92,7 +92,8 @@ enum class RefusedRequest {
 };
 // Xlib's own handler again, in place of the one an XClient installs.
 void useDefaultXErrorHandler();
-void makeRefusedRequest(const std::string& display, RefusedRequest request);
+// False when no connection could be made.
+bool makeRefusedRequest(const std::string& display, RefusedRequest request);
 
 struct Screenshot {
     int width = 0;

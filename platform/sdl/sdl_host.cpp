@@ -85,6 +85,9 @@ Uint32 wakeEventType = SDL_USEREVENT;
 // stopped answering.
 constexpr auto SignalGrace = std::chrono::seconds(2);
 
+// How long the game waits for a lock at a time before it looks for a signal.
+constexpr int LockWaitSliceMilliseconds = 50;
+
 // The thread that runs the game: the one that opens the display.
 pthread_t gameThread{};
 
@@ -882,9 +885,19 @@ FileError SdlHost::createFile(std::string_view name, std::span<const std::uint8_
 FileError SdlHost::lockFile(int handle) {
     // A signal may end the game during this wait, however long another game
     // holds the lock: the lock comes before the list is read and written
-    // again, so none of this save has been written yet.
+    // again, so none of this save has been written yet. The wait goes in
+    // slices, so that the game ends soon after the signal, as it does in
+    // its other waits; should it not, the watcher may end it meanwhile.
     const EndableCall endable;
-    return posix::lockFile(handle);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(posix::LockWaitMilliseconds);
+    for (;;) {
+        endIfSignalled();
+        const FileError error = posix::lockFile(handle, LockWaitSliceMilliseconds);
+        if (error != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) {
+            return error;
+        }
+    }
 }
 
 FileTransfer SdlHost::readFile(int handle, std::uint64_t offset, std::span<std::uint8_t> into) {

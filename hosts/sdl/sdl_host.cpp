@@ -53,7 +53,10 @@ constexpr auto BellWave = [] {
 // last sample.
 constexpr Uint64 BellTailMilliseconds = 100;
 
-constexpr int LostDisplayExitStatus = 1;
+// The connection to the display lost, the window destroyed by another
+// program, or another request refused by the X server: the status Xlib's own
+// handlers end the process with.
+constexpr int DisplayTroubleExitStatus = 1;
 
 // SIGINT, SIGTERM and SIGHUP are blocked in every thread and taken with
 // sigwait by one watcher thread, so no handler ever interrupts SDL or the C
@@ -82,13 +85,17 @@ Uint32 wakeEventType = SDL_USEREVENT;
 // stopped answering.
 constexpr auto SignalGrace = std::chrono::seconds(2);
 
+// How long the game waits for a lock at a time before it looks for a signal.
+constexpr int LockWaitSliceMilliseconds = 50;
+
 // The thread that runs the game: the one that opens the display.
 pthread_t gameThread{};
 
 // True while the game thread is inside a host call that is not a file
-// operation. Only there may another thread end the process: a save is a run
-// of file operations, and the game thread goes from one to the next without
-// such a call in between.
+// operation, or in a wait for a file's lock. Only there may another thread
+// end the process: a save is a run of file operations, and the game thread
+// goes from one to the next without such a call in between; its lock comes
+// before its first write.
 std::atomic<bool> inEndableCall{false};
 
 class EndableCall {
@@ -275,20 +282,43 @@ bool isInvisibleDriver(const char* driver) {
                                           std::string_view(driver)) != Invisible.end();
 }
 
-// Xlib found the connection to the X server gone, on this thread.
-[[noreturn]] void endForLostDisplay(const char* displayName) {
+// Ends the game for a display it can no longer use, with one line on
+// standard error: "jatsi: " and what went wrong.
+[[noreturn]] void endForDisplayTrouble(const std::string& what) {
+    // Another thread waits until no save is under way.
     if (pthread_equal(pthread_self(), gameThread) == 0) {
         waitUntilEndable();
     }
-    std::string line = "jatsi: the connection to the display ";
-    if (displayName != nullptr && *displayName != '\0') {
-        line += displayName;
-        line += ' ';
-    }
-    line += "was lost\n";
-    writeAll(STDERR_FILENO, line);
+    writeAll(STDERR_FILENO, "jatsi: " + what + "\n");
     restoreTerminal();
-    _exit(LostDisplayExitStatus);
+    _exit(DisplayTroubleExitStatus);
+}
+
+// "the display :0 " for a display with a name; "the display " otherwise.
+std::string theDisplay(const char* displayName) {
+    std::string text = "the display ";
+    if (displayName != nullptr && *displayName != '\0') {
+        text += displayName;
+        text += ' ';
+    }
+    return text;
+}
+
+// Xlib found the connection to the X server gone, on this thread.
+[[noreturn]] void endForLostDisplay(const char* displayName) {
+    endForDisplayTrouble("the connection to " + theDisplay(displayName) + "was lost");
+}
+
+// The X server refused a request, on this thread: most likely one about the
+// game's window after another program destroyed it.
+[[noreturn]] void endForRefusedRequest(const char* displayName, bool windowGone,
+                                       const char* description) {
+    if (windowGone) {
+        endForDisplayTrouble("the window on " + theDisplay(displayName) +
+                             "was destroyed by another program");
+    }
+    endForDisplayTrouble(theDisplay(displayName) + "refused a request of the game (" +
+                         std::string(description) + ")");
 }
 
 // SDL asks the session bus about input methods. Where no session bus runs,
@@ -296,8 +326,11 @@ bool isInvisibleDriver(const char* driver) {
 // the dbus-x11 package) that outlives the game by far; told that there is
 // none, it starts nothing. A bus that is announced (the variable) or that
 // libdbus finds itself (the user's bus in $XDG_RUNTIME_DIR) is used as it is.
+// An empty variable announces nothing: libdbus takes it as unset, and so
+// does this.
 void keepFromStartingASessionBus() {
-    if (std::getenv("DBUS_SESSION_BUS_ADDRESS") != nullptr) {
+    if (const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+        address != nullptr && *address != '\0') {
         return;
     }
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR");
@@ -354,7 +387,7 @@ bool SdlHost::openDisplay() {
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "0");
     gameThread = pthread_self();
 #if JATSI_X11_ERRORS
-    ignoreWakeUpsOfClosedWindows();
+    takeErrorReports(endForRefusedRequest);
     takeLostConnections(endForLostDisplay);
 #endif
     keepFromStartingASessionBus();
@@ -850,7 +883,21 @@ platform::FileError SdlHost::createFile(std::string_view name, std::span<const s
 }
 
 platform::FileError SdlHost::lockFile(int handle) {
-    return posix::lockFile(handle);
+    // A signal may end the game during this wait, however long another game
+    // holds the lock: the lock comes before the list is read and written
+    // again, so none of this save has been written yet. The wait goes in
+    // slices, so that the game ends soon after the signal, as it does in
+    // its other waits; should it not, the watcher may end it meanwhile.
+    const EndableCall endable;
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(posix::LockWaitMilliseconds);
+    for (;;) {
+        endIfSignalled();
+        const platform::FileError error = posix::lockFile(handle, LockWaitSliceMilliseconds);
+        if (error != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) {
+            return error;
+        }
+    }
 }
 
 platform::FileTransfer SdlHost::readFile(int handle, std::uint64_t offset, std::span<std::uint8_t> into) {

@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
+#include <array>
 #include <cstdlib>
 #include <mutex>
 
@@ -9,8 +10,8 @@ namespace hosts::sdl {
 
 namespace {
 
-XErrorHandler defaultHandler = nullptr;
-std::once_flag installed;
+ErrorReportHandler errorReport = nullptr;
+std::once_flag errorReportsTaken;
 
 LostConnectionHandler lostConnection = nullptr;
 std::once_flag lostConnectionTaken;
@@ -19,7 +20,16 @@ int handleError(Display* display, XErrorEvent* error) {
     if (error->error_code == BadWindow && error->request_code == X_SendEvent) {
         return 0;
     }
-    return defaultHandler != nullptr ? defaultHandler(display, error) : 0;
+    // Xlib's own text for the code, as its default handler prints it; no
+    // request reaches the server for it.
+    std::array<char, 128> description{};
+    XGetErrorText(display, error->error_code, description.data(),
+                  static_cast<int>(description.size()));
+    const bool windowGone = error->error_code == BadWindow || error->error_code == BadDrawable;
+    errorReport(display != nullptr ? DisplayString(display) : nullptr, windowGone,
+                description.data());
+    // The handler does not return; should it ever, end as Xlib would.
+    std::_Exit(1);
 }
 
 int handleLostConnection(Display* display) {
@@ -30,8 +40,11 @@ int handleLostConnection(Display* display) {
 
 } // namespace
 
-void ignoreWakeUpsOfClosedWindows() {
-    std::call_once(installed, [] { defaultHandler = XSetErrorHandler(handleError); });
+void takeErrorReports(ErrorReportHandler handler) {
+    std::call_once(errorReportsTaken, [handler] {
+        errorReport = handler;
+        XSetErrorHandler(handleError);
+    });
 }
 
 void takeLostConnections(LostConnectionHandler handler) {

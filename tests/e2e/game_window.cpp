@@ -131,7 +131,7 @@ void GameWindowTest::startGame() {
                     {"DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR", "SDL_AUDIODRIVER=disk",
                      "SDL_DISKAUDIOFILE=/dev/null", gameMarker});
     environment = withChanges(std::move(environment), environmentChanges);
-    ASSERT_TRUE(game.start(argv, environment, scratch, errorFile(), passedFd));
+    ASSERT_TRUE(game.start(argv, environment, scratch, errorFile(), passedFd, errorFd));
     for (;;) {
         window = xlib->findWindow("Jatsi");
         if (window) {

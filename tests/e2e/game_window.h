@@ -87,6 +87,9 @@ protected:
     std::vector<std::string> environmentChanges;
     // A descriptor the game gets as its descriptor 3, or -1.
     int passedFd = -1;
+    // A descriptor the game gets as its standard error in place of
+    // errorFile(), or -1.
+    int errorFd = -1;
 
     enum class Settled { No, Yes };
     // The picture once it satisfies ready and, when the test reads it (Yes),

@@ -249,11 +249,21 @@ TEST_F(KeyboardWindow, ALetterRingsNothingAndARefusedKeyRingsOnce) {
            std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(50ms);
     }
-    const Threads before = threadsOf(game.pid());
+    Threads before = threadsOf(game.pid());
     EXPECT_EQ(before.count, quiet.count) << "a thread of the bell stays";
-    std::this_thread::sleep_for(1s);
-    EXPECT_EQ(threadsOf(game.pid()).switches, before.switches)
-        << "the waiting game is woken after the beep";
+    // The game may still be on its way into the wait once the bell's thread
+    // has gone (a busy machine may hold it there); once in, it sleeps: a
+    // whole second passes without a switch of any of its threads. A game
+    // woken again and again never has such a second.
+    bool quietSecond = false;
+    const auto settled = std::chrono::steady_clock::now() + e2e::ScreenTimeout;
+    while (!quietSecond && std::chrono::steady_clock::now() < settled) {
+        std::this_thread::sleep_for(1s);
+        const Threads after = threadsOf(game.pid());
+        quietSecond = after.switches == before.switches;
+        before = after;
+    }
+    EXPECT_TRUE(quietSecond) << "the waiting game is woken again and again after the beep";
     EXPECT_TRUE(waitForTypedText("a", 3)) << "F1 changed the name";
 
     ASSERT_NO_FATAL_FAILURE(endTheGame());

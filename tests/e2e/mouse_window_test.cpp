@@ -288,6 +288,57 @@ TEST_F(MouseWindow, ClicksHoldDiceFullScreen) {
     EXPECT_TRUE(waitForMarks("dice 2 and 4 held", {false, true, false, true, false}));
 }
 
+// The middle button and the side buttons (X buttons 8 and 9, back and
+// forward) do nothing on a die, a mark, the caption or a menu line: the key
+// pressed after them is all that counts.
+TEST_F(MouseWindow, MiddleAndSideButtonsDoNothing) {
+    ASSERT_NO_FATAL_FAILURE(startGame());
+    const std::optional<Picture> first = waitForPicture(
+        "the first throw", [](const Picture& picture) { return caption(picture) == "Heitto1"; });
+    ASSERT_TRUE(first);
+    for (const int button : {2, 8, 9}) {
+        SCOPED_TRACE("button " + std::to_string(button));
+        ASSERT_NO_FATAL_FAILURE(click(*first, dieMiddle(1), button));
+        ASSERT_NO_FATAL_FAILURE(click(*first, markMiddle(2), button));
+        ASSERT_NO_FATAL_FAILURE(click(*first, CaptionPoint, button));
+    }
+    ASSERT_NO_FATAL_FAILURE(press({"3"}));
+    const std::optional<Picture> held =
+        waitForMarks("die 3 held", {false, false, true, false, false});
+    ASSERT_TRUE(held);
+    EXPECT_EQ(captionOverMarks(*held), "Heitto1");
+    EXPECT_EQ(facesShown(*held), facesShown(*first));
+
+    ASSERT_NO_FATAL_FAILURE(press({"Return", "Return"}));
+    std::optional<std::vector<ShownChoice>> menu;
+    const std::optional<Picture> shown =
+        waitForPicture("the category menu", [&menu](const Picture& picture) {
+            menu = menuShown(picture);
+            return caption(picture) == "Heitto3" && menu.has_value();
+        });
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(menu->size(), e2e::FullMenu.size());
+    for (const int button : {2, 8, 9}) {
+        SCOPED_TRACE("button " + std::to_string(button));
+        for (const int line : {1, 7}) {
+            ASSERT_NO_FATAL_FAILURE(click(
+                *shown, {2 * screen::CellWidth + 4, (line - 1) * screen::CellHeight + 8}, button));
+        }
+    }
+    // Chance is the menu's last line; only it is entered, and the next turn
+    // begins.
+    const ShownChoice chance = menu->back();
+    ASSERT_EQ(chance.row, game::ScoreRow::Chance);
+    ASSERT_NO_FATAL_FAILURE(press({"t"}));
+    const std::optional<Picture> next = waitForPicture("the next turn", [](const Picture& picture) {
+        return caption(picture) == "Heitto1" &&
+               readText(picture.pixels, 1, 1, 25) == std::string(25, ' ');
+    });
+    ASSERT_TRUE(next);
+    EXPECT_EQ(sheetValue(*next, game::ScoreRow::Chance), chance.value);
+    EXPECT_EQ(finalScore(*next), chance.value) << "another category was entered as well";
+}
+
 class StoppedGame : public MouseWindow {
 protected:
     // The game stopped at its first choice of holds, at 2 x; while it is

@@ -175,14 +175,17 @@ protected:
 
     bool highScoreFileExists() const { return std::filesystem::exists(highScoreFile()); }
 
-    // The game ends with status 1 and says why in one line.
-    void expectEndedForTheLostDisplay() {
+    // The game ends with status 1 and says why in one line: by default, that
+    // the connection to the display was lost.
+    void expectEndedForTheLostDisplay(std::string line = "") {
+        if (line.empty()) {
+            line = "jatsi: the connection to the display " + xvfb.display() + " was lost\n";
+        }
         const std::optional<e2e::ExitStatus> status = game.waitForExit(e2e::ExitTimeout);
         ASSERT_TRUE(status) << "the game is still running without its display";
         EXPECT_TRUE(status->exited) << "ended by signal " << status->code;
         EXPECT_EQ(status->code, 1);
-        EXPECT_EQ(errorOutput(),
-                  "jatsi: the connection to the display " + xvfb.display() + " was lost\n");
+        EXPECT_EQ(errorOutput(), line);
         expectNothingLeftRunning();
     }
 
@@ -335,9 +338,17 @@ INSTANTIATE_TEST_SUITE_P(EveryPhase, ClosingWindow,
                                          Phase::FinalWait),
                          phaseName);
 
-// The X server ends under a game that waits for the rest of a name: the game
+// How a game loses the display it shows on.
+enum class DisplayLoss {
+    ServerEnded,    // the X server ends, as a crash ends it
+    WindowDestroyed // another client destroys the game's window
+};
+
+class LosingTheDisplay : public RobustWindow, public testing::WithParamInterface<DisplayLoss> {};
+
+// The display goes under a game that waits for the rest of a name: the game
 // ends with one line, and the list it read stays as it was.
-TEST_F(RobustWindow, AnEndedXServerEndsTheGameWithOneLineAndTheListAsItWas) {
+TEST_P(LosingTheDisplay, EndsTheGameWithOneLineAndTheListAsItWas) {
     const highscores::HighScoreImage image = writeList({});
     const auto written = std::filesystem::last_write_time(highScoreFile());
 
@@ -348,10 +359,18 @@ TEST_F(RobustWindow, AnEndedXServerEndsTheGameWithOneLineAndTheListAsItWas) {
         return readText(picture.pixels, 2, static_cast<int>(e2e::NamePrompt.size()) + 1, 3) ==
                "Sul";
     }));
-    // This process's own connection goes first: Xlib would end it too.
-    xlib.reset();
-    xvfb.stop();
-    ASSERT_NO_FATAL_FAILURE(expectEndedForTheLostDisplay());
+    if (GetParam() == DisplayLoss::ServerEnded) {
+        // This process's own connection goes first: Xlib would end it too.
+        xlib.reset();
+        xvfb.stop();
+        ASSERT_NO_FATAL_FAILURE(expectEndedForTheLostDisplay());
+    } else {
+        ASSERT_TRUE(xlib->destroy(*window));
+        ASSERT_NO_FATAL_FAILURE(
+            expectEndedForTheLostDisplay("jatsi: the window on the display " + xvfb.display() +
+                                         " was destroyed by another program\n"));
+        ASSERT_NO_FATAL_FAILURE(expectDisplayReleased());
+    }
     std::ifstream in(highScoreFile(), std::ios::binary);
     const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
                                           std::istreambuf_iterator<char>()};
@@ -359,6 +378,13 @@ TEST_F(RobustWindow, AnEndedXServerEndsTheGameWithOneLineAndTheListAsItWas) {
         << "the list file changed";
     EXPECT_EQ(std::filesystem::last_write_time(highScoreFile()), written);
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryWay, LosingTheDisplay,
+                         testing::Values(DisplayLoss::ServerEnded, DisplayLoss::WindowDestroyed),
+                         [](const testing::TestParamInfo<DisplayLoss>& loss) -> std::string {
+                             return loss.param == DisplayLoss::ServerEnded ? "ServerEnded"
+                                                                           : "WindowDestroyed";
+                         });
 
 // Another client kills the game's connection, as xkill or xdotool windowkill
 // do to a window: the game ends with one line and leaves the server clean.

@@ -25,10 +25,18 @@ using e2e::Picture;
 using testing_support::readText;
 
 enum class SessionBus {
-    None,                 // $XDG_RUNTIME_DIR holds no bus, and no variable names one
-    NamedByTheVariable,   // DBUS_SESSION_BUS_ADDRESS
-    InTheRuntimeDirectory // $XDG_RUNTIME_DIR/bus, which libdbus looks for itself
+    None,                  // $XDG_RUNTIME_DIR holds no bus, and no variable names one
+    NamedByTheVariable,    // DBUS_SESSION_BUS_ADDRESS
+    InTheRuntimeDirectory, // $XDG_RUNTIME_DIR/bus, which libdbus looks for itself
+    // DBUS_SESSION_BUS_ADDRESS set but empty, which names no bus: without one
+    // and with one in $XDG_RUNTIME_DIR.
+    NoneAndAnEmptyVariable,
+    InTheRuntimeDirectoryAndAnEmptyVariable,
 };
+
+bool busRuns(SessionBus bus) {
+    return bus != SessionBus::None && bus != SessionBus::NoneAndAnEmptyVariable;
+}
 
 // What a command prints on standard output.
 std::string outputOf(const std::string& command) {
@@ -55,14 +63,19 @@ protected:
         address = "unix:path=" + runtime + "/bus";
         switch (GetParam()) {
         case SessionBus::None:
-            environmentChanges = {"XDG_RUNTIME_DIR=" + runtime};
-            return;
-        case SessionBus::NamedByTheVariable:
-            environmentChanges = {"DBUS_SESSION_BUS_ADDRESS=" + address};
-            break;
         case SessionBus::InTheRuntimeDirectory:
             environmentChanges = {"XDG_RUNTIME_DIR=" + runtime};
             break;
+        case SessionBus::NamedByTheVariable:
+            environmentChanges = {"DBUS_SESSION_BUS_ADDRESS=" + address};
+            break;
+        case SessionBus::NoneAndAnEmptyVariable:
+        case SessionBus::InTheRuntimeDirectoryAndAnEmptyVariable:
+            environmentChanges = {"XDG_RUNTIME_DIR=" + runtime, "DBUS_SESSION_BUS_ADDRESS="};
+            break;
+        }
+        if (!busRuns(GetParam())) {
+            return;
         }
         ASSERT_TRUE(bus.start({"dbus-daemon", "--session", "--nofork", "--address=" + address},
                               e2e::environmentWithDisplay(""), "", ""))
@@ -107,7 +120,7 @@ TEST_P(SessionBusWindow, TheGameLeavesNothingRunning) {
     ASSERT_TRUE(waitForPicture("the first hold choice", [](const Picture& picture) {
         return e2e::caption(picture) == "Heitto1";
     }));
-    if (GetParam() != SessionBus::None) {
+    if (busRuns(GetParam())) {
         const std::vector<pid_t> clients = busClients();
         EXPECT_NE(std::find(clients.begin(), clients.end(), game.pid()), clients.end())
             << "the game is not on the session bus that runs";
@@ -122,7 +135,9 @@ TEST_P(SessionBusWindow, TheGameLeavesNothingRunning) {
 
 INSTANTIATE_TEST_SUITE_P(EveryBus, SessionBusWindow,
                          testing::Values(SessionBus::None, SessionBus::NamedByTheVariable,
-                                         SessionBus::InTheRuntimeDirectory),
+                                         SessionBus::InTheRuntimeDirectory,
+                                         SessionBus::NoneAndAnEmptyVariable,
+                                         SessionBus::InTheRuntimeDirectoryAndAnEmptyVariable),
                          [](const testing::TestParamInfo<SessionBus>& bus) -> std::string {
                              switch (bus.param) {
                              case SessionBus::None:
@@ -131,6 +146,10 @@ INSTANTIATE_TEST_SUITE_P(EveryBus, SessionBusWindow,
                                  return "NamedByTheVariable";
                              case SessionBus::InTheRuntimeDirectory:
                                  return "InTheRuntimeDirectory";
+                             case SessionBus::NoneAndAnEmptyVariable:
+                                 return "NoneAndAnEmptyVariable";
+                             case SessionBus::InTheRuntimeDirectoryAndAnEmptyVariable:
+                                 return "InTheRuntimeDirectoryAndAnEmptyVariable";
                              }
                              return "Unknown";
                          });

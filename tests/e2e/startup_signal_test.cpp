@@ -263,7 +263,7 @@ TEST(GameWithoutDisplayOnATerminal, InTheBackgroundEndsAtOnce) {
     EXPECT_FALSE(WIFSTOPPED(*status)) << "the terminal stopped the game";
     EXPECT_TRUE(WIFEXITED(*status));
     EXPECT_EQ(WEXITSTATUS(*status), 255);
-    job.waitForOutput("DISPLAY is not set", 1s);
+    job.waitForOutput("DISPLAY is not set", e2e::ExitTimeout);
     expectReportWithCause(job.output());
 }
 

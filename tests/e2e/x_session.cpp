@@ -75,13 +75,14 @@ unsigned shiftOf(unsigned long mask) {
 bool ChildProcess::start(const std::vector<std::string>& argv,
                          const std::vector<std::string>& environment,
                          const std::string& workingDirectory, const std::string& errorFile,
-                         int passedFd) {
+                         int passedFd, int errorFd) {
     stop();
     std::vector<char*> arguments = pointers(argv);
     std::vector<char*> variables = pointers(environment);
     const int input = openOrNull("", O_RDONLY);
     const int output = openOrNull("", O_WRONLY);
-    const int error = openOrNull(errorFile, O_WRONLY | O_CREAT | O_TRUNC);
+    const int error = errorFd >= 0 ? fcntl(errorFd, F_DUPFD_CLOEXEC, 0)
+                                   : openOrNull(errorFile, O_WRONLY | O_CREAT | O_TRUNC);
     if (input < 0 || output < 0 || error < 0) {
         return false;
     }
@@ -257,25 +258,36 @@ void useDefaultXErrorHandler() {
     XSetErrorHandler(nullptr);
 }
 
-void requestOnClosedWindow(const std::string& displayName, ClosedWindowRequest request) {
+bool makeRefusedRequest(const std::string& displayName, RefusedRequest request) {
     Display* display = XOpenDisplay(displayName.c_str());
     if (display == nullptr) {
-        return;
+        return false;
     }
     const Window window =
         XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 10, 10, 0, 0, 0);
     XDestroyWindow(display, window);
-    if (request == ClosedWindowRequest::SendEvent) {
+    switch (request) {
+    case RefusedRequest::SendEventToClosedWindow: {
         XEvent event{};
         event.xclient.type = ClientMessage;
         event.xclient.window = window;
         event.xclient.format = 8;
         XSendEvent(display, window, False, NoEventMask, &event);
-    } else {
+        break;
+    }
+    case RefusedRequest::MapClosedWindow:
         XMapWindow(display, window);
+        break;
+    case RefusedRequest::NameOfNoAtom:
+        // Atoms are numbered from 1 up as they are made; none has this number.
+        if (char* name = XGetAtomName(display, 0x1FFFFFFF); name != nullptr) {
+            XFree(name);
+        }
+        break;
     }
     XSync(display, False);
     XCloseDisplay(display);
+    return true;
 }
 
 std::optional<Picture> readPicture(const Screenshot& shot, std::string& problem) {
@@ -561,6 +573,15 @@ bool XClient::requestClose(unsigned long window) {
     const Status sent = XSendEvent(display, window, False, NoEventMask, &event);
     XSync(display, False);
     return sent != 0;
+}
+
+bool XClient::destroy(unsigned long window) {
+    if (display == nullptr) {
+        return false;
+    }
+    XDestroyWindow(display, window);
+    XSync(display, False);
+    return true;
 }
 
 bool XClient::resize(unsigned long window, int width, int height) {

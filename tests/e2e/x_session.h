@@ -31,11 +31,11 @@ public:
 
     // Runs argv[0] (searched in PATH) with exactly this environment, in the
     // working directory (empty: this one), standard input and output on
-    // /dev/null and standard error into errorFile (empty: /dev/null).
-    // passedFd, if given, becomes the child's descriptor 3.
+    // /dev/null and standard error into errorFile (empty: /dev/null) or,
+    // if given, errorFd. passedFd, if given, becomes the child's descriptor 3.
     bool start(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
-               const std::string& workingDirectory, const std::string& errorFile,
-               int passedFd = -1);
+               const std::string& workingDirectory, const std::string& errorFile, int passedFd = -1,
+               int errorFd = -1);
     // nullopt while it is still running when the time is up.
     std::optional<ExitStatus> waitForExit(std::chrono::milliseconds timeout);
     pid_t pid() const { return processId; }
@@ -82,13 +82,18 @@ bool xdotool(const std::string& display, const std::vector<std::string>& argumen
 // layout lasts only while some connection (an XClient) stays open.
 bool setKeyboardLayout(const std::string& display, const std::string& layout);
 
-// A request about a window that has just been closed, made on a connection
-// of its own, which then waits for the server's answer: BadWindow, handled by
-// whatever X error handler this process has installed.
-enum class ClosedWindowRequest { SendEvent, MapWindow };
+// A request the X server refuses, made on a connection of its own, which
+// then waits for the server's answer: an error report, handled by whatever X
+// error handler this process has installed.
+enum class RefusedRequest {
+    SendEventToClosedWindow, // BadWindow from SendEvent
+    MapClosedWindow,         // BadWindow from MapWindow
+    NameOfNoAtom,            // BadAtom from GetAtomName
+};
 // Xlib's own handler again, in place of the one an XClient installs.
 void useDefaultXErrorHandler();
-void requestOnClosedWindow(const std::string& display, ClosedWindowRequest request);
+// False when no connection could be made.
+bool makeRefusedRequest(const std::string& display, RefusedRequest request);
 
 struct Screenshot {
     int width = 0;
@@ -163,6 +168,9 @@ public:
     std::vector<unsigned long> allWindows();
     // What a window manager sends when the player clicks the close button.
     bool requestClose(unsigned long window);
+    // Destroys a window of another client, which the X server lets any
+    // client do to any window.
+    bool destroy(unsigned long window);
     bool resize(unsigned long window, int width, int height);
     // From now on, the key presses that reach this window are counted, the
     // repeats of a held key included.

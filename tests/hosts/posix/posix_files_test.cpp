@@ -530,7 +530,49 @@ int limitFileSize(rlim_t bytes) {
 }
 
 using LinkRule = ScratchDirectory;
-using CreateFile = ScratchDirectory;
+// Creations killed part-way: each run makes the list in a directory of its
+// own, in a child process that is killed at a moment of the run's choosing.
+class CreateFile : public ScratchDirectory {
+protected:
+    // How long a kill may come after the start: twice what one creation of
+    // the list takes here, and at least 300 us.
+    std::chrono::microseconds killSpan(const Bytes& list, posix::TemporaryFile way) {
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(posix::createFile(path("timing.dat"), list, way), 0);
+        const auto once = std::chrono::duration_cast<std::chrono::microseconds>(
+            std::chrono::steady_clock::now() - start);
+        EXPECT_EQ(unlink(path("timing.dat").c_str()), 0);
+        return std::max(2 * once, std::chrono::microseconds(300));
+    }
+
+    // Makes the list as name in a child process, killed `after` it started;
+    // *finished tells whether it ended before the kill (having succeeded).
+    void createKilledAfter(const std::string& name, const Bytes& list, posix::TemporaryFile way,
+                           std::chrono::microseconds after, bool* finished) {
+        std::array<int, 2> started{};
+        ASSERT_EQ(pipe2(started.data(), O_CLOEXEC), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0) << std::strerror(errno);
+        if (child == 0) {
+            const char go = 'g';
+            _exit(write(started[1], &go, 1) == 1 && posix::createFile(name, list, way) == 0 ? 0
+                                                                                            : 1);
+        }
+        close(started[1]);
+        char go = 0;
+        const ssize_t heard = read(started[0], &go, 1);
+        close(started[0]);
+        std::this_thread::sleep_for(after);
+        kill(child, SIGKILL);
+        int waitStatus = 0;
+        ASSERT_EQ(waitpid(child, &waitStatus, 0), child);
+        ASSERT_EQ(heard, 1);
+        *finished = WIFEXITED(waitStatus);
+        if (*finished) {
+            EXPECT_EQ(WEXITSTATUS(waitStatus), 0) << "the creation failed";
+        }
+    }
+};
 using LockFile = ScratchDirectory;
 
 constexpr uid_t NobodyId = 65534;
@@ -804,42 +846,22 @@ TEST_F(CreateFile, AKillAtAnyMomentLeavesNothingOrTheWholeFile) {
     const Bytes list = pattern(200, 37);
     // The kills spread from the start of the call to well past its usual end,
     // which here is mostly the time the flushes take.
-    const auto start = std::chrono::steady_clock::now();
-    ASSERT_EQ(posix::createFile(path("timing.dat"), list), 0);
-    const auto once = std::chrono::duration_cast<std::chrono::microseconds>(
-        std::chrono::steady_clock::now() - start);
-    ASSERT_EQ(unlink(path("timing.dat").c_str()), 0);
-    const std::chrono::microseconds latest = std::max(2 * once, std::chrono::microseconds(300));
+    const std::chrono::microseconds latest =
+        killSpan(list, posix::TemporaryFile::UnnamedWherePossible);
 
     constexpr int Runs = 150;
     int nothing = 0;
     int whole = 0;
     int finishedFirst = 0;
     for (int run = 0; run < Runs; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
         const std::string runDirectory = "run-" + std::to_string(run);
         ASSERT_NO_FATAL_FAILURE(makeDirectory(runDirectory));
-        const std::string name = path(runDirectory + "/vornakip.dat");
-        std::array<int, 2> started{};
-        ASSERT_EQ(pipe2(started.data(), O_CLOEXEC), 0);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0) << std::strerror(errno);
-        if (child == 0) {
-            const char go = 'g';
-            _exit(write(started[1], &go, 1) == 1 && posix::createFile(name, list) == 0 ? 0 : 1);
-        }
-        close(started[1]);
-        char go = 0;
-        const ssize_t heard = read(started[0], &go, 1);
-        close(started[0]);
-        std::this_thread::sleep_for(latest * run / (Runs - 1));
-        kill(child, SIGKILL);
-        int waitStatus = 0;
-        ASSERT_EQ(waitpid(child, &waitStatus, 0), child);
-        ASSERT_EQ(heard, 1);
-        if (WIFEXITED(waitStatus)) {
-            EXPECT_EQ(WEXITSTATUS(waitStatus), 0) << "the creation failed in run " << run;
-            ++finishedFirst;
-        }
+        bool finished = false;
+        ASSERT_NO_FATAL_FAILURE(createKilledAfter(path(runDirectory + "/vornakip.dat"), list,
+                                                  posix::TemporaryFile::UnnamedWherePossible,
+                                                  latest * run / (Runs - 1), &finished));
+        finishedFirst += finished ? 1 : 0;
 
         const std::set<std::string> left = listing(runDirectory);
         if (left.empty()) {
@@ -910,39 +932,18 @@ TEST_F(CreateFile, TheNamedWayRemovesOnlyTheTemporaryFilesOfDeadGames) {
 // at most its own temporary file, which the next named creation removes.
 TEST_F(CreateFile, KilledOnTheNamedWayLeavesTemporariesTheNextCreationRemoves) {
     const Bytes list = pattern(200, 41);
-    const auto start = std::chrono::steady_clock::now();
-    ASSERT_EQ(posix::createFile(path("timing.dat"), list, posix::TemporaryFile::Named), 0);
-    const auto once = std::chrono::duration_cast<std::chrono::microseconds>(
-        std::chrono::steady_clock::now() - start);
-    ASSERT_EQ(unlink(path("timing.dat").c_str()), 0);
-    const std::chrono::microseconds latest = std::max(2 * once, std::chrono::microseconds(300));
+    const std::chrono::microseconds latest = killSpan(list, posix::TemporaryFile::Named);
 
     constexpr int Runs = 200;
     int leftBehind = 0;
     for (int run = 0; run < Runs; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
         const std::string runDirectory = "run-" + std::to_string(run);
         ASSERT_NO_FATAL_FAILURE(makeDirectory(runDirectory));
         const std::string name = path(runDirectory + "/vornakip.dat");
-        std::array<int, 2> started{};
-        ASSERT_EQ(pipe2(started.data(), O_CLOEXEC), 0);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0) << std::strerror(errno);
-        if (child == 0) {
-            const char go = 'g';
-            _exit(write(started[1], &go, 1) == 1 &&
-                          posix::createFile(name, list, posix::TemporaryFile::Named) == 0
-                      ? 0
-                      : 1);
-        }
-        close(started[1]);
-        char go = 0;
-        const ssize_t heard = read(started[0], &go, 1);
-        close(started[0]);
-        std::this_thread::sleep_for(latest * run / (Runs - 1));
-        kill(child, SIGKILL);
-        int waitStatus = 0;
-        ASSERT_EQ(waitpid(child, &waitStatus, 0), child);
-        ASSERT_EQ(heard, 1);
+        bool finished = false;
+        ASSERT_NO_FATAL_FAILURE(createKilledAfter(name, list, posix::TemporaryFile::Named,
+                                                  latest * run / (Runs - 1), &finished));
 
         const std::set<std::string> left = listing(runDirectory);
         const bool whole = left.contains("vornakip.dat");

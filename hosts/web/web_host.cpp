@@ -55,15 +55,15 @@ void WebHost::waitForKeyPress() {
     waitForInput(Keyboard::Wait::KeyPress);
 }
 
-KeyOutcome WebHost::keyDown(const KeyEvent& event) {
+PageAnswer WebHost::keyDown(const KeyEvent& event) {
     return ringForDropped(keyboard.keyDown(event));
 }
 
-KeyOutcome WebHost::ringForDropped(KeyOutcome outcome) {
-    if (outcome.dropped) {
+PageAnswer WebHost::ringForDropped(PageAnswer answer) {
+    if (answer.dropped) {
         soundBell();
     }
-    return outcome;
+    return answer;
 }
 
 void WebHost::offerInput(const platform::InputOffer& offer) {

@@ -514,11 +514,21 @@ float SdlHost::secondsSinceMidnight() {
     return static_cast<float>(static_cast<double>(hundredths) / 100.0);
 }
 
-void SdlHost::reportWithoutDisplay(std::string_view report) {
+void SdlHost::reportWithoutDisplay(std::string_view report, std::string_view keyPrompt) {
     const posix::EndableCall endable;
-    std::string text(report);
-    if (!text.empty() && text.back() != '\n') {
-        text += '\n';
+    const auto addLine = [](std::string& text, std::string_view line) {
+        text += line;
+        if (!text.empty() && text.back() != '\n') {
+            text += '\n';
+        }
+    };
+    // A key is awaited only on a terminal where this job may read one; a
+    // game started otherwise asks for none.
+    const bool keyAwaited = posix::keyCanBeTyped();
+    std::string text;
+    addLine(text, report);
+    if (keyAwaited) {
+        addLine(text, keyPrompt);
     }
     // Below the report, why there is no display.
     const char* display = std::getenv("DISPLAY");
@@ -530,7 +540,7 @@ void SdlHost::reportWithoutDisplay(std::string_view report) {
     }
     text += '\n';
     posix::writeToStandardError(text);
-    if (posix::keyCanBeTyped()) {
+    if (keyAwaited) {
         posix::waitForTerminalKey();
     }
 }

@@ -86,7 +86,8 @@ float WebHost::secondsSinceMidnight() {
     return static_cast<float>(static_cast<double>(imports::hundredthsSinceMidnight()) / 100.0);
 }
 
-void WebHost::reportWithoutDisplay(std::string_view report) {
+void WebHost::reportWithoutDisplay(std::string_view report, std::string_view /*keyPrompt*/) {
+    // The page's console awaits no key, so it is asked for none.
     imports::reportWithoutDisplay(report.data(), report.size());
 }
 

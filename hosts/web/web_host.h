@@ -29,7 +29,7 @@ public:
     void present(const platform::Framebuffer& pixels) override;
     void soundBell() override;
     float secondsSinceMidnight() override;
-    void reportWithoutDisplay(std::string_view report) override;
+    void reportWithoutDisplay(std::string_view report, std::string_view keyPrompt) override;
     void reportProblem(std::string_view line) override;
     platform::FilePresence testFile(std::string_view name) override;
     platform::OpenedFile openFile(std::string_view name) override;

@@ -113,7 +113,9 @@ public:
 
     // The fatal report for a start-up without any display: shown where the
     // player can still read it, then a key is awaited where one can be typed.
-    virtual void reportWithoutDisplay(std::string_view report) = 0;
+    // keyPrompt, the line that asks for that key, follows the report only
+    // where the key is really awaited.
+    virtual void reportWithoutDisplay(std::string_view report, std::string_view keyPrompt) = 0;
 
     // One line for whoever started the game (standard error, a console):
     // a failure that the screen, by the game's rules, does not show.

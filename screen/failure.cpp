@@ -23,7 +23,7 @@ void reportFailure(game::Game& game, std::string_view where) {
     Display& display = game.display;
     if (!display.isOpen) {
         // No screen to draw on: the host shows the report where it can.
-        game.host.reportWithoutDisplay(message + "\n" + std::string(ReturnPrompt) + "\n");
+        game.host.reportWithoutDisplay(message + "\n", std::string(ReturnPrompt) + "\n");
         game.host.closeDisplay();
         game.host.exitProcess(FatalExitStatus);
     }

@@ -401,6 +401,30 @@ function machine() {
     return `${model}, ${availableParallelism()} cores; Debian ${debian}; Xvfb ${xvfb || '?'} at ${options.screen}`;
 }
 
+// The session bus both programs are given, by the rule they share
+// (hosts/sdl/session_bus.cpp, bare_window.c): the one announced in the
+// environment, else the user's own socket, else none, which they tell libdbus
+// so that it starts none.
+function sessionBus() {
+    const announced = process.env.DBUS_SESSION_BUS_ADDRESS;
+    if (announced) {
+        return `${announced} (announced) for both`;
+    }
+    const runtime = process.env.XDG_RUNTIME_DIR;
+    if (runtime) {
+        const socket = join(runtime, 'bus');
+        try {
+            const status = statSync(socket);
+            if (status.isSocket() && status.uid === process.getuid()) {
+                return `${socket} (the user's own) for both`;
+            }
+        } catch {
+            // No bus there.
+        }
+    }
+    return 'none (disabled: for both)';
+}
+
 function printTable({ startup, bareFigures, gameFigures, gamesPerSecond }) {
     const of = (records, index) => {
         const { median, min, max } = stats(column(records, index));
@@ -421,6 +445,7 @@ function printTable({ startup, bareFigures, gameFigures, gamesPerSecond }) {
     console.log(`Game: ${game}`);
     console.log(`Bare: ${bare} (the same window and software path, then only SDL_WaitEvent)`);
     console.log(`Machine: ${machine()}`);
+    console.log(`Session bus: ${sessionBus()}`);
     console.log();
     header();
     row(`start-up, exec to first present (median of ${runs})`, `${ms(start.game.median)} ms`,

@@ -80,8 +80,9 @@ void HeadlessHost::present(const platform::Framebuffer& pixels) {
     lastPresented = pixels;
 }
 
-void HeadlessHost::reportWithoutDisplay(std::string_view report) {
-    reportShown = report;
+void HeadlessHost::reportWithoutDisplay(std::string_view report, std::string_view keyPrompt) {
+    // Its key script can always answer.
+    reportShown = std::string(report) + std::string(keyPrompt);
 }
 
 void HeadlessHost::exitProcess(int status) {

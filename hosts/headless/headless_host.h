@@ -42,7 +42,7 @@ public:
     void present(const platform::Framebuffer& pixels) override;
     void soundBell() override { ++bellCount; }
     float secondsSinceMidnight() override { return clockSeconds; }
-    void reportWithoutDisplay(std::string_view report) override;
+    void reportWithoutDisplay(std::string_view report, std::string_view keyPrompt) override;
     void reportProblem(std::string_view line) override { problems.emplace_back(line); }
     platform::FilePresence testFile(std::string_view name) override {
         return fileSystem.test(name);

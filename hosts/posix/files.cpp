@@ -607,4 +607,10 @@ void ignoreFileSizeSignal() {
     sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
+bool isOwnSocket(const std::string& path) {
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0 && S_ISSOCK(status.st_mode) &&
+           status.st_uid == getuid();
+}
+
 } // namespace hosts::posix

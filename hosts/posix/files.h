@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace hosts::posix {
@@ -62,5 +63,9 @@ platform::FileError closeFile(int handle);
 // instead of killing the process with SIGXFSZ, so that a save can undo it.
 // Called once at start-up by every host that uses these files.
 void ignoreFileSizeSignal();
+
+// Whether path, followed through any links, is a socket that this process's
+// real user owns: the user's session bus, say.
+bool isOwnSocket(const std::string& path);
 
 } // namespace hosts::posix

@@ -2,7 +2,10 @@
 
 #include "platform/ega_palette.h"
 #include "hosts/posix/files.h"
+#include "hosts/posix/signals.h"
+#include "hosts/posix/terminal.h"
 #include "hosts/sdl/keymap.h"
+#include "hosts/sdl/session_bus.h"
 #if JATSI_X11_ERRORS
 #include "hosts/sdl/x11_errors.h"
 #endif
@@ -10,23 +13,14 @@
 #include <SDL.h>
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
-#include <fcntl.h>
 #include <memory>
 #include <mutex>
-#include <pthread.h>
 #include <string>
 #include <string_view>
-#include <sys/stat.h>
-#include <termios.h>
-#include <thread>
-#include <unistd.h>
 
 namespace hosts::sdl {
 
@@ -34,234 +28,32 @@ namespace {
 
 constexpr const char* WindowTitle = "Jatsi";
 
-// The bell: a square wave like the PC speaker's.
-constexpr int BellFrequency = 800; // Hz
-constexpr int BellMilliseconds = 150;
-constexpr int BellSampleRate = 22050;
-constexpr Uint16 BellBufferSamples = 512;
-constexpr Sint16 BellAmplitude = 6000;
-constexpr std::size_t BellSamples = BellSampleRate * BellMilliseconds / 1000;
-constexpr auto BellWave = [] {
-    std::array<Sint16, BellSamples> samples{};
-    for (std::size_t i = 0; i < samples.size(); ++i) {
-        const std::size_t halfPeriods = i * 2 * BellFrequency / BellSampleRate;
-        samples[i] = halfPeriods % 2 == 0 ? BellAmplitude : static_cast<Sint16>(-BellAmplitude);
-    }
-    return samples;
-}();
-// The device still has its last buffers to play when it has taken the beep's
-// last sample.
-constexpr Uint64 BellTailMilliseconds = 100;
-
 // The connection to the display lost, the window destroyed by another
 // program, or another request refused by the X server: the status Xlib's own
 // handlers end the process with.
 constexpr int DisplayTroubleExitStatus = 1;
 
-// SIGINT, SIGTERM and SIGHUP are blocked in every thread and taken with
-// sigwait by one watcher thread, so no handler ever interrupts SDL or the C
-// library in the middle of something. The watcher records the signal and
-// wakes the game thread's event wait; the game thread then closes the display
-// and exits. Signals belong to the process, so this state does too.
-//
-// The watcher starts only once the window is open: from the first
-// pthread_create on, the C library locks in every stdio and malloc call, and
-// SDL's start-up spends most of its time in such calls (reading the X input
-// method's compose table, for one). Until then there is no event wait to
-// wake, and a signal ends the program at once from a handler, as the watcher
-// itself would.
-std::atomic<int> pendingSignal{0};
-sigset_t watchedSignals;
-bool anyWatched = false;
-std::once_flag signalsTaken;
-std::once_flag watcherStarted;
-// Held by the watcher while it pushes its wake event, and by the game thread
-// while it opens or closes SDL's event queue.
-std::mutex wakeMutex;
-bool eventsOpen = false;
-Uint32 wakeEventType = SDL_USEREVENT;
-// The watcher ends the process itself if the game thread has not done so in
-// this time: it may be in a wait that no event ends, such as an X server that
-// stopped answering.
-constexpr auto SignalGrace = std::chrono::seconds(2);
-
 // How long the game waits for a lock at a time before it looks for a signal.
 constexpr int LockWaitSliceMilliseconds = 50;
 
-// The thread that runs the game: the one that opens the display.
-pthread_t gameThread{};
+// The event that wakes the game thread's wait for a signal or the bell.
+// Held by the signal watcher while it pushes its wake event, and by the game
+// thread while it opens or closes SDL's event queue.
+std::mutex wakeMutex;
+bool eventsOpen = false;
+Uint32 wakeEventType = SDL_USEREVENT;
 
-// True while the game thread is inside a host call that is not a file
-// operation, or in a wait for a file's lock. Only there may another thread
-// end the process: a save is a run of file operations, and the game thread
-// goes from one to the next without such a call in between; its lock comes
-// before its first write.
-std::atomic<bool> inEndableCall{false};
-
-class EndableCall {
-public:
-    EndableCall() : outer(inEndableCall.exchange(true)) {}
-    ~EndableCall() { inEndableCall.store(outer); }
-    EndableCall(const EndableCall&) = delete;
-    EndableCall& operator=(const EndableCall&) = delete;
-
-private:
-    bool outer;
-};
-
-// For a thread other than the game thread that is to end the process: the
-// game thread is in no save once it is in such a call, and it enters one soon
-// (every game ends in one).
-void waitUntilEndable() {
-    while (!inEndableCall.load()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+// The signal watcher's part: a wake event while SDL's event queue is open.
+bool wakeGameThread() {
+    const std::lock_guard lock(wakeMutex);
+    if (!eventsOpen) {
+        return false;
     }
+    SDL_Event event{};
+    event.type = wakeEventType;
+    SDL_PushEvent(&event);
+    return true;
 }
-
-// The terminal settings to put back if a signal ends a key wait on the terminal.
-std::atomic<bool> terminalChanged{false};
-termios savedTerminal{};
-
-void restoreTerminal() {
-    if (terminalChanged.load()) {
-        tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal);
-    }
-}
-
-void* watchSignals(void*) {
-    int signal = 0;
-    while (sigwait(&watchedSignals, &signal) != 0) {
-    }
-    pendingSignal.store(signal);
-    bool displayOpen = false;
-    {
-        const std::lock_guard lock(wakeMutex);
-        displayOpen = eventsOpen;
-        if (displayOpen) {
-            SDL_Event event{};
-            event.type = wakeEventType;
-            SDL_PushEvent(&event);
-        }
-    }
-    // Without the display the game thread is starting up, reporting that it
-    // could not, or ending: no save is under way.
-    if (displayOpen) {
-        std::this_thread::sleep_for(SignalGrace);
-        waitUntilEndable();
-    }
-    restoreTerminal();
-    _exit(128 + signal);
-}
-
-// Ends the program for a signal that came before the watcher took over.
-// Only async-signal-safe calls.
-void endAtOnce(int signal) {
-    restoreTerminal();
-    _exit(128 + signal);
-}
-
-void takeSignals() {
-    sigemptyset(&watchedSignals);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-        struct sigaction current {};
-        // A signal that whoever started the game ignores (nohup, a background
-        // job) stays ignored.
-        if (sigaction(signal, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) == 0 &&
-            current.sa_handler == SIG_IGN) {
-            continue;
-        }
-        struct sigaction ending {};
-        ending.sa_handler = endAtOnce;
-        sigfillset(&ending.sa_mask);
-        if (sigaction(signal, &ending, nullptr) == 0) {
-            sigaddset(&watchedSignals, signal);
-            anyWatched = true;
-        }
-    }
-}
-
-// Blocks the signals in this thread, and so in every thread it starts from
-// now on, and leaves them to the watcher. One that comes in between stays
-// pending until the watcher takes it.
-void startSignalWatcher() {
-    if (!anyWatched || pthread_sigmask(SIG_BLOCK, &watchedSignals, nullptr) != 0) {
-        return;
-    }
-    pthread_t watcher{};
-    if (pthread_create(&watcher, nullptr, watchSignals, nullptr) != 0) {
-        // Without a watcher the handler goes on ending the program.
-        pthread_sigmask(SIG_UNBLOCK, &watchedSignals, nullptr);
-        return;
-    }
-    pthread_detach(watcher);
-}
-
-void writeAll(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t written = write(fd, text.data(), text.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return;
-        }
-        text.remove_prefix(static_cast<std::size_t>(written));
-    }
-}
-
-// Only a job in the terminal's foreground may set the terminal up and read a
-// key from it: one started in the background ("jatsi &") would be stopped by
-// the terminal for trying, and wait there unseen.
-bool keyCanBeTyped() {
-    return isatty(STDIN_FILENO) == 1 && tcgetpgrp(STDIN_FILENO) == getpgrp();
-}
-
-// One key from the terminal, read without waiting for a whole line.
-void waitForTerminalKey() {
-    termios original{};
-    if (tcgetattr(STDIN_FILENO, &original) != 0) {
-        return;
-    }
-    termios keyAtATime = original;
-    keyAtATime.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-    keyAtATime.c_cc[VMIN] = 1;
-    keyAtATime.c_cc[VTIME] = 0;
-    savedTerminal = original;
-    terminalChanged.store(true);
-    // Keys typed before the report appeared do not answer it.
-    tcsetattr(STDIN_FILENO, TCSAFLUSH, &keyAtATime);
-    char key = 0;
-    while (read(STDIN_FILENO, &key, 1) < 0 && errno == EINTR) {
-    }
-    tcsetattr(STDIN_FILENO, TCSANOW, &original);
-    terminalChanged.store(false);
-}
-
-// Sound libraries report a missing sound card on standard error (ALSA does,
-// line by line). The bell is then silent, and the game says nothing either.
-class QuietStandardError {
-public:
-    QuietStandardError() : saved(dup(STDERR_FILENO)) {
-        const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (saved >= 0 && nowhere >= 0) {
-            dup2(nowhere, STDERR_FILENO);
-        }
-        if (nowhere >= 0) {
-            close(nowhere);
-        }
-    }
-    ~QuietStandardError() {
-        if (saved >= 0) {
-            dup2(saved, STDERR_FILENO);
-            close(saved);
-        }
-    }
-    QuietStandardError(const QuietStandardError&) = delete;
-    QuietStandardError& operator=(const QuietStandardError&) = delete;
-
-private:
-    int saved;
-};
 
 // SDL's last error as "SDL: ...", or nothing when it has none worth showing:
 // after some failures it holds bytes of a string already freed.
@@ -286,12 +78,11 @@ bool isInvisibleDriver(const char* driver) {
 // standard error: "jatsi: " and what went wrong.
 [[noreturn]] void endForDisplayTrouble(const std::string& what) {
     // Another thread waits until no save is under way.
-    if (pthread_equal(pthread_self(), gameThread) == 0) {
-        waitUntilEndable();
+    if (!posix::onGameThread()) {
+        posix::waitUntilEndable();
     }
-    writeAll(STDERR_FILENO, "jatsi: " + what + "\n");
-    restoreTerminal();
-    _exit(DisplayTroubleExitStatus);
+    posix::writeToStandardError("jatsi: " + what + "\n");
+    posix::endAtOnce(DisplayTroubleExitStatus);
 }
 
 // "the display :0 " for a display with a name; "the display " otherwise.
@@ -321,30 +112,6 @@ std::string theDisplay(const char* displayName) {
                          std::string(description) + ")");
 }
 
-// SDL asks the session bus about input methods. Where no session bus runs,
-// libdbus would start one for the X display (dbus-launch --autolaunch, with
-// the dbus-x11 package) that outlives the game by far; told that there is
-// none, it starts nothing. A bus that is announced (the variable) or that
-// libdbus finds itself (the user's bus in $XDG_RUNTIME_DIR) is used as it is.
-// An empty variable announces nothing: libdbus takes it as unset, and so
-// does this.
-void keepFromStartingASessionBus() {
-    if (const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-        address != nullptr && *address != '\0') {
-        return;
-    }
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-        runtime != nullptr && *runtime != '\0') {
-        const std::string socket = std::string(runtime) + "/bus";
-        struct stat status {};
-        if (stat(socket.c_str(), &status) == 0 && S_ISSOCK(status.st_mode) &&
-            status.st_uid == getuid()) {
-            return;
-        }
-    }
-    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
-}
-
 // Events the game never reads. SDL drops them before they reach the queue,
 // so they do not wake a waiting game either. A touch screen's tap comes as
 // the mouse press that SDL makes of it, so its own finger events would be
@@ -358,11 +125,10 @@ constexpr std::array IgnoredEvents{
 } // namespace
 
 SdlHost::SdlHost() {
-    std::call_once(signalsTaken, takeSignals);
-    posix::ignoreFileSizeSignal();
-    // A report to a terminal or pipe that has gone away fails quietly: it
+    // Also ignores SIGPIPE: a report to a terminal or pipe that has gone away
     // must never end the game, least of all in the middle of a save.
-    std::signal(SIGPIPE, SIG_IGN);
+    posix::takeSignals();
+    posix::ignoreFileSizeSignal();
 }
 
 SdlHost::~SdlHost() {
@@ -385,7 +151,7 @@ bool SdlHost::openDisplay() {
     // The click that brings the window to the front only does that, so that
     // coming back to the game never chooses a category by chance.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "0");
-    gameThread = pthread_self();
+    posix::noteGameThread();
 #if JATSI_X11_ERRORS
     takeErrorReports(endForRefusedRequest);
     takeLostConnections(endForLostDisplay);
@@ -396,7 +162,7 @@ bool SdlHost::openDisplay() {
     // without a compositor, say) complain on standard error; the game does not.
     bool started = false;
     {
-        const QuietStandardError quiet;
+        const posix::QuietStandardError quiet;
         started = SDL_Init(SDL_INIT_VIDEO) == 0;
     }
     if (!started) {
@@ -457,16 +223,16 @@ bool SdlHost::openDisplay() {
         closeDisplay();
         return false;
     }
-    std::call_once(watcherStarted, startSignalWatcher);
+    posix::startSignalWatcher(wakeGameThread);
     return true;
 }
 
 void SdlHost::closeDisplay() {
-    const EndableCall endable;
+    const posix::EndableCall endable;
     if (!sdlStarted) {
         return;
     }
-    closeBell();
+    bell.close();
     {
         const std::lock_guard lock(wakeMutex);
         eventsOpen = false;
@@ -484,21 +250,16 @@ void SdlHost::closeDisplay() {
 }
 
 std::optional<platform::Keystroke> SdlHost::nextKeystroke() {
-    const EndableCall endable;
+    const posix::EndableCall endable;
     endIfSignalled();
     if (sdlStarted) {
         drainEvents();
     }
-    if (keystrokes.empty()) {
-        return std::nullopt;
-    }
-    const platform::Keystroke keystroke = keystrokes.front();
-    keystrokes.pop_front();
-    return keystroke;
+    return keystrokes.take();
 }
 
 void SdlHost::waitForEvent() {
-    const EndableCall endable;
+    const posix::EndableCall endable;
     endIfSignalled();
     if (!sdlStarted || !keystrokes.empty()) {
         return;
@@ -511,7 +272,7 @@ void SdlHost::waitForEvent() {
 }
 
 void SdlHost::waitForKeyPress() {
-    const EndableCall endable;
+    const posix::EndableCall endable;
     endIfSignalled();
     if (!sdlStarted) {
         return;
@@ -540,7 +301,7 @@ void SdlHost::drainEvents() {
 
 bool SdlHost::waitForNextEvent(SDL_Event& event) {
     for (;;) {
-        const std::optional<int> bellDue = settleBell();
+        const std::optional<int> bellDue = bell.settle();
         if (!bellDue) {
             return SDL_WaitEvent(&event) == 1;
         }
@@ -551,11 +312,9 @@ bool SdlHost::waitForNextEvent(SDL_Event& event) {
 }
 
 void SdlHost::queueKeystroke(platform::Keystroke keystroke) {
-    if (keystrokes.size() >= platform::KeyQueueCapacity) {
+    if (!keystrokes.push(keystroke)) {
         soundBell();
-        return;
     }
-    keystrokes.push_back(keystroke);
 }
 
 SdlHost::EventKind SdlHost::handleEvent(const SDL_Event& event) {
@@ -636,7 +395,7 @@ SdlHost::EventKind SdlHost::handleEvent(const SDL_Event& event) {
 }
 
 void SdlHost::present(const platform::Framebuffer& pixels) {
-    const EndableCall endable;
+    const posix::EndableCall endable;
     endIfSignalled();
     if (window == nullptr) {
         return;
@@ -738,101 +497,11 @@ void SdlHost::toggleFullscreen() {
 }
 
 void SdlHost::soundBell() {
-    const EndableCall endable;
+    const posix::EndableCall endable;
     endIfSignalled();
-    if (bellDevice == 0) {
-        openBell();
-        return;
+    if (sdlStarted) {
+        bell.ring(wakeEventType);
     }
-    if (bellSounding()) {
-        return;
-    }
-    // The device is still open after a beep: this one plays on it.
-    SDL_LockAudioDevice(bellDevice);
-    bellPosition.store(0);
-    SDL_UnlockAudioDevice(bellDevice);
-    bellHandedOver.reset();
-}
-
-bool SdlHost::bellSounding() const {
-    return bellDevice != 0 && bellPosition.load() < BellSamples;
-}
-
-void SdlHost::playBell(void* host, Uint8* stream, int length) {
-    std::atomic<std::size_t>& position = static_cast<SdlHost*>(host)->bellPosition;
-    const std::size_t from = position.load();
-    const std::size_t room = static_cast<std::size_t>(length) / sizeof(Sint16);
-    const std::size_t count = std::min(room, BellSamples - from);
-    std::memcpy(stream, BellWave.data() + from, count * sizeof(Sint16));
-    std::memset(stream + count * sizeof(Sint16), 0,
-                static_cast<std::size_t>(length) - count * sizeof(Sint16));
-    if (count == 0) {
-        return;
-    }
-    position.store(from + count);
-    if (from + count == BellSamples) {
-        // The game thread closes the device once it has played this.
-        SDL_Event event{};
-        event.type = wakeEventType;
-        SDL_PushEvent(&event);
-    }
-}
-
-void SdlHost::openBell() {
-    if (bellMissing || !sdlStarted) {
-        return;
-    }
-    const QuietStandardError quiet;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        bellMissing = true;
-        return;
-    }
-    SDL_AudioSpec wanted{};
-    wanted.freq = BellSampleRate;
-    wanted.format = AUDIO_S16SYS;
-    wanted.channels = 1;
-    wanted.samples = BellBufferSamples;
-    wanted.callback = playBell;
-    wanted.userdata = this;
-    bellPosition.store(0);
-    bellHandedOver.reset();
-    bellDevice = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
-    if (bellDevice == 0) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        bellMissing = true;
-        return;
-    }
-    SDL_PauseAudioDevice(bellDevice, 0);
-}
-
-void SdlHost::closeBell() {
-    if (bellDevice == 0) {
-        return;
-    }
-    // Ends the device's thread, and with the subsystem whatever the sound
-    // library keeps running.
-    SDL_CloseAudioDevice(bellDevice);
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    bellDevice = 0;
-    bellPosition.store(BellSamples);
-}
-
-std::optional<int> SdlHost::settleBell() {
-    // While the device takes the beep, the wait ends when it takes the last
-    // sample: the callback sends an event then.
-    if (bellDevice == 0 || bellSounding()) {
-        return std::nullopt;
-    }
-    const Uint64 now = SDL_GetTicks64();
-    if (!bellHandedOver) {
-        bellHandedOver = now;
-    }
-    const Uint64 played = *bellHandedOver + BellTailMilliseconds;
-    if (now >= played) {
-        closeBell();
-        return std::nullopt;
-    }
-    return static_cast<int>(played - now);
 }
 
 float SdlHost::secondsSinceMidnight() {
@@ -845,11 +514,21 @@ float SdlHost::secondsSinceMidnight() {
     return static_cast<float>(static_cast<double>(hundredths) / 100.0);
 }
 
-void SdlHost::reportWithoutDisplay(std::string_view report) {
-    const EndableCall endable;
-    std::string text(report);
-    if (!text.empty() && text.back() != '\n') {
-        text += '\n';
+void SdlHost::reportWithoutDisplay(std::string_view report, std::string_view keyPrompt) {
+    const posix::EndableCall endable;
+    const auto addLine = [](std::string& text, std::string_view line) {
+        text += line;
+        if (!text.empty() && text.back() != '\n') {
+            text += '\n';
+        }
+    };
+    // A key is awaited only on a terminal where this job may read one; a
+    // game started otherwise asks for none.
+    const bool keyAwaited = posix::keyCanBeTyped();
+    std::string text;
+    addLine(text, report);
+    if (keyAwaited) {
+        addLine(text, keyPrompt);
     }
     // Below the report, why there is no display.
     const char* display = std::getenv("DISPLAY");
@@ -860,14 +539,14 @@ void SdlHost::reportWithoutDisplay(std::string_view report) {
         text += " (" + displayProblem + ")";
     }
     text += '\n';
-    writeAll(STDERR_FILENO, text);
-    if (keyCanBeTyped()) {
-        waitForTerminalKey();
+    posix::writeToStandardError(text);
+    if (keyAwaited) {
+        posix::waitForTerminalKey();
     }
 }
 
 void SdlHost::reportProblem(std::string_view line) {
-    writeAll(STDERR_FILENO, "jatsi: " + std::string(line) + "\n");
+    posix::writeToStandardError("jatsi: " + std::string(line) + "\n");
 }
 
 platform::FilePresence SdlHost::testFile(std::string_view name) {
@@ -888,7 +567,7 @@ platform::FileError SdlHost::lockFile(int handle) {
     // again, so none of this save has been written yet. The wait goes in
     // slices, so that the game ends soon after the signal, as it does in
     // its other waits; should it not, the watcher may end it meanwhile.
-    const EndableCall endable;
+    const posix::EndableCall endable;
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(posix::LockWaitMilliseconds);
     for (;;) {
@@ -922,17 +601,15 @@ platform::FileError SdlHost::closeFile(int handle) {
 }
 
 void SdlHost::exitProcess(int status) {
-    const EndableCall endable;
+    const posix::EndableCall endable;
     closeDisplay();
     std::exit(status);
 }
 
 void SdlHost::endIfSignalled() {
-    const int signal = pendingSignal.load();
-    if (signal != 0) {
+    if (const int signal = posix::pendingSignal(); signal != 0) {
         closeDisplay();
-        restoreTerminal();
-        _exit(128 + signal);
+        posix::endForSignal(signal);
     }
 }
 

@@ -10,12 +10,11 @@
 #pragma once
 
 #include "platform/host.h"
+#include "hosts/key_queue.h"
+#include "hosts/sdl/bell.h"
 #include "hosts/sdl/window_picture.h"
 
-#include <atomic>
-#include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <span>
@@ -49,7 +48,7 @@ public:
     // merges into it.
     void soundBell() override;
     float secondsSinceMidnight() override;
-    void reportWithoutDisplay(std::string_view report) override;
+    void reportWithoutDisplay(std::string_view report, std::string_view keyPrompt) override;
     void reportProblem(std::string_view line) override;
     platform::FilePresence testFile(std::string_view name) override;
     platform::OpenedFile openFile(std::string_view name) override;
@@ -83,19 +82,6 @@ private:
     void toggleFullscreen();
     void endIfSignalled();
 
-    // The bell's device is open only while it sounds, so that a game that is
-    // not beeping has no audio thread. Once open it plays the beep at once.
-    void openBell();
-    void closeBell();
-    // The device has not yet taken all of the beep.
-    bool bellSounding() const;
-    // Closes the device once it has played the beep. Otherwise the
-    // milliseconds until then, or none while the device takes the beep (it
-    // sends an event when it has taken the last sample) or there is none.
-    std::optional<int> settleBell();
-    // The device's callback: the rest of the beep, then silence.
-    static void playBell(void* host, std::uint8_t* stream, int length);
-
     bool sdlStarted = false;
     SDL_Window* window = nullptr;
     // Why the display could not be opened, in SDL's words or ours.
@@ -118,24 +104,14 @@ private:
     // Set by an expose, a size change or a full-screen switch: the next
     // chance repaints the whole window.
     bool repaintWanted = false;
-    std::deque<platform::Keystroke> keystrokes;
+    hosts::KeyQueue keystrokes;
     // What a click means at the game's present wait.
     platform::InputOffer inputOffer;
     // The window's size in the coordinates of its mouse events, as the
     // events handled so far give it.
     int windowWidth = 0;
     int windowHeight = 0;
-
-    // The bell's audio device while it is open, 0 otherwise.
-    std::uint32_t bellDevice = 0;
-    // The samples of the beep that the device has taken; all of them once
-    // the beep is over. The device's thread moves it on, under its lock.
-    std::atomic<std::size_t> bellPosition{0};
-    // SDL's clock (milliseconds) when the game thread found the beep taken.
-    std::optional<std::uint64_t> bellHandedOver;
-    // The machine has no audio device that opens: the bell stays silent, and
-    // no beep tries again.
-    bool bellMissing = false;
+    Bell bell;
 };
 
 } // namespace hosts::sdl

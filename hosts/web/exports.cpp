@@ -16,7 +16,7 @@
 
 namespace {
 
-using hosts::web::KeyOutcome;
+using hosts::web::PageAnswer;
 
 hosts::web::WebHost host;
 
@@ -74,12 +74,12 @@ constexpr std::array Constants{
     Constant{"TEXT_END_COMPOSITION", TextEndComposition},
 };
 
-std::uint32_t answerOf(const KeyOutcome& outcome) {
-    return (outcome.taken ? KeyTaken : 0U) | (outcome.fullscreen ? KeyFullscreen : 0U) |
-           (outcome.wakes ? KeyWakes : 0U);
+std::uint32_t answerOf(const PageAnswer& answer) {
+    return (answer.taken ? KeyTaken : 0U) | (answer.fullscreen ? KeyFullscreen : 0U) |
+           (answer.wakes ? KeyWakes : 0U);
 }
 
-KeyOutcome textInput(hosts::web::PageInput& input, std::uint32_t kind, std::string_view text) {
+PageAnswer textInput(hosts::web::PageInput& input, std::uint32_t kind, std::string_view text) {
     using hosts::web::TextEdit;
     switch (kind) {
     case TextInsert:

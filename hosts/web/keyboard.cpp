@@ -102,60 +102,43 @@ bool isKeyPress(const KeyEvent& event, const hosts::KeyTranslation& translation)
     return !event.repeat && !event.composing && translation.action != hosts::KeyAction::ToggleFullscreen;
 }
 
-KeyOutcome Keyboard::keyDown(const KeyEvent& event) {
+PageAnswer Keyboard::keyDown(const KeyEvent& event) {
     const hosts::KeyTranslation translation = translateKeyEvent(event);
-    KeyOutcome outcome;
-    outcome.taken = translation.action != hosts::KeyAction::Ignore;
-    outcome.fullscreen = translation.action == hosts::KeyAction::ToggleFullscreen && !event.repeat;
+    PageAnswer answer;
+    answer.taken = translation.action != hosts::KeyAction::Ignore;
+    answer.fullscreen = translation.action == hosts::KeyAction::ToggleFullscreen && !event.repeat;
     if (translation.action == hosts::KeyAction::Deliver) {
         // A held key repeats like a PC keyboard's: each repeat is queued like
         // a press, but only a real press ends a wait for a key press.
-        outcome.dropped = !queueKeystroke(translation.keystroke);
+        answer.dropped = !queue.push(translation.keystroke);
     }
     switch (waiting) {
     case Wait::None:
         break;
     case Wait::Event:
-        outcome.wakes = true;
+        answer.wakes = true;
         break;
     case Wait::KeyPress:
-        outcome.wakes = isKeyPress(event, translation);
+        answer.wakes = isKeyPress(event, translation);
         break;
     }
-    return outcome;
+    return answer;
 }
 
-KeyOutcome Keyboard::press(std::optional<platform::Keystroke> keystroke) {
-    KeyOutcome outcome;
-    outcome.taken = true;
-    outcome.dropped = keystroke && !queueKeystroke(*keystroke);
-    outcome.wakes = waiting != Wait::None;
-    return outcome;
+PageAnswer Keyboard::press(std::optional<platform::Keystroke> keystroke) {
+    PageAnswer answer;
+    answer.taken = true;
+    answer.dropped = keystroke && !queue.push(*keystroke);
+    answer.wakes = waiting != Wait::None;
+    return answer;
 }
 
-KeyOutcome Keyboard::pressText(platform::Keystroke keystroke) {
-    KeyOutcome outcome;
-    outcome.taken = true;
-    outcome.dropped = !queueKeystroke(keystroke, TextQueueCapacity);
-    outcome.wakes = waiting != Wait::None;
-    return outcome;
-}
-
-bool Keyboard::queueKeystroke(platform::Keystroke keystroke, std::size_t capacity) {
-    if (queue.size() >= capacity) {
-        return false;
-    }
-    queue.push_back(keystroke);
-    return true;
-}
-
-std::optional<platform::Keystroke> Keyboard::next() {
-    if (queue.empty()) {
-        return std::nullopt;
-    }
-    const platform::Keystroke keystroke = queue.front();
-    queue.pop_front();
-    return keystroke;
+PageAnswer Keyboard::pressText(platform::Keystroke keystroke) {
+    PageAnswer answer;
+    answer.taken = true;
+    answer.dropped = !queue.pushText(keystroke);
+    answer.wakes = waiting != Wait::None;
+    return answer;
 }
 
 } // namespace hosts::web

@@ -4,10 +4,9 @@
 #pragma once
 
 #include "platform/host.h"
+#include "hosts/key_queue.h"
 #include "hosts/key_translation.h"
 
-#include <cstddef>
-#include <deque>
 #include <optional>
 #include <string_view>
 
@@ -36,36 +35,33 @@ hosts::KeyTranslation translateKeyEvent(const KeyEvent& event);
 // not, a modifier or a dead key alone is.
 bool isKeyPress(const KeyEvent& event, const hosts::KeyTranslation& translation);
 
-// What the page does with a key event once the keyboard has taken it.
-struct KeyOutcome {
+// The answer to the page for a key event or its other input: what the page
+// does with it once the keyboard has taken it.
+struct PageAnswer {
     bool taken = false;      // the page keeps the browser from acting on it too
     bool fullscreen = false; // the page toggles full screen
     bool wakes = false;      // the game's wait is over
     bool dropped = false;    // the queue was full: the key is lost and the bell sounds
 };
 
-// Room for the keystrokes of compositions: a whole line taken back and
-// typed again, twice over, besides the keys typed ahead.
-constexpr std::size_t TextQueueCapacity = platform::KeyQueueCapacity + 4 * 255;
-
 class Keyboard {
 public:
     enum class Wait { None, Event, KeyPress };
 
-    KeyOutcome keyDown(const KeyEvent& event);
+    PageAnswer keyDown(const KeyEvent& event);
     // A key press that no KeyboardEvent brought (a tap on the screen or on
     // one of the page's keys, a character of the device's keyboard): its
     // keystroke, if it has one, is queued as a key's, and it ends either
     // wait.
-    KeyOutcome press(std::optional<platform::Keystroke> keystroke);
+    PageAnswer press(std::optional<platform::Keystroke> keystroke);
     // A keystroke of the text an input method composes: it is queued beyond
-    // the fifteen keys typed ahead (up to TextQueueCapacity in all), since a
-    // correction takes back and types a whole word in one event, and a
-    // letter lost there would leave the name as neither word.
-    KeyOutcome pressText(platform::Keystroke keystroke);
+    // the fifteen keys typed ahead (up to hosts::TextQueueCapacity in all),
+    // since a correction takes back and types a whole word in one event, and
+    // a letter lost there would leave the name as neither word.
+    PageAnswer pressText(platform::Keystroke keystroke);
 
     // The oldest keystroke not yet read.
-    std::optional<platform::Keystroke> next();
+    std::optional<platform::Keystroke> next() { return queue.take(); }
     bool empty() const { return queue.empty(); }
 
     // The wait the game is in, which decides the events that end it.
@@ -73,10 +69,7 @@ public:
     void endWait() { waiting = Wait::None; }
 
 private:
-    // False when the queue holds capacity keystrokes and this one is lost.
-    bool queueKeystroke(platform::Keystroke keystroke, std::size_t capacity = platform::KeyQueueCapacity);
-
-    std::deque<platform::Keystroke> queue;
+    hosts::KeyQueue queue;
     Wait waiting = Wait::None;
 };
 

@@ -50,10 +50,10 @@ std::string utf8Of(std::string_view cp437) {
     return text;
 }
 
-void combine(KeyOutcome& into, const KeyOutcome& outcome) {
-    into.taken = into.taken || outcome.taken;
-    into.wakes = into.wakes || outcome.wakes;
-    into.dropped = into.dropped || outcome.dropped;
+void combine(PageAnswer& into, const PageAnswer& answer) {
+    into.taken = into.taken || answer.taken;
+    into.wakes = into.wakes || answer.wakes;
+    into.dropped = into.dropped || answer.dropped;
 }
 
 constexpr platform::Keystroke Backspace = platform::characterKeystroke(platform::keys::Backspace);
@@ -78,7 +78,7 @@ std::string PageInput::offerText() const {
     return text;
 }
 
-KeyOutcome PageInput::pointerDown(int x, int y) {
+PageAnswer PageInput::pointerDown(int x, int y) {
     const platform::PointerPress meaning = platform::pointerPress(current, x, y);
     if (!meaning.isKeyPress) {
         return {};
@@ -86,29 +86,29 @@ KeyOutcome PageInput::pointerDown(int x, int y) {
     return keyboard.press(meaning.keystroke);
 }
 
-KeyOutcome PageInput::offeredKey(std::size_t index) {
+PageAnswer PageInput::offeredKey(std::size_t index) {
     if (index >= current.keys.size()) {
         return {};
     }
     return keyboard.press(current.keys[index].key);
 }
 
-KeyOutcome PageInput::type(std::string_view cp437) {
-    KeyOutcome outcome;
+PageAnswer PageInput::type(std::string_view cp437) {
+    PageAnswer answer;
     for (const char c : cp437) {
-        combine(outcome, keyboard.press(platform::characterKeystroke(static_cast<std::uint8_t>(c))));
+        combine(answer, keyboard.press(platform::characterKeystroke(static_cast<std::uint8_t>(c))));
     }
-    return outcome;
+    return answer;
 }
 
-KeyOutcome PageInput::insertText(std::string_view utf8) {
+PageAnswer PageInput::insertText(std::string_view utf8) {
     if (current.kind != platform::WaitKind::Line) {
         return {};
     }
     return type(screen::typedCp437(utf8));
 }
 
-KeyOutcome PageInput::edit(TextEdit editing) {
+PageAnswer PageInput::edit(TextEdit editing) {
     if (current.kind != platform::WaitKind::Line) {
         return {};
     }
@@ -123,7 +123,7 @@ KeyOutcome PageInput::edit(TextEdit editing) {
     return keyboard.press(platform::characterKeystroke(platform::keys::Enter));
 }
 
-KeyOutcome PageInput::compose(std::string_view utf8) {
+PageAnswer PageInput::compose(std::string_view utf8) {
     if (current.kind != platform::WaitKind::Line) {
         composed.clear();
         return {};
@@ -133,21 +133,21 @@ KeyOutcome PageInput::compose(std::string_view utf8) {
     const auto kept = static_cast<std::size_t>(
         std::mismatch(composed.begin(), composed.end(), now.begin(), now.end()).first -
         composed.begin());
-    KeyOutcome outcome;
+    PageAnswer answer;
     for (std::size_t taken = kept; taken < composed.size(); ++taken) {
-        combine(outcome, keyboard.pressText(Backspace));
+        combine(answer, keyboard.pressText(Backspace));
     }
     for (const char c : std::string_view(now).substr(kept)) {
-        combine(outcome, keyboard.pressText(platform::characterKeystroke(static_cast<std::uint8_t>(c))));
+        combine(answer, keyboard.pressText(platform::characterKeystroke(static_cast<std::uint8_t>(c))));
     }
     composed = std::move(now);
-    return outcome;
+    return answer;
 }
 
-KeyOutcome PageInput::endComposition(std::string_view utf8) {
-    const KeyOutcome outcome = compose(utf8);
+PageAnswer PageInput::endComposition(std::string_view utf8) {
+    const PageAnswer answer = compose(utf8);
     composed.clear();
-    return outcome;
+    return answer;
 }
 
 } // namespace hosts::web

@@ -32,27 +32,27 @@ public:
     std::string offerText() const;
 
     // A press at (x, y) of the framebuffer: what the place there stands for.
-    KeyOutcome pointerDown(int x, int y);
+    PageAnswer pointerDown(int x, int y);
     // A press of the offer's key at index (from 0) among those shown.
-    KeyOutcome offeredKey(std::size_t index);
+    PageAnswer offeredKey(std::size_t index);
 
     // What the device's keyboard does in the name field. Only a wait for a
     // line takes text: anywhere else a late event of the field types nothing.
     //
     // Text typed as it is.
-    KeyOutcome insertText(std::string_view utf8);
-    KeyOutcome edit(TextEdit editing);
+    PageAnswer insertText(std::string_view utf8);
+    PageAnswer edit(TextEdit editing);
     // An input method's composition now shows utf8: what it showed before is
     // taken back with Backspace as far as it differs, and the rest typed, so
     // the game's echo follows the composition as it goes. Its keystrokes all
     // go into the queue, past the fifteen keys typed ahead, and it types at
     // most a whole line (255 characters).
-    KeyOutcome compose(std::string_view utf8);
+    PageAnswer compose(std::string_view utf8);
     // The composition ends with utf8 typed for good.
-    KeyOutcome endComposition(std::string_view utf8);
+    PageAnswer endComposition(std::string_view utf8);
 
 private:
-    KeyOutcome type(std::string_view cp437);
+    PageAnswer type(std::string_view cp437);
 
     Keyboard& keyboard;
     platform::InputOffer current;

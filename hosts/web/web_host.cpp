@@ -55,15 +55,15 @@ void WebHost::waitForKeyPress() {
     waitForInput(Keyboard::Wait::KeyPress);
 }
 
-KeyOutcome WebHost::keyDown(const KeyEvent& event) {
+PageAnswer WebHost::keyDown(const KeyEvent& event) {
     return ringForDropped(keyboard.keyDown(event));
 }
 
-KeyOutcome WebHost::ringForDropped(KeyOutcome outcome) {
-    if (outcome.dropped) {
+PageAnswer WebHost::ringForDropped(PageAnswer answer) {
+    if (answer.dropped) {
         soundBell();
     }
-    return outcome;
+    return answer;
 }
 
 void WebHost::offerInput(const platform::InputOffer& offer) {
@@ -86,7 +86,8 @@ float WebHost::secondsSinceMidnight() {
     return static_cast<float>(static_cast<double>(imports::hundredthsSinceMidnight()) / 100.0);
 }
 
-void WebHost::reportWithoutDisplay(std::string_view report) {
+void WebHost::reportWithoutDisplay(std::string_view report, std::string_view /*keyPrompt*/) {
+    // The page's console awaits no key, so it is asked for none.
     imports::reportWithoutDisplay(report.data(), report.size());
 }
 

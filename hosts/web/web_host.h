@@ -29,7 +29,7 @@ public:
     void present(const platform::Framebuffer& pixels) override;
     void soundBell() override;
     float secondsSinceMidnight() override;
-    void reportWithoutDisplay(std::string_view report) override;
+    void reportWithoutDisplay(std::string_view report, std::string_view keyPrompt) override;
     void reportProblem(std::string_view line) override;
     platform::FilePresence testFile(std::string_view name) override;
     platform::OpenedFile openFile(std::string_view name) override;
@@ -44,11 +44,11 @@ public:
     [[noreturn]] void exitProcess(int status) override;
 
     // A keydown from the page; the bell sounds for a key the full queue drops.
-    KeyOutcome keyDown(const KeyEvent& event);
+    PageAnswer keyDown(const KeyEvent& event);
     // The page's other input, read and answered the same way.
     PageInput& pageInput() { return input; }
     // Sounds the bell for a key the full queue dropped.
-    KeyOutcome ringForDropped(KeyOutcome outcome);
+    PageAnswer ringForDropped(PageAnswer answer);
 
 private:
     // Waits on the page until the keyboard says the wait is over.

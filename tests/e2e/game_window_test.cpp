@@ -165,9 +165,10 @@ TEST(GameWithoutDisplay, ReportsIllegalFunctionCallAndEndsWith255) {
     std::ifstream in(errorFile);
     std::ostringstream report;
     report << in.rdbuf();
-    EXPECT_NE(report.str().find("Illegal function call"), std::string::npos) << report.str();
-    EXPECT_NE(report.str().find("Hit any key to return to system"), std::string::npos)
+    EXPECT_NE(report.str().find("Illegal function call in setGraphicsMode"), std::string::npos)
         << report.str();
+    // Started without a terminal, it waits for no key, so it asks for none.
+    EXPECT_EQ(report.str().find("Hit any key"), std::string::npos) << report.str();
     std::error_code ignored;
     std::filesystem::remove_all(scratch, ignored);
 }

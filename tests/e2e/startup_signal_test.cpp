@@ -243,13 +243,22 @@ private:
     std::string shown;
 };
 
-// The report's two lines, and the cause below them.
-void expectReportWithCause(const std::string& shown) {
-    EXPECT_NE(shown.find("Illegal function call"), std::string::npos) << shown;
-    const std::size_t prompt = shown.find("Hit any key to return to system");
+// The report and the cause below it, with the prompt for a key between them
+// only where the game waits for one.
+enum class Prompt { Shown, Left };
+void expectReportWithCause(const std::string& shown, Prompt expected) {
+    const std::size_t report = shown.find("Illegal function call in setGraphicsMode");
+    const std::size_t prompt = shown.find("Hit any key");
     const std::size_t cause = shown.find("jatsi: no window could be opened: DISPLAY is not set");
-    EXPECT_NE(prompt, std::string::npos) << shown;
+    EXPECT_NE(report, std::string::npos) << shown;
     EXPECT_NE(cause, std::string::npos) << shown;
+    EXPECT_GT(cause, report) << shown;
+    if (expected == Prompt::Left) {
+        EXPECT_EQ(prompt, std::string::npos) << "no key is awaited:\n" << shown;
+        return;
+    }
+    EXPECT_NE(shown.find("Hit any key to return to system"), std::string::npos) << shown;
+    EXPECT_GT(prompt, report) << shown;
     EXPECT_GT(cause, prompt) << shown;
 }
 
@@ -264,7 +273,7 @@ TEST(GameWithoutDisplayOnATerminal, InTheBackgroundEndsAtOnce) {
     EXPECT_TRUE(WIFEXITED(*status));
     EXPECT_EQ(WEXITSTATUS(*status), 255);
     job.waitForOutput("DISPLAY is not set", e2e::ExitTimeout);
-    expectReportWithCause(job.output());
+    expectReportWithCause(job.output(), Prompt::Left);
 }
 
 // In the foreground the game waits for a key on the terminal, then ends.
@@ -272,7 +281,7 @@ TEST(GameWithoutDisplayOnATerminal, InTheForegroundWaitsForAKey) {
     TerminalJob job;
     ASSERT_TRUE(job.start(TerminalJob::Place::Foreground));
     ASSERT_TRUE(job.waitForOutput("DISPLAY is not set", e2e::ExitTimeout)) << job.output();
-    expectReportWithCause(job.output());
+    expectReportWithCause(job.output(), Prompt::Shown);
     ASSERT_FALSE(job.waitStatus(500ms)) << "the game did not wait for a key";
     // A key typed before the game reads the terminal is flushed: type until
     // one counts.

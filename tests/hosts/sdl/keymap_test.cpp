@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -26,30 +28,28 @@ struct KeyCase {
     KeyTranslation expected;
 };
 
+TEST(TranslateKeyDown, GivesThePcKeyboardsKeystrokes) {
+    const std::vector<std::pair<std::string_view, SDL_Keycode>> sdlKeys{
+        {"Enter", SDLK_RETURN},   {"Escape", SDLK_ESCAPE},  {"Backspace", SDLK_BACKSPACE},
+        {"Tab", SDLK_TAB},        {"F1", SDLK_F1},          {"F2", SDLK_F2},
+        {"F3", SDLK_F3},          {"F4", SDLK_F4},          {"F5", SDLK_F5},
+        {"F6", SDLK_F6},          {"F7", SDLK_F7},          {"F8", SDLK_F8},
+        {"F9", SDLK_F9},          {"F10", SDLK_F10},        {"F11", SDLK_F11},
+        {"F12", SDLK_F12},        {"Home", SDLK_HOME},      {"Up", SDLK_UP},
+        {"PgUp", SDLK_PAGEUP},    {"Left", SDLK_LEFT},      {"Right", SDLK_RIGHT},
+        {"End", SDLK_END},        {"Down", SDLK_DOWN},      {"PgDn", SDLK_PAGEDOWN},
+        {"Insert", SDLK_INSERT},  {"Delete", SDLK_DELETE},
+    };
+    testing_support::checkEveryPcKey(sdlKeys, [](SDL_Keycode key, const KeyTranslation& expected) {
+        EXPECT_EQ(translateKeyDown(key, KMOD_NONE), expected);
+    });
+}
+
 TEST(TranslateKeyDown, KeysWithoutText) {
     namespace keys = platform::keys;
     const KeyCase cases[] = {
-        {"Enter", SDLK_RETURN, KMOD_NONE, delivers(13)},
         {"keypad Enter", SDLK_KP_ENTER, KMOD_NONE, delivers(13)},
         {"Shift+Enter", SDLK_RETURN, KMOD_LSHIFT, delivers(13)},
-        {"Escape", SDLK_ESCAPE, KMOD_NONE, delivers(27)},
-        {"Backspace", SDLK_BACKSPACE, KMOD_NONE, delivers(8)},
-        {"Tab", SDLK_TAB, KMOD_NONE, delivers(9)},
-        {"F1", SDLK_F1, KMOD_NONE, scanCode(0x3B)},
-        {"F5", SDLK_F5, KMOD_NONE, scanCode(0x3F)},
-        {"F10", SDLK_F10, KMOD_NONE, scanCode(0x44)},
-        {"F11", SDLK_F11, KMOD_NONE, scanCode(0x85)},
-        {"F12", SDLK_F12, KMOD_NONE, scanCode(0x86)},
-        {"Home", SDLK_HOME, KMOD_NONE, scanCode(0x47)},
-        {"Up", SDLK_UP, KMOD_NONE, scanCode(0x48)},
-        {"PgUp", SDLK_PAGEUP, KMOD_NONE, scanCode(0x49)},
-        {"Left", SDLK_LEFT, KMOD_NONE, scanCode(0x4B)},
-        {"Right", SDLK_RIGHT, KMOD_NONE, scanCode(0x4D)},
-        {"End", SDLK_END, KMOD_NONE, scanCode(0x4F)},
-        {"Down", SDLK_DOWN, KMOD_NONE, scanCode(0x50)},
-        {"PgDn", SDLK_PAGEDOWN, KMOD_NONE, scanCode(0x51)},
-        {"Insert", SDLK_INSERT, KMOD_NONE, scanCode(0x52)},
-        {"Delete", SDLK_DELETE, KMOD_NONE, scanCode(0x53)},
         {"Shift+Left", SDLK_LEFT, KMOD_RSHIFT, scanCode(keys::ScanLeft)},
         {"Control+A", SDLK_a, KMOD_LCTRL, delivers(1)},
         {"Control+C", SDLK_c, KMOD_LCTRL, delivers(keys::ControlC)},

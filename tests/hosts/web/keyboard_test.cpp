@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -43,6 +45,23 @@ struct KeyCase {
     KeyTranslation expected;
 };
 
+TEST(TranslateKeyEvent, GivesThePcKeyboardsKeystrokes) {
+    const std::vector<std::pair<std::string_view, std::string_view>> browserKeys{
+        {"Enter", "Enter"},       {"Escape", "Escape"},    {"Backspace", "Backspace"},
+        {"Tab", "Tab"},           {"F1", "F1"},            {"F2", "F2"},
+        {"F3", "F3"},             {"F4", "F4"},            {"F5", "F5"},
+        {"F6", "F6"},             {"F7", "F7"},            {"F8", "F8"},
+        {"F9", "F9"},             {"F10", "F10"},          {"F11", "F11"},
+        {"F12", "F12"},           {"Home", "Home"},        {"Up", "ArrowUp"},
+        {"PgUp", "PageUp"},       {"Left", "ArrowLeft"},   {"Right", "ArrowRight"},
+        {"End", "End"},           {"Down", "ArrowDown"},   {"PgDn", "PageDown"},
+        {"Insert", "Insert"},     {"Delete", "Delete"},
+    };
+    testing_support::checkEveryPcKey(browserKeys, [](std::string_view key, const KeyTranslation& expected) {
+        EXPECT_EQ(translateKeyEvent(plain(key)), expected);
+    });
+}
+
 TEST(TranslateKeyEvent, GivesTheKeystrokeTheWindowWouldGive) {
     namespace keys = platform::keys;
     const KeyCase cases[] = {
@@ -59,25 +78,7 @@ TEST(TranslateKeyEvent, GivesTheKeystrokeTheWindowWouldGive) {
         {"no code page 437 form", plain("€"), ignored},
         {"AltGr+2 on a Finnish layout", withAltGraph("@"), delivers('@')},
         {"AltGr+E", withAltGraph("€"), ignored},
-        {"Enter", plain("Enter"), delivers(keys::Enter)},
         {"Control+Enter", withControl("Enter"), delivers(keys::Enter)},
-        {"Escape", plain("Escape"), delivers(keys::Escape)},
-        {"Backspace", plain("Backspace"), delivers(keys::Backspace)},
-        {"Tab", plain("Tab"), delivers(keys::Tab)},
-        {"F1", plain("F1"), scanCode(0x3B)},
-        {"F10", plain("F10"), scanCode(0x44)},
-        {"F11", plain("F11"), scanCode(0x85)},
-        {"F12", plain("F12"), scanCode(0x86)},
-        {"Home", plain("Home"), scanCode(0x47)},
-        {"Up", plain("ArrowUp"), scanCode(0x48)},
-        {"PgUp", plain("PageUp"), scanCode(0x49)},
-        {"Left", plain("ArrowLeft"), scanCode(0x4B)},
-        {"Right", plain("ArrowRight"), scanCode(0x4D)},
-        {"End", plain("End"), scanCode(0x4F)},
-        {"Down", plain("ArrowDown"), scanCode(0x50)},
-        {"PgDn", plain("PageDown"), scanCode(0x51)},
-        {"Insert", plain("Insert"), scanCode(0x52)},
-        {"Delete", plain("Delete"), scanCode(0x53)},
         {"Control+A", withControl("a"), delivers(1)},
         {"Control+C", withControl("c"), delivers(keys::ControlC)},
         {"Control+Shift+C", withControl("C"), delivers(keys::ControlC)},

@@ -43,7 +43,9 @@ function constantsAt(memory, at) {
     return constants;
 }
 
-export class Game {
+// The running game: one instance of the game's module on this page, from
+// its start to its end.
+export class RunningGame {
     // page: present(pixels, width, height), bell(), waiting(), running(),
     // offer({kind, keys: [{caption, name}]}).
     constructor(module, page) {

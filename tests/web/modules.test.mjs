@@ -65,11 +65,7 @@ describe("the page's modules", () => {
     assert.deepEqual(entries, ["main.js"], "the page's one module script");
     const modules = pageModules(entries[0]);
     // Everything index.html names: the scripts and the icon.
-    const needed = [
-        "index.html",
-        ...modules,
-        ...attributes('link rel="icon"', "href"),
-    ];
+    const needed = ["index.html", ...modules, ...attributes('link rel="icon"', "href")];
 
     test("index.html preloads every module the page imports, and no other", () => {
         const preloaded = attributes('link rel="modulepreload"', "href");

@@ -101,8 +101,18 @@ export class Screen {
             top: `${top / ratio}px`,
         });
         const panel = beside
-            ? {left: width / ratio, top: 0, width: windowWidth - width / ratio, height: windowHeight}
-            : {left: 0, top: height / ratio, width: windowWidth, height: windowHeight - height / ratio};
+            ? {
+                  left: width / ratio,
+                  top: 0,
+                  width: windowWidth - width / ratio,
+                  height: windowHeight,
+              }
+            : {
+                  left: 0,
+                  top: height / ratio,
+                  width: windowWidth,
+                  height: windowHeight - height / ratio,
+              };
         this.laid(compact, panel);
     }
 

@@ -93,13 +93,11 @@ describe("the page's modules", () => {
     });
 
     test(
-        "the built site holds every file the page needs",
+        "the built site holds every file the page needs, and no other",
         {skip: siteReady() ? false : `no web build in ${SiteDir} (tools/web makes it)`},
         () => {
-            const site = readdirSync(SiteDir);
-            for (const file of [...needed, "jatsi.wasm"]) {
-                assert.ok(site.includes(file), `${SiteDir} holds ${file}`);
-            }
+            // A page file renamed or dropped does not stay behind in it.
+            assert.deepEqual(sorted(readdirSync(SiteDir)), sorted([...needed, "jatsi.wasm"]));
         },
     );
 });

@@ -10,76 +10,79 @@
 //   node benchmarks/web/measure.mjs [--site DIR] [--runs N] [--idle-seconds S] [--keys N]
 //
 // Exits 0 when every figure could be measured, met or not, 1 when not.
-import { execFileSync } from 'node:child_process';
-import { readFileSync, readdirSync } from 'node:fs';
-import { availableParallelism, cpus } from 'node:os';
-import { dirname, join } from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { setTimeout as sleep } from 'node:timers/promises';
-import { parseArgs } from 'node:util';
-import { launchChromium } from '../../tests/web/lib/browser.mjs';
-import { SiteDir } from '../../tests/web/lib/frames.mjs';
-import { gameState, openGame, settled, startPlaying } from '../../tests/web/lib/game.mjs';
-import { parseKeyScript, sendPress } from '../../tests/web/lib/keys.mjs';
-import { serveDirectory } from '../../tests/web/lib/server.mjs';
-import { clockTicks, cpuTime } from '../proc.mjs';
-import { count, header, met, ms, note, ratio, row, stats } from '../table.mjs';
+import {execFileSync} from "node:child_process";
+import {readFileSync, readdirSync} from "node:fs";
+import {availableParallelism, cpus} from "node:os";
+import {dirname, join} from "node:path";
+import {fileURLToPath} from "node:url";
+import {setTimeout as sleep} from "node:timers/promises";
+import {parseArgs} from "node:util";
+import {launchChromium} from "../../tests/web/lib/browser.mjs";
+import {SiteDir} from "../../tests/web/lib/frames.mjs";
+import {gameState, openGame, settled, startPlaying} from "../../tests/web/lib/game.mjs";
+import {parseKeyScript, sendPress} from "../../tests/web/lib/keys.mjs";
+import {serveDirectory} from "../../tests/web/lib/server.mjs";
+import {clockTicks, cpuTime} from "../proc.mjs";
+import {count, header, met, ms, note, ratio, row, stats} from "../table.mjs";
 
-const BareDir = join(dirname(fileURLToPath(import.meta.url)), 'bare');
+const BareDir = join(dirname(fileURLToPath(import.meta.url)), "bare");
 const LoadTimeout = 30_000;
 const SettleSeconds = 12;
 // A page that is not cross-origin isolated sees performance.now() in steps
 // of 0.1 ms; one that is, in steps of 5 us. The key figures need the finer.
 const Isolated = {
-    'Cross-Origin-Opener-Policy': 'same-origin',
-    'Cross-Origin-Embedder-Policy': 'require-corp',
+    "Cross-Origin-Opener-Policy": "same-origin",
+    "Cross-Origin-Embedder-Policy": "require-corp",
 };
 
-const { values: options } = parseArgs({
+const {values: options} = parseArgs({
     options: {
-        site: { type: 'string', default: SiteDir },
-        runs: { type: 'string', default: '11' },
-        'idle-seconds': { type: 'string', default: '10' },
-        keys: { type: 'string', default: '50' },
+        site: {type: "string", default: SiteDir},
+        runs: {type: "string", default: "11"},
+        "idle-seconds": {type: "string", default: "10"},
+        keys: {type: "string", default: "50"},
     },
 });
-const runs = count(options, 'runs');
-const idleSeconds = count(options, 'idle-seconds');
-const keyCount = count(options, 'keys');
+const runs = count(options, "runs");
+const idleSeconds = count(options, "idle-seconds");
+const keyCount = count(options, "keys");
 
 // Runs in each page before its own scripts.
 function probe() {
-    const times = { puts: [], keys: [] };
+    const times = {puts: [], keys: []};
     const put = CanvasRenderingContext2D.prototype.putImageData;
     CanvasRenderingContext2D.prototype.putImageData = function putImageData(...args) {
         put.apply(this, args);
         times.puts.push(performance.now());
     };
-    const heard = (event) => times.keys.push({ stamp: event.timeStamp, heard: performance.now() });
-    addEventListener('keydown', heard, { capture: true });
-    Object.defineProperty(window, 'benchTimes', { value: times });
+    const heard = event => times.keys.push({stamp: event.timeStamp, heard: performance.now()});
+    addEventListener("keydown", heard, {capture: true});
+    Object.defineProperty(window, "benchTimes", {value: times});
 }
-const benchTimes = (page) => page.evaluate(() => window.benchTimes);
+const benchTimes = page => page.evaluate(() => window.benchTimes);
 
 // A page in a fresh browser context, at its first wait; closed by close().
 async function openPage(browser, site) {
     const context = await browser.createBrowserContext();
-    const opened = await openGame(context, site, { prepare: [[probe]] });
+    const opened = await openGame(context, site, {prepare: [[probe]]});
     await settled(opened.page, 0, LoadTimeout, site.url);
-    return { ...opened, close: () => context.close() };
+    return {...opened, close: () => context.close()};
 }
 
 // From navigation start to the return of the first putImageData, in ms
 // (the game's first frame is its whole first screen, shown before its
 // first wait), and the bytes the page fetched.
 async function loadTimes(browser, site) {
-    const { page, close } = await openPage(browser, site);
+    const {page, close} = await openPage(browser, site);
     try {
-        const { puts } = await benchTimes(page);
-        const fetched = await page.evaluate(() => performance.getEntriesByType('navigation')
-            .concat(performance.getEntriesByType('resource'))
-            .reduce((sum, entry) => sum + entry.transferSize, 0));
-        return { first: puts[0], fetched };
+        const {puts} = await benchTimes(page);
+        const fetched = await page.evaluate(() =>
+            performance
+                .getEntriesByType("navigation")
+                .concat(performance.getEntriesByType("resource"))
+                .reduce((sum, entry) => sum + entry.transferSize, 0),
+        );
+        return {first: puts[0], fetched};
     } finally {
         await close();
     }
@@ -93,25 +96,25 @@ async function keyTimes(browser, site) {
     const game = await openPage(browser, site);
     try {
         await startPlaying(game);
-        const [press] = parseKeyScript('1');
+        const [press] = parseKeyScript("1");
         for (let k = 1; k <= keyCount; ++k) {
-            const { waits } = await gameState(game.page);
+            const {waits} = await gameState(game.page);
             await sendPress(game.session, press);
             const state = await settled(game.page, waits, LoadTimeout, `hold toggle ${k}`);
-            if (state.game !== 'waiting') {
+            if (state.game !== "waiting") {
                 throw new Error(`the game ended at hold toggle ${k}`);
             }
         }
-        const { keys, puts } = await benchTimes(game.page);
+        const {keys, puts} = await benchTimes(game.page);
         if (keys.length !== keyCount) {
             throw new Error(`the page heard ${keys.length} keydowns of ${keyCount}`);
         }
         return keys.map((key, k) => {
-            const put = puts.find((time) => time >= key.heard);
+            const put = puts.find(time => time >= key.heard);
             if (put === undefined || put >= (keys[k + 1]?.heard ?? Infinity)) {
                 throw new Error(`hold toggle ${k + 1} drew no new frame`);
             }
-            return { heard: put - key.heard, stamp: put - key.stamp };
+            return {heard: put - key.heard, stamp: put - key.stamp};
         });
     } finally {
         await game.close();
@@ -121,10 +124,10 @@ async function keyTimes(browser, site) {
 // Chromium's processes, the browser's and its descendants', by pid.
 function processTree(root) {
     const parents = new Map();
-    for (const name of readdirSync('/proc').filter((entry) => /^\d+$/.test(entry))) {
+    for (const name of readdirSync("/proc").filter(entry => /^\d+$/.test(entry))) {
         try {
-            const stat = readFileSync(`/proc/${name}/stat`, 'utf8');
-            parents.set(Number(name), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
+            const stat = readFileSync(`/proc/${name}/stat`, "utf8");
+            parents.set(Number(name), Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]));
         } catch {
             // Gone meanwhile.
         }
@@ -143,9 +146,9 @@ function processTree(root) {
 // What a process did between two readings: ticks, ns and wakeups of all
 // its threads, and of its main thread alone.
 function cpuSpent(pid, before, after) {
-    const spent = { ticks: after.ticks - before.ticks, ns: 0, mainNs: 0, mainSwitches: 0 };
-    for (const [tid, { ns, switches }] of after.threads) {
-        const was = before.threads.get(tid) ?? { ns: 0, switches: 0 };
+    const spent = {ticks: after.ticks - before.ticks, ns: 0, mainNs: 0, mainSwitches: 0};
+    for (const [tid, {ns, switches}] of after.threads) {
+        const was = before.threads.get(tid) ?? {ns: 0, switches: 0};
         spent.ns += ns - was.ns;
         if (tid === pid) {
             spent.mainNs = ns - was.ns;
@@ -156,7 +159,8 @@ function cpuSpent(pid, before, after) {
 }
 
 // Every process of the browser's tree, read at once.
-const readTree = (browser) => new Map(processTree(browser.process().pid).map((pid) => [pid, cpuTime(pid)]));
+const readTree = browser =>
+    new Map(processTree(browser.process().pid).map(pid => [pid, cpuTime(pid)]));
 
 // What each process that lived through both readings did meanwhile.
 function treeSpent(before, after) {
@@ -190,13 +194,15 @@ async function idleWork(browser, site) {
                 // Busy on purpose.
             }
         });
-        const spin = [...treeSpent(spinStart, readTree(browser))].sort((a, b) => b[1].mainNs - a[1].mainNs);
+        const spin = [...treeSpent(spinStart, readTree(browser))].sort(
+            (a, b) => b[1].mainNs - a[1].mainNs,
+        );
         const renderer = idle.get(spin[0][0]);
         if (!renderer || spin[0][1].mainNs < 100e6) {
             throw new Error(`no process of ${site.url} took the page's 200 ms spin`);
         }
         const allNs = [...idle.values()].reduce((sum, spent) => sum + spent.ns, 0);
-        return { ...renderer, allNs };
+        return {...renderer, allNs};
     } finally {
         await game.close();
     }
@@ -204,61 +210,105 @@ async function idleWork(browser, site) {
 
 // The files of a site: their bytes as they are and gzip -9'd one by one.
 function siteSize(directory) {
-    const size = { files: 0, raw: 0, gzipped: 0 };
+    const size = {files: 0, raw: 0, gzipped: 0};
     for (const name of readdirSync(directory)) {
         const file = join(directory, name);
         size.files += 1;
         size.raw += readFileSync(file).length;
-        size.gzipped += execFileSync('gzip', ['-9', '-n', '-c', file]).length;
+        size.gzipped += execFileSync("gzip", ["-9", "-n", "-c", file]).length;
     }
     return size;
 }
 
-const kb = (bytes) => (bytes / 1000).toFixed(1);
+const kb = bytes => (bytes / 1000).toFixed(1);
 
 // The table, in the columns of the window's.
-function printTable({ chromium, version, loads, keys, idle, size }) {
-    const ofLoads = (figure) => ({
-        game: stats(loads.game.map((load) => load[figure])),
-        bare: stats(loads.bare.map((load) => load[figure])),
+function printTable({chromium, version, loads, keys, idle, size}) {
+    const ofLoads = figure => ({
+        game: stats(loads.game.map(load => load[figure])),
+        bare: stats(loads.bare.map(load => load[figure])),
     });
-    const first = ofLoads('first');
-    const fetched = ofLoads('fetched');
-    const heard = stats(keys.map((k) => k.heard));
-    const stamp = stats(keys.map((k) => k.stamp));
+    const first = ofLoads("first");
+    const fetched = ofLoads("fetched");
+    const heard = stats(keys.map(k => k.heard));
+    const stamp = stats(keys.map(k => k.stamp));
     const hz = clockTicks();
-    const percent = (ticks) => `${((ticks / hz / idleSeconds) * 100).toFixed(2)} %`;
-    const range = ({ min, max }) => `${ms(min)}/${ms(max)}`;
+    const percent = ticks => `${((ticks / hz / idleSeconds) * 100).toFixed(2)} %`;
+    const range = ({min, max}) => `${ms(min)}/${ms(max)}`;
 
     console.log();
-    console.log(`Game page: ${join(options.site, 'index.html')}`);
-    console.log(`Bare page: ${join(BareDir, 'index.html')} ` +
-                '(the same canvas, one black putImageData, then nothing)');
-    console.log(`Browser: ${version} headless (${chromium}), node ${process.version}; ` +
-                `a fresh browser context for each page`);
-    console.log(`Machine: ${cpus()[0]?.model ?? '?'}, ${availableParallelism()} cores`);
+    console.log(`Game page: ${join(options.site, "index.html")}`);
+    console.log(
+        `Bare page: ${join(BareDir, "index.html")} ` +
+            "(the same canvas, one black putImageData, then nothing)",
+    );
+    console.log(
+        `Browser: ${version} headless (${chromium}), node ${process.version}; ` +
+            `a fresh browser context for each page`,
+    );
+    console.log(`Machine: ${cpus()[0]?.model ?? "?"}, ${availableParallelism()} cores`);
     console.log();
     header();
-    row(`page load to first put (median of ${runs})`, `${ms(first.game.median)} ms`,
-        `${ms(first.bare.median)} ms`, ratio(first.game.median, first.bare.median), '<= 1.2x bare',
-        met(first.game.median <= first.bare.median * 1.2));
-    row('  min / max', range(first.game), range(first.bare));
-    row(`key to put, hold toggles (n=${keys.length}): median`, `${ms(heard.median)} ms`, '', '', '< 2 ms',
-        met(heard.median < 2));
-    row('  90th percentile / max', `${ms(heard.p90)}/${ms(heard.max)} ms`, '', '', '< 2 ms (max)',
-        met(heard.max < 2));
+    row(
+        `page load to first put (median of ${runs})`,
+        `${ms(first.game.median)} ms`,
+        `${ms(first.bare.median)} ms`,
+        ratio(first.game.median, first.bare.median),
+        "<= 1.2x bare",
+        met(first.game.median <= first.bare.median * 1.2),
+    );
+    row("  min / max", range(first.game), range(first.bare));
+    row(
+        `key to put, hold toggles (n=${keys.length}): median`,
+        `${ms(heard.median)} ms`,
+        "",
+        "",
+        "< 2 ms",
+        met(heard.median < 2),
+    );
+    row(
+        "  90th percentile / max",
+        `${ms(heard.p90)}/${ms(heard.max)} ms`,
+        "",
+        "",
+        "< 2 ms (max)",
+        met(heard.max < 2),
+    );
     row("  from the event's creation: median / max", `${ms(stamp.median)}/${ms(stamp.max)} ms`);
-    row(`idle CPU, the page's renderer (${idleSeconds} s)`, percent(idle.game.ticks),
-        percent(idle.bare.ticks), '', '0', met(idle.game.ticks === 0));
-    row('  main thread: wakeups / CPU ms', `${idle.game.mainSwitches}/${ms(idle.game.mainNs / 1e6)}`,
-        `${idle.bare.mainSwitches}/${ms(idle.bare.mainNs / 1e6)}`, '', '0 (no task)',
-        met(idle.game.mainSwitches === 0));
-    row('  CPU ms, renderer / all of Chromium', `${ms(idle.game.ns / 1e6)}/${ms(idle.game.allNs / 1e6)}`,
-        `${ms(idle.bare.ns / 1e6)}/${ms(idle.bare.allNs / 1e6)}`);
-    row(`site, gzip -9 file by file (${size.game.files} files)`, `${kb(size.game.gzipped)} kB`,
-        `${kb(size.bare.gzipped)} kB`, '', '< 120 kB', met(size.game.gzipped < 120_000));
-    row('  as files / as the page fetched them, kB', `${kb(size.game.raw)}/${kb(fetched.game.median)}`,
-        `${kb(size.bare.raw)}/${kb(fetched.bare.median)}`);
+    row(
+        `idle CPU, the page's renderer (${idleSeconds} s)`,
+        percent(idle.game.ticks),
+        percent(idle.bare.ticks),
+        "",
+        "0",
+        met(idle.game.ticks === 0),
+    );
+    row(
+        "  main thread: wakeups / CPU ms",
+        `${idle.game.mainSwitches}/${ms(idle.game.mainNs / 1e6)}`,
+        `${idle.bare.mainSwitches}/${ms(idle.bare.mainNs / 1e6)}`,
+        "",
+        "0 (no task)",
+        met(idle.game.mainSwitches === 0),
+    );
+    row(
+        "  CPU ms, renderer / all of Chromium",
+        `${ms(idle.game.ns / 1e6)}/${ms(idle.game.allNs / 1e6)}`,
+        `${ms(idle.bare.ns / 1e6)}/${ms(idle.bare.allNs / 1e6)}`,
+    );
+    row(
+        `site, gzip -9 file by file (${size.game.files} files)`,
+        `${kb(size.game.gzipped)} kB`,
+        `${kb(size.bare.gzipped)} kB`,
+        "",
+        "< 120 kB",
+        met(size.game.gzipped < 120_000),
+    );
+    row(
+        "  as files / as the page fetched them, kB",
+        `${kb(size.game.raw)}/${kb(fetched.game.median)}`,
+        `${kb(size.bare.raw)}/${kb(fetched.bare.median)}`,
+    );
 }
 
 async function main() {
@@ -269,31 +319,36 @@ async function main() {
         return servers.at(-1);
     };
     try {
-        const { browser } = chromium;
-        const sites = { game: await serve(options.site), bare: await serve(BareDir) };
+        const {browser} = chromium;
+        const sites = {game: await serve(options.site), bare: await serve(BareDir)};
         note(`browser: page load, ${runs} runs of each page`);
         // A load of each first, not counted: the browser's first context
         // starts some of its services. Then the two take turns at going first.
         await loadTimes(browser, sites.game);
         await loadTimes(browser, sites.bare);
-        const loads = { game: [], bare: [] };
+        const loads = {game: [], bare: []};
         for (let run = 0; run < runs; ++run) {
-            for (const which of run % 2 ? ['bare', 'game'] : ['game', 'bare']) {
+            for (const which of run % 2 ? ["bare", "game"] : ["game", "bare"]) {
                 loads[which].push(await loadTimes(browser, sites[which]));
             }
         }
         note(`browser: ${keyCount} hold toggles`);
         const keys = await keyTimes(browser, await serve(options.site, Isolated));
-        note(`browser: ${idleSeconds} s idle in the hold choice and at the bare page, ` +
-             `each from ${SettleSeconds} s after its first wait`);
-        const idle = { game: await idleWork(browser, sites.game), bare: await idleWork(browser, sites.bare) };
+        note(
+            `browser: ${idleSeconds} s idle in the hold choice and at the bare page, ` +
+                `each from ${SettleSeconds} s after its first wait`,
+        );
+        const idle = {
+            game: await idleWork(browser, sites.game),
+            bare: await idleWork(browser, sites.bare),
+        };
         printTable({
             chromium: browser.process().spawnfile,
             version: await browser.version(),
             loads,
             keys,
             idle,
-            size: { game: siteSize(options.site), bare: siteSize(BareDir) },
+            size: {game: siteSize(options.site), bare: siteSize(BareDir)},
         });
     } finally {
         await chromium.close();

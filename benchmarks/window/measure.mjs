@@ -16,43 +16,43 @@
 //   --screen WxHxD    the X server's screen, for the table's heading
 //
 // Exits 0 when every figure could be measured, met or not, 1 when not.
-import { execFile, execFileSync, spawn } from 'node:child_process';
-import { closeSync, mkdirSync, openSync, readFileSync, statSync, writeFileSync } from 'node:fs';
-import { availableParallelism, constants } from 'node:os';
-import { join, resolve } from 'node:path';
-import { setTimeout as sleep } from 'node:timers/promises';
-import { parseArgs, promisify } from 'node:util';
-import { clockTicks, cpuTime, statusField } from '../proc.mjs';
-import { count, header, met, ms, note, ratio, row, stats } from '../table.mjs';
+import {execFile, execFileSync, spawn} from "node:child_process";
+import {closeSync, mkdirSync, openSync, readFileSync, statSync, writeFileSync} from "node:fs";
+import {availableParallelism, constants} from "node:os";
+import {join, resolve} from "node:path";
+import {setTimeout as sleep} from "node:timers/promises";
+import {parseArgs, promisify} from "node:util";
+import {clockTicks, cpuTime, statusField} from "../proc.mjs";
+import {count, header, met, ms, note, ratio, row, stats} from "../table.mjs";
 
-const { values: options } = parseArgs({
+const {values: options} = parseArgs({
     options: {
-        game: { type: 'string' },
-        tools: { type: 'string' },
-        benchmark: { type: 'string' },
-        work: { type: 'string' },
-        runs: { type: 'string', default: '11' },
-        'idle-seconds': { type: 'string', default: '10' },
-        keys: { type: 'string', default: '50' },
-        screen: { type: 'string', default: '?' },
+        game: {type: "string"},
+        tools: {type: "string"},
+        benchmark: {type: "string"},
+        work: {type: "string"},
+        runs: {type: "string", default: "11"},
+        "idle-seconds": {type: "string", default: "10"},
+        keys: {type: "string", default: "50"},
+        screen: {type: "string", default: "?"},
     },
 });
-for (const name of ['game', 'tools', 'benchmark', 'work']) {
+for (const name of ["game", "tools", "benchmark", "work"]) {
     if (options[name] === undefined) {
         console.error(`window/measure.mjs: --${name} is needed`);
         process.exit(2);
     }
 }
-const runs = count(options, 'runs');
-const idleSeconds = count(options, 'idle-seconds');
-const keyCount = count(options, 'keys');
+const runs = count(options, "runs");
+const idleSeconds = count(options, "idle-seconds");
+const keyCount = count(options, "keys");
 const game = resolve(options.game);
 const tools = resolve(options.tools);
-const bare = join(tools, 'bare_window');
+const bare = join(tools, "bare_window");
 const work = resolve(options.work);
 
 class Failure extends Error {}
-const fail = (text) => {
+const fail = text => {
     throw new Failure(text);
 };
 
@@ -63,18 +63,21 @@ const fail = (text) => {
 function logLines(log) {
     let text;
     try {
-        text = readFileSync(log, 'utf8');
+        text = readFileSync(log, "utf8");
     } catch {
         return [];
     }
-    return text.split('\n').slice(0, -1).map((line) => line.split(' '));
+    return text
+        .split("\n")
+        .slice(0, -1)
+        .map(line => line.split(" "));
 }
 
 // How many times the program has entered its event wait, and whether it is
 // waiting now (the last line of its log is the entry of a wait).
-const waitState = (lines) => ({
-    waits: lines.filter(([what]) => what === 'wait').length,
-    waiting: lines.at(-1)?.[0] === 'wait',
+const waitState = lines => ({
+    waits: lines.filter(([what]) => what === "wait").length,
+    waiting: lines.at(-1)?.[0] === "wait",
 });
 
 // Nanoseconds between two of the probe's times, in ms. The times count from
@@ -84,10 +87,10 @@ const between = (from, to) => Number(BigInt(to) - BigInt(from)) / 1e6;
 // From the exec to the end of the first present, and to the end of the last
 // present before the first wait for input (the whole first screen shown).
 function startupTimes(lines) {
-    const exec = lines.findLast(([what]) => what === 'exec')?.[1];
-    const firstWait = lines.findIndex(([what]) => what === 'wait');
-    const presents = lines.filter(([what]) => what === 'present');
-    const shown = lines.slice(0, firstWait).findLast(([what]) => what === 'present')?.[2];
+    const exec = lines.findLast(([what]) => what === "exec")?.[1];
+    const firstWait = lines.findIndex(([what]) => what === "wait");
+    const presents = lines.filter(([what]) => what === "present");
+    const shown = lines.slice(0, firstWait).findLast(([what]) => what === "present")?.[2];
     if (exec === undefined || presents.length === 0 || firstWait < 0 || shown === undefined) {
         return null;
     }
@@ -98,8 +101,10 @@ function startupTimes(lines) {
 // SDL_TEXTINPUT 0x303) to the return of the next present, split into the
 // game's drawing up to the present and the present call itself.
 function keyToPresent(lines) {
-    const key = lines.findIndex(([what, , type]) => what === 'event' && (type === '768' || type === '771'));
-    const present = lines.slice(key + 1).find(([what]) => what === 'present');
+    const key = lines.findIndex(
+        ([what, , type]) => what === "event" && (type === "768" || type === "771"),
+    );
+    const present = lines.slice(key + 1).find(([what]) => what === "present");
     if (key < 0 || present === undefined) {
         return null;
     }
@@ -110,10 +115,10 @@ function keyToPresent(lines) {
 
 // Figures written as the raw figure files hold them, and read back from
 // there, so the statistics are those of the kept files.
-const fixed = (figures) => figures.map((figure) => ms(figure));
-const column = (records, index) => records.map((record) => Number(record[index]));
+const fixed = figures => figures.map(figure => ms(figure));
+const column = (records, index) => records.map(record => Number(record[index]));
 const writeRecords = (name, records) =>
-    writeFileSync(join(work, name), records.map((record) => `${record.join(' ')}\n`).join(''));
+    writeFileSync(join(work, name), records.map(record => `${record.join(" ")}\n`).join(""));
 
 // --- The program under measurement.
 
@@ -125,22 +130,25 @@ function startProgram(binary) {
     runNumber += 1;
     const scratch = join(work, `run${runNumber}`);
     const log = join(work, `run${runNumber}.log`);
-    mkdirSync(scratch, { recursive: true });
-    const stderr = openSync(join(scratch, 'stderr'), 'w');
+    mkdirSync(scratch, {recursive: true});
+    const stderr = openSync(join(scratch, "stderr"), "w");
     // A sanitizer build would refuse a probe loaded ahead of its runtime.
     const asan = process.env.ASAN_OPTIONS;
-    const env = { ...process.env, ASAN_OPTIONS: `${asan ? `${asan}:` : ''}verify_asan_link_order=0` };
-    const child = spawn(join(tools, 'launch'), [join(tools, 'present_probe.so'), log, binary],
-        { cwd: scratch, env, stdio: ['ignore', 'ignore', stderr] });
+    const env = {...process.env, ASAN_OPTIONS: `${asan ? `${asan}:` : ""}verify_asan_link_order=0`};
+    const child = spawn(join(tools, "launch"), [join(tools, "present_probe.so"), log, binary], {
+        cwd: scratch,
+        env,
+        stdio: ["ignore", "ignore", stderr],
+    });
     closeSync(stderr);
-    const started = { child, scratch, log, status: null };
-    started.ended = new Promise((resolveEnd) => {
-        child.on('error', (error) => {
+    const started = {child, scratch, log, status: null};
+    started.ended = new Promise(resolveEnd => {
+        child.on("error", error => {
             started.status = 127;
             started.error = error;
             resolveEnd();
         });
-        child.on('exit', (code, signal) => {
+        child.on("exit", (code, signal) => {
             started.status = code ?? 128 + constants.signals[signal];
             resolveEnd();
         });
@@ -159,7 +167,7 @@ async function waitUntilWaiting(before, what) {
             fail(`the program ended before ${what}`);
         }
         const seen = lines();
-        const { waits, waiting } = waitState(seen);
+        const {waits, waiting} = waitState(seen);
         if (waits > before && waiting) {
             await sleep(20);
             if (lines().length === seen.length) {
@@ -168,7 +176,10 @@ async function waitUntilWaiting(before, what) {
         }
         await sleep(10);
     }
-    const tail = lines().slice(-3).map((fields) => fields.join(' ')).join(' ');
+    const tail = lines()
+        .slice(-3)
+        .map(fields => fields.join(" "))
+        .join(" ");
     fail(`the program never waited for input at ${what} (log: ${tail})`);
 }
 
@@ -180,7 +191,7 @@ async function waitForExit(what) {
     if (running()) {
         fail(`the program did not end after ${what}`);
     }
-    const { status } = program;
+    const {status} = program;
     program = null;
     return status;
 }
@@ -188,10 +199,10 @@ async function waitForExit(what) {
 // Asks the program to end, and makes it when it does not within ten seconds.
 async function endProgram() {
     if (running()) {
-        program.child.kill('SIGTERM');
+        program.child.kill("SIGTERM");
         await Promise.race([program.ended, sleep(10_000)]);
         if (running()) {
-            program.child.kill('SIGKILL');
+            program.child.kill("SIGKILL");
             await program.ended;
         }
     }
@@ -201,18 +212,18 @@ async function endProgram() {
 // --- Its work while it waits, read from /proc.
 
 const hz = clockTicks();
-const sum = (values) => values.reduce((total, value) => total + value, 0);
+const sum = values => values.reduce((total, value) => total + value, 0);
 function reading() {
-    const time = cpuTime(program.child.pid) ?? fail('the program ended while it was measured');
+    const time = cpuTime(program.child.pid) ?? fail("the program ended while it was measured");
     const threads = [...time.threads.values()];
     return {
         ticks: time.ticks,
-        ns: sum(threads.map((thread) => thread.ns)),
-        switches: sum(threads.map((thread) => thread.switches)),
+        ns: sum(threads.map(thread => thread.ns)),
+        switches: sum(threads.map(thread => thread.switches)),
         lines: lines().length,
     };
 }
-const field = (name) => statusField(program.child.pid, name) ?? fail(`the program has no ${name}`);
+const field = name => statusField(program.child.pid, name) ?? fail(`the program has no ${name}`);
 
 // Sits idle for --idle-seconds: CPU as % of one core from utime + stime,
 // the time on a CPU from the scheduler's nanoseconds, context switches of
@@ -226,7 +237,9 @@ async function measureIdle() {
         percent: ((ticks / hz / idleSeconds) * 100).toFixed(2),
         cpuMs: ((after.ns - before.ns) / 1e6).toFixed(2),
         switches: after.switches - before.switches,
-        events: lines().slice(before.lines, after.lines).filter(([what]) => what === 'event').length,
+        events: lines()
+            .slice(before.lines, after.lines)
+            .filter(([what]) => what === "event").length,
     };
 }
 
@@ -236,16 +249,21 @@ const run = promisify(execFile);
 async function focusWindow() {
     let found;
     try {
-        ({ stdout: found } = await run('xdotool', ['search', '--sync', '--onlyvisible', '--name', '^Jatsi$'],
-            { timeout: 30_000 }));
+        ({stdout: found} = await run(
+            "xdotool",
+            ["search", "--sync", "--onlyvisible", "--name", "^Jatsi$"],
+            {timeout: 30_000},
+        ));
     } catch {
-        fail('no window titled Jatsi appeared');
+        fail("no window titled Jatsi appeared");
     }
-    const window = found.split('\n')[0];
-    await run('xdotool', ['windowfocus', '--sync', window]).catch(() => fail('cannot focus the window'));
+    const window = found.split("\n")[0];
+    await run("xdotool", ["windowfocus", "--sync", window]).catch(() =>
+        fail("cannot focus the window"),
+    );
 }
 const press = (...keys) =>
-    run('xdotool', ['key', ...keys]).catch(() => fail(`xdotool could not press ${keys.join(' ')}`));
+    run("xdotool", ["key", ...keys]).catch(() => fail(`xdotool could not press ${keys.join(" ")}`));
 
 // One key, then the wait until the program waits again; the lines of the
 // log from the key on.
@@ -262,12 +280,13 @@ async function pressAndSettle(key, what) {
 // the two programs taking turns so both see the same machine.
 async function startUps() {
     note(`start-up: ${runs} runs of each program`);
-    const times = { game: [], bare: [] };
+    const times = {game: [], bare: []};
     for (let r = 1; r <= runs; ++r) {
-        for (const which of ['game', 'bare']) {
-            startProgram(which === 'game' ? game : bare);
+        for (const which of ["game", "bare"]) {
+            startProgram(which === "game" ? game : bare);
             await waitUntilWaiting(0, `start-up of the ${which} program`);
-            const startup = startupTimes(lines()) ?? fail(`the ${which} program's log has no start-up times`);
+            const startup =
+                startupTimes(lines()) ?? fail(`the ${which} program's log has no start-up times`);
             times[which].push(fixed(startup));
             await endProgram();
             // The X server goes on tidying up after a client that has just
@@ -276,8 +295,8 @@ async function startUps() {
             await sleep(500);
         }
     }
-    writeRecords('startup-game', times.game);
-    writeRecords('startup-bare', times.bare);
+    writeRecords("startup-game", times.game);
+    writeRecords("startup-bare", times.bare);
     return times;
 }
 
@@ -288,10 +307,10 @@ async function bareProgram() {
     await waitUntilWaiting(0, "the bare program's wait");
     await sleep(500);
     const idle = await measureIdle();
-    const figures = { idle, hwm: Number(field('VmHWM')), threads: field('Threads') };
+    const figures = {idle, hwm: Number(field("VmHWM")), threads: field("Threads")};
     await focusWindow();
-    await press('Escape');
-    const status = await waitForExit('Escape');
+    await press("Escape");
+    const status = await waitForExit("Escape");
     if (status !== 0) {
         fail(`the bare program ended with status ${status}`);
     }
@@ -302,103 +321,112 @@ async function bareProgram() {
 // toggles, a whole game, idle in the final wait, memory at the end.
 async function wholeGame() {
     note(`game: ${idleSeconds} s idle in the hold choice, ${keyCount} hold toggles, a whole game`);
-    const { scratch } = startProgram(game);
-    await waitUntilWaiting(0, 'the first hold choice');
-    const hwmStart = Number(field('VmHWM'));
-    const threads = field('Threads');
+    const {scratch} = startProgram(game);
+    await waitUntilWaiting(0, "the first hold choice");
+    const hwmStart = Number(field("VmHWM"));
+    const threads = field("Threads");
     await sleep(500);
     const idleHold = await measureIdle();
     await focusWindow();
 
     const latencies = [];
     for (let k = 0; k < keyCount; ++k) {
-        const latency = keyToPresent(await pressAndSettle(String((k % 5) + 1), `hold toggle ${k + 1}`));
+        const latency = keyToPresent(
+            await pressAndSettle(String((k % 5) + 1), `hold toggle ${k + 1}`),
+        );
         if (latency !== null) {
             latencies.push(fixed(latency));
         }
     }
-    writeRecords('latencies', latencies);
+    writeRecords("latencies", latencies);
     if (latencies.length !== keyCount) {
         fail(`${keyCount - latencies.length} of ${keyCount} hold toggles presented no new frame`);
     }
 
     // An even number of toggles of each die leaves none held; whatever is
     // held, Enter throws on. One open category a turn, in menu order.
-    const categories = [...'1234567890qwert'];
+    const categories = [..."1234567890qwert"];
     for (let turn = 1; turn <= 15; ++turn) {
-        await pressAndSettle('Return', `turn ${turn}, the first throw`);
-        await pressAndSettle('Return', `turn ${turn}, the second throw`);
+        await pressAndSettle("Return", `turn ${turn}, the first throw`);
+        await pressAndSettle("Return", `turn ${turn}, the second throw`);
         await pressAndSettle(categories[turn - 1], `turn ${turn}, the category`);
     }
     // The scratch directory had no list, so any total above zero is asked a name.
-    for (const key of ['B', 'e', 'n', 'c', 'h', 'Return']) {
-        await pressAndSettle(key, 'the name entry');
+    for (const key of ["B", "e", "n", "c", "h", "Return"]) {
+        await pressAndSettle(key, "the name entry");
     }
     let saved = 0;
     try {
-        saved = statSync(join(scratch, 'vornakip.dat')).size;
+        saved = statSync(join(scratch, "vornakip.dat")).size;
     } catch {
         // Not saved at all.
     }
     if (saved !== 200) {
-        fail('the whole game did not save its list before the final wait');
+        fail("the whole game did not save its list before the final wait");
     }
     await sleep(500);
     const idleFinal = await measureIdle();
-    const hwm = Number(field('VmHWM'));
-    await press('space');
-    const status = await waitForExit('the final key');
+    const hwm = Number(field("VmHWM"));
+    await press("space");
+    const status = await waitForExit("the final key");
     if (status !== 0) {
         fail(`the game ended with status ${status} after the final key`);
     }
-    return { hwmStart, threads, idleHold, latencies, idleFinal, hwm };
+    return {hwmStart, threads, idleHold, latencies, idleFinal, hwm};
 }
 
 // Headless whole games, from Google Benchmark's own report.
 async function headlessGames() {
-    note('headless whole games');
-    const json = join(work, 'benchmark.json');
-    const report = join(work, 'benchmark.log');
-    const out = openSync(json, 'w');
-    const err = openSync(report, 'w');
-    const child = spawn(resolve(options.benchmark), ['--benchmark_min_time=2', '--benchmark_format=json'],
-        { stdio: ['ignore', out, err] });
+    note("headless whole games");
+    const json = join(work, "benchmark.json");
+    const report = join(work, "benchmark.log");
+    const out = openSync(json, "w");
+    const err = openSync(report, "w");
+    const child = spawn(
+        resolve(options.benchmark),
+        ["--benchmark_min_time=2", "--benchmark_format=json"],
+        {stdio: ["ignore", out, err]},
+    );
     closeSync(out);
     closeSync(err);
-    const status = await new Promise((resolveEnd) => {
-        child.on('error', () => resolveEnd(127));
-        child.on('exit', (code) => resolveEnd(code ?? 1));
+    const status = await new Promise(resolveEnd => {
+        child.on("error", () => resolveEnd(127));
+        child.on("exit", code => resolveEnd(code ?? 1));
     });
     if (status !== 0) {
-        fail(`jatsi_benchmarks failed: ${readFileSync(report, 'utf8')}`);
+        fail(`jatsi_benchmarks failed: ${readFileSync(report, "utf8")}`);
     }
     let perSecond;
     try {
-        perSecond = JSON.parse(readFileSync(json, 'utf8')).benchmarks.find((b) => b.items_per_second)
-            ?.items_per_second;
+        perSecond = JSON.parse(readFileSync(json, "utf8")).benchmarks.find(
+            b => b.items_per_second,
+        )?.items_per_second;
     } catch {
         // Reported nothing readable.
     }
-    return perSecond ?? fail('jatsi_benchmarks reported no items_per_second');
+    return perSecond ?? fail("jatsi_benchmarks reported no items_per_second");
 }
 
 function machine() {
-    const read = (file) => {
+    const read = file => {
         try {
-            return readFileSync(file, 'utf8');
+            return readFileSync(file, "utf8");
         } catch {
-            return '';
+            return "";
         }
     };
-    const model = read('/proc/cpuinfo').match(/^model name[^:]*: (.*)$/m)?.[1] ?? '';
-    const debian = read('/etc/debian_version').trim() || '?';
-    let xvfb = '';
+    const model = read("/proc/cpuinfo").match(/^model name[^:]*: (.*)$/m)?.[1] ?? "";
+    const debian = read("/etc/debian_version").trim() || "?";
+    let xvfb = "";
     try {
-        xvfb = execFileSync('dpkg-query', ['-W', '-f=${Version}', 'xvfb'], { encoding: 'utf8', stdio: 'pipe' });
+        xvfb = execFileSync("dpkg-query", ["-W", "-f=${Version}", "xvfb"], {
+            encoding: "utf8",
+            stdio: "pipe",
+        });
     } catch {
         // Not Debian's Xvfb.
     }
-    return `${model}, ${availableParallelism()} cores; Debian ${debian}; Xvfb ${xvfb || '?'} at ${options.screen}`;
+    return `${model}, ${availableParallelism()} cores; Debian ${debian}; Xvfb ${xvfb || "?"} at ${options.screen}`;
 }
 
 // The session bus both programs are given, by the rule they share
@@ -412,7 +440,7 @@ function sessionBus() {
     }
     const runtime = process.env.XDG_RUNTIME_DIR;
     if (runtime) {
-        const socket = join(runtime, 'bus');
+        const socket = join(runtime, "bus");
         try {
             const status = statSync(socket);
             if (status.isSocket() && status.uid === process.getuid()) {
@@ -422,24 +450,24 @@ function sessionBus() {
             // No bus there.
         }
     }
-    return 'none (disabled: for both)';
+    return "none (disabled: for both)";
 }
 
-function printTable({ startup, bareFigures, gameFigures, gamesPerSecond }) {
+function printTable({startup, bareFigures, gameFigures, gamesPerSecond}) {
     const of = (records, index) => {
-        const { median, min, max } = stats(column(records, index));
-        return { median: Number(ms(median)), min: ms(min), max: ms(max) };
+        const {median, min, max} = stats(column(records, index));
+        return {median: Number(ms(median)), min: ms(min), max: ms(max)};
     };
-    const start = { game: of(startup.game, 0), bare: of(startup.bare, 0) };
-    const shown = { game: of(startup.game, 1), bare: of(startup.bare, 1) };
+    const start = {game: of(startup.game, 0), bare: of(startup.bare, 0)};
+    const shown = {game: of(startup.game, 1), bare: of(startup.bare, 1)};
     const key = stats(column(gameFigures.latencies, 0));
     const draw = stats(column(gameFigures.latencies, 1));
     const call = stats(column(gameFigures.latencies, 2));
-    const mib = (kib) => `${(kib / 1024).toFixed(1)} MiB`;
+    const mib = kib => `${(kib / 1024).toFixed(1)} MiB`;
     const withinBare = (figure, figureBare) => met(figure <= figureBare * 1.2);
-    const { idleHold: hold, idleFinal: final } = gameFigures;
-    const { idle: idleBare } = bareFigures;
-    const spent = (idle) => `${idle.cpuMs}/${idle.switches}/${idle.events}`;
+    const {idleHold: hold, idleFinal: final} = gameFigures;
+    const {idle: idleBare} = bareFigures;
+    const spent = idle => `${idle.cpuMs}/${idle.switches}/${idle.events}`;
 
     console.log();
     console.log(`Game: ${game}`);
@@ -448,31 +476,90 @@ function printTable({ startup, bareFigures, gameFigures, gamesPerSecond }) {
     console.log(`Session bus: ${sessionBus()}`);
     console.log();
     header();
-    row(`start-up, exec to first present (median of ${runs})`, `${ms(start.game.median)} ms`,
-        `${ms(start.bare.median)} ms`, ratio(start.game.median, start.bare.median), '<= 1.2x bare',
-        withinBare(start.game.median, start.bare.median));
-    row('  min / max', `${start.game.min}/${start.game.max}`, `${start.bare.min}/${start.bare.max}`);
-    row('start-up, exec to first wait for input', `${ms(shown.game.median)} ms`, `${ms(shown.bare.median)} ms`,
-        ratio(shown.game.median, shown.bare.median), '<= 1.2x bare',
-        withinBare(shown.game.median, shown.bare.median));
-    row('  min / max', `${shown.game.min}/${shown.game.max}`, `${shown.bare.min}/${shown.bare.max}`);
-    row('peak resident memory (VmHWM), whole game', mib(gameFigures.hwm), mib(bareFigures.hwm),
-        ratio(gameFigures.hwm, bareFigures.hwm), '<= 1.2x bare', withinBare(gameFigures.hwm, bareFigures.hwm));
-    row('  at the first wait for input', mib(gameFigures.hwmStart), mib(bareFigures.hwm),
-        ratio(gameFigures.hwmStart, bareFigures.hwm));
-    row('threads', gameFigures.threads, bareFigures.threads);
-    row(`idle CPU, hold choice (${idleSeconds} s)`, `${hold.percent} %`, `${idleBare.percent} %`, '',
-        '< 1 % core', met(Number(hold.percent) < 1));
-    row(`idle CPU, final wait (${idleSeconds} s)`, `${final.percent} %`, `${idleBare.percent} %`, '',
-        '< 1 % core', met(Number(final.percent) < 1));
-    row('  CPU ms / context switches / events, hold', spent(hold), spent(idleBare));
-    row('  CPU ms / context switches / events, final', spent(final));
-    row(`key to present, hold toggles (n=${keyCount}): median`, `${ms(key.median)} ms`, '', '', '< 2 ms',
-        met(Number(ms(key.median)) < 2));
-    row('  90th percentile / max', `${ms(key.p90)}/${ms(key.max)} ms`, '', '', '< 2 ms (max)', met(key.max < 2));
-    row('  median: to the present / in the present', `${ms(draw.median)}/${ms(call.median)} ms`);
-    row('headless whole games per second', `${gamesPerSecond.toFixed(0)}/s`, '', '', '',
-        `(${(1e6 / gamesPerSecond).toFixed(0)} us a game)`);
+    row(
+        `start-up, exec to first present (median of ${runs})`,
+        `${ms(start.game.median)} ms`,
+        `${ms(start.bare.median)} ms`,
+        ratio(start.game.median, start.bare.median),
+        "<= 1.2x bare",
+        withinBare(start.game.median, start.bare.median),
+    );
+    row(
+        "  min / max",
+        `${start.game.min}/${start.game.max}`,
+        `${start.bare.min}/${start.bare.max}`,
+    );
+    row(
+        "start-up, exec to first wait for input",
+        `${ms(shown.game.median)} ms`,
+        `${ms(shown.bare.median)} ms`,
+        ratio(shown.game.median, shown.bare.median),
+        "<= 1.2x bare",
+        withinBare(shown.game.median, shown.bare.median),
+    );
+    row(
+        "  min / max",
+        `${shown.game.min}/${shown.game.max}`,
+        `${shown.bare.min}/${shown.bare.max}`,
+    );
+    row(
+        "peak resident memory (VmHWM), whole game",
+        mib(gameFigures.hwm),
+        mib(bareFigures.hwm),
+        ratio(gameFigures.hwm, bareFigures.hwm),
+        "<= 1.2x bare",
+        withinBare(gameFigures.hwm, bareFigures.hwm),
+    );
+    row(
+        "  at the first wait for input",
+        mib(gameFigures.hwmStart),
+        mib(bareFigures.hwm),
+        ratio(gameFigures.hwmStart, bareFigures.hwm),
+    );
+    row("threads", gameFigures.threads, bareFigures.threads);
+    row(
+        `idle CPU, hold choice (${idleSeconds} s)`,
+        `${hold.percent} %`,
+        `${idleBare.percent} %`,
+        "",
+        "< 1 % core",
+        met(Number(hold.percent) < 1),
+    );
+    row(
+        `idle CPU, final wait (${idleSeconds} s)`,
+        `${final.percent} %`,
+        `${idleBare.percent} %`,
+        "",
+        "< 1 % core",
+        met(Number(final.percent) < 1),
+    );
+    row("  CPU ms / context switches / events, hold", spent(hold), spent(idleBare));
+    row("  CPU ms / context switches / events, final", spent(final));
+    row(
+        `key to present, hold toggles (n=${keyCount}): median`,
+        `${ms(key.median)} ms`,
+        "",
+        "",
+        "< 2 ms",
+        met(Number(ms(key.median)) < 2),
+    );
+    row(
+        "  90th percentile / max",
+        `${ms(key.p90)}/${ms(key.max)} ms`,
+        "",
+        "",
+        "< 2 ms (max)",
+        met(key.max < 2),
+    );
+    row("  median: to the present / in the present", `${ms(draw.median)}/${ms(call.median)} ms`);
+    row(
+        "headless whole games per second",
+        `${gamesPerSecond.toFixed(0)}/s`,
+        "",
+        "",
+        "",
+        `(${(1e6 / gamesPerSecond).toFixed(0)} us a game)`,
+    );
 }
 
 async function main() {
@@ -480,16 +567,19 @@ async function main() {
     const bareFigures = await bareProgram();
     const gameFigures = await wholeGame();
     const gamesPerSecond = await headlessGames();
-    printTable({ startup, bareFigures, gameFigures, gamesPerSecond });
+    printTable({startup, bareFigures, gameFigures, gamesPerSecond});
 }
 
 // Whatever ends this program ends the one under measurement with it.
-process.on('exit', () => {
+process.on("exit", () => {
     if (running()) {
-        program.child.kill('SIGTERM');
+        program.child.kill("SIGTERM");
     }
 });
-for (const [signal, status] of [['SIGINT', 130], ['SIGTERM', 143]]) {
+for (const [signal, status] of [
+    ["SIGINT", 130],
+    ["SIGTERM", 143],
+]) {
     process.on(signal, () => process.exit(status));
 }
 
@@ -497,6 +587,8 @@ try {
     await main();
 } catch (error) {
     await endProgram();
-    console.error(`tools/benchmark: ${error instanceof Failure ? error.message : error.stack ?? error}`);
+    console.error(
+        `tools/benchmark: ${error instanceof Failure ? error.message : (error.stack ?? error)}`,
+    );
     process.exit(1);
 }

@@ -3,94 +3,120 @@
 // 640 x 480 device pixels where twice fits, else the largest size that
 // fits, pixelated; the keys below it when the window is higher than wide,
 // beside it otherwise, each one big enough for a finger.
-import assert from 'node:assert/strict';
-import { describe, test } from 'node:test';
-import { skipWithoutSite } from './lib/frames.mjs';
-import { openGame, settled } from './lib/game.mjs';
-import { browserSuite } from './lib/harness.mjs';
-import { parseKeyScript, sendPress } from './lib/keys.mjs';
-import { expectFingerSizedKeys, screenBox, shownKeys } from './lib/touch.mjs';
+import assert from "node:assert/strict";
+import {describe, test} from "node:test";
+import {skipWithoutSite} from "./lib/frames.mjs";
+import {openGame, settled} from "./lib/game.mjs";
+import {browserSuite} from "./lib/harness.mjs";
+import {parseKeyScript, sendPress} from "./lib/keys.mjs";
+import {expectFingerSizedKeys, screenBox, shownKeys} from "./lib/touch.mjs";
 
-const touch = { isMobile: true, hasTouch: true };
+const touch = {isMobile: true, hasTouch: true};
 
 // The window, and the screen's size in device pixels there.
 const Cases = [
-    { width: 360, height: 640, ratio: 3, ...touch, screen: [1080, 810], keys: 'below' },
-    { width: 360, height: 640, ratio: 2, ...touch, screen: [720, 540], keys: 'below' },
-    { width: 360, height: 640, ratio: 1, ...touch, screen: [360, 270], keys: 'below' },
-    { width: 640, height: 360, ratio: 3, ...touch, screen: [1260, 945], keys: 'beside' },
-    { width: 390, height: 844, ratio: 3, ...touch, screen: [1168, 876], keys: 'below' },
-    { width: 844, height: 390, ratio: 3, ...touch, screen: [1280, 960], keys: 'beside' },
-    { width: 768, height: 1024, ratio: 2, ...touch, screen: [1280, 960], keys: 'below' },
-    { width: 1024, height: 1366, ratio: 2, ...touch, screen: [1920, 1440], keys: 'below' },
-    { width: 1366, height: 1024, ratio: 2, ...touch, screen: [1920, 1440], keys: 'beside' },
+    {width: 360, height: 640, ratio: 3, ...touch, screen: [1080, 810], keys: "below"},
+    {width: 360, height: 640, ratio: 2, ...touch, screen: [720, 540], keys: "below"},
+    {width: 360, height: 640, ratio: 1, ...touch, screen: [360, 270], keys: "below"},
+    {width: 640, height: 360, ratio: 3, ...touch, screen: [1260, 945], keys: "beside"},
+    {width: 390, height: 844, ratio: 3, ...touch, screen: [1168, 876], keys: "below"},
+    {width: 844, height: 390, ratio: 3, ...touch, screen: [1280, 960], keys: "beside"},
+    {width: 768, height: 1024, ratio: 2, ...touch, screen: [1280, 960], keys: "below"},
+    {width: 1024, height: 1366, ratio: 2, ...touch, screen: [1920, 1440], keys: "below"},
+    {width: 1366, height: 1024, ratio: 2, ...touch, screen: [1920, 1440], keys: "beside"},
     // Desktop windows too small for the desktop's screen, with a mouse.
-    { width: 414, height: 896, ratio: 3, screen: [1240, 930], keys: 'below' },
-    { width: 600, height: 900, ratio: 1, screen: [600, 450], keys: 'below' },
+    {width: 414, height: 896, ratio: 3, screen: [1240, 930], keys: "below"},
+    {width: 600, height: 900, ratio: 1, screen: [600, 450], keys: "below"},
 ];
 
-const viewport = ({ width, height, ratio, isMobile = false, hasTouch = false }) =>
-    ({ width, height, deviceScaleFactor: ratio, isMobile, hasTouch, isLandscape: width > height });
-const describeCase = ({ width, height, ratio, hasTouch }) =>
-    `${width} x ${height} at ratio ${ratio}${hasTouch ? ' by touch' : ''}`;
+const viewport = ({width, height, ratio, isMobile = false, hasTouch = false}) => ({
+    width,
+    height,
+    deviceScaleFactor: ratio,
+    isMobile,
+    hasTouch,
+    isLandscape: width > height,
+});
+const describeCase = ({width, height, ratio, hasTouch}) =>
+    `${width} x ${height} at ratio ${ratio}${hasTouch ? " by touch" : ""}`;
 
 async function expectLayout(page, expected, what) {
     const shown = await page.evaluate(() => ({
-        box: document.getElementById('screen').getBoundingClientRect().toJSON(),
-        rendering: getComputedStyle(document.getElementById('screen')).imageRendering,
+        box: document.getElementById("screen").getBoundingClientRect().toJSON(),
+        rendering: getComputedStyle(document.getElementById("screen")).imageRendering,
         window: [innerWidth, innerHeight],
     }));
-    const { ratio } = expected;
+    const {ratio} = expected;
     const [width, height] = expected.screen;
     // Layout keeps 64ths of a CSS pixel: a third of one is a little off.
     const near = (a, b) => Math.abs(a - b) < 0.5;
-    assert.ok(near(shown.box.width * ratio, width) && near(shown.box.height * ratio, height),
-              `${what}: the screen is ${shown.box.width * ratio} x ${shown.box.height * ratio} device pixels, ` +
-              `not ${width} x ${height}`);
-    const [windowWidth, windowHeight] = shown.window.map((size) => size * ratio);
-    const [left, top] = expected.keys === 'below'
-        ? [Math.floor((windowWidth - width) / 2), 0] : [0, Math.floor((windowHeight - height) / 2)];
-    assert.ok(near(shown.box.left * ratio, left) && near(shown.box.top * ratio, top),
-              `${what}: the screen at (${shown.box.left * ratio}, ${shown.box.top * ratio}), not (${left}, ${top})`);
-    assert.equal(shown.rendering, 'pixelated', `${what}: image-rendering`);
+    assert.ok(
+        near(shown.box.width * ratio, width) && near(shown.box.height * ratio, height),
+        `${what}: the screen is ${shown.box.width * ratio} x ${shown.box.height * ratio} device pixels, ` +
+            `not ${width} x ${height}`,
+    );
+    const [windowWidth, windowHeight] = shown.window.map(size => size * ratio);
+    const [left, top] =
+        expected.keys === "below"
+            ? [Math.floor((windowWidth - width) / 2), 0]
+            : [0, Math.floor((windowHeight - height) / 2)];
+    assert.ok(
+        near(shown.box.left * ratio, left) && near(shown.box.top * ratio, top),
+        `${what}: the screen at (${shown.box.left * ratio}, ${shown.box.top * ratio}), not (${left}, ${top})`,
+    );
+    assert.equal(shown.rendering, "pixelated", `${what}: image-rendering`);
 
     const keys = await shownKeys(page);
     assert.ok(keys.length > 0, `${what}: the wait's keys show`);
     const screen = await screenBox(page);
-    const placed = expected.keys === 'below'
-        ? keys.every((key) => key.top >= screen.bottom) : keys.every((key) => key.left >= screen.right);
+    const placed =
+        expected.keys === "below"
+            ? keys.every(key => key.top >= screen.bottom)
+            : keys.every(key => key.left >= screen.right);
     assert.ok(placed, `${what}: the keys are ${expected.keys} the screen`);
     await expectFingerSizedKeys(page, keys, what);
 }
 
-describe('the screen and the keys fit a phone', { skip: skipWithoutSite }, () => {
+describe("the screen and the keys fit a phone", {skip: skipWithoutSite}, () => {
     const suite = browserSuite();
 
     for (const expected of Cases) {
-        test(describeCase(expected), async (t) => {
-            const { page, session } = await openGame(await suite.context(t), suite.site,
-                                                     { viewport: viewport(expected) });
+        test(describeCase(expected), async t => {
+            const {page, session} = await openGame(await suite.context(t), suite.site, {
+                viewport: viewport(expected),
+            });
             let state = await settled(page);
-            await expectLayout(page, expected, 'in the hold choice');
+            await expectLayout(page, expected, "in the hold choice");
             // Fifteen keys with names, the most the page shows.
-            for (const press of parseKeyScript('1 3 <Enter> 2 <Enter>')) {
+            for (const press of parseKeyScript("1 3 <Enter> 2 <Enter>")) {
                 await sendPress(session, press);
                 state = await settled(page, state.waits);
             }
-            assert.equal((await shownKeys(page)).length, 15, 'the first menu has every category');
-            await expectLayout(page, expected, 'in the category menu');
+            assert.equal((await shownKeys(page)).length, 15, "the first menu has every category");
+            await expectLayout(page, expected, "in the category menu");
         });
     }
 
-    test('turning the phone lays the page out again', async (t) => {
+    test("turning the phone lays the page out again", async t => {
         const [portrait, landscape] = [Cases[4], Cases[5]];
-        const { page } = await openGame(await suite.context(t), suite.site, { viewport: viewport(portrait) });
+        const {page} = await openGame(await suite.context(t), suite.site, {
+            viewport: viewport(portrait),
+        });
         await settled(page);
-        await expectLayout(page, portrait, 'upright');
+        await expectLayout(page, portrait, "upright");
         await page.setViewport(viewport(landscape));
-        await page.waitForFunction((width) => Math.abs(document.getElementById('screen')
-            .getBoundingClientRect().width * devicePixelRatio - width) < 0.5,
-        { timeout: 2000, polling: 'raf' }, landscape.screen[0]).catch(() => {});
-        await expectLayout(page, landscape, 'turned');
+        await page
+            .waitForFunction(
+                width =>
+                    Math.abs(
+                        document.getElementById("screen").getBoundingClientRect().width *
+                            devicePixelRatio -
+                            width,
+                    ) < 0.5,
+                {timeout: 2000, polling: "raf"},
+                landscape.screen[0],
+            )
+            .catch(() => {});
+        await expectLayout(page, landscape, "turned");
     });
 });

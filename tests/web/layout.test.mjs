@@ -3,11 +3,11 @@
 // device pixels that fits, centred on black, at load and after the window
 // changes size or moves to a screen of another pixel ratio. Phones and
 // smaller windows are touch.test.mjs's.
-import assert from 'node:assert/strict';
-import { describe, test } from 'node:test';
-import { skipWithoutSite } from './lib/frames.mjs';
-import { openGame, settled } from './lib/game.mjs';
-import { browserSuite } from './lib/harness.mjs';
+import assert from "node:assert/strict";
+import {describe, test} from "node:test";
+import {skipWithoutSite} from "./lib/frames.mjs";
+import {openGame, settled} from "./lib/game.mjs";
+import {browserSuite} from "./lib/harness.mjs";
 
 // The window in CSS pixels, its device pixel ratio, and the multiple of
 // 640 x 480 device pixels the screen must take. Each case also opens the
@@ -15,27 +15,27 @@ import { browserSuite } from './lib/harness.mjs';
 // changes each time, since DevTools' emulation of a new pixel ratio alone
 // tells the page nothing (no resize, no media query change).
 const Cases = [
-    { width: 800, height: 600, ratio: 1, scale: 1 },
-    { width: 1366, height: 768, ratio: 1, scale: 1 },
-    { width: 1366, height: 767, ratio: 2, scale: 3 },
-    { width: 800, height: 600, ratio: 2, scale: 2 },
-    { width: 1280, height: 960, ratio: 1, scale: 2 },
-    { width: 1279, height: 960, ratio: 1, scale: 1 },
-    { width: 1920, height: 1080, ratio: 1, scale: 2 },
-    { width: 640, height: 1000, ratio: 1, scale: 1 },
-    { width: 640, height: 896, ratio: 3, scale: 3 },
-    { width: 1280, height: 720, ratio: 3, scale: 4 },
+    {width: 800, height: 600, ratio: 1, scale: 1},
+    {width: 1366, height: 768, ratio: 1, scale: 1},
+    {width: 1366, height: 767, ratio: 2, scale: 3},
+    {width: 800, height: 600, ratio: 2, scale: 2},
+    {width: 1280, height: 960, ratio: 1, scale: 2},
+    {width: 1279, height: 960, ratio: 1, scale: 1},
+    {width: 1920, height: 1080, ratio: 1, scale: 2},
+    {width: 640, height: 1000, ratio: 1, scale: 1},
+    {width: 640, height: 896, ratio: 3, scale: 3},
+    {width: 1280, height: 720, ratio: 3, scale: 4},
 ];
 
-const viewport = ({ width, height, ratio }) => ({ width, height, deviceScaleFactor: ratio });
-const describeCase = ({ width, height, ratio }) => `${width} x ${height} at ratio ${ratio}`;
+const viewport = ({width, height, ratio}) => ({width, height, deviceScaleFactor: ratio});
+const describeCase = ({width, height, ratio}) => `${width} x ${height} at ratio ${ratio}`;
 
 // The canvas's place and size in device pixels, and what surrounds it.
 function measure() {
-    const canvas = document.getElementById('screen');
+    const canvas = document.getElementById("screen");
     const box = canvas.getBoundingClientRect();
     const ratio = window.devicePixelRatio;
-    const transparent = 'rgba(0, 0, 0, 0)';
+    const transparent = "rgba(0, 0, 0, 0)";
     const htmlBackground = getComputedStyle(document.documentElement).backgroundColor;
     return {
         ratio,
@@ -47,8 +47,10 @@ function measure() {
         backingStore: [canvas.width, canvas.height],
         rendering: getComputedStyle(canvas).imageRendering,
         // The canvas of the page takes the root's background, or the body's.
-        background: htmlBackground !== transparent
-            ? htmlBackground : getComputedStyle(document.body).backgroundColor,
+        background:
+            htmlBackground !== transparent
+                ? htmlBackground
+                : getComputedStyle(document.body).backgroundColor,
     };
 }
 
@@ -62,37 +64,47 @@ async function expectLayout(page, expected, what) {
     // The page lays itself out again when told of the change; give it the
     // moment that takes before measuring. The size alone may not change (a
     // larger window at the same scale), so the place is waited for too.
-    await page.waitForFunction(
-        (w, h) => {
-            const box = document.getElementById('screen').getBoundingClientRect();
-            const ratio = window.devicePixelRatio;
-            return Math.abs(box.width * ratio - w) < 0.5 &&
-                Math.abs(box.left * ratio - (window.innerWidth * ratio - w) / 2) <= 1 &&
-                Math.abs(box.top * ratio - (window.innerHeight * ratio - h) / 2) <= 1;
-        },
-        { timeout: 2000, polling: 'raf' }, width, height,
-    ).catch(() => {});
+    await page
+        .waitForFunction(
+            (w, h) => {
+                const box = document.getElementById("screen").getBoundingClientRect();
+                const ratio = window.devicePixelRatio;
+                return (
+                    Math.abs(box.width * ratio - w) < 0.5 &&
+                    Math.abs(box.left * ratio - (window.innerWidth * ratio - w) / 2) <= 1 &&
+                    Math.abs(box.top * ratio - (window.innerHeight * ratio - h) / 2) <= 1
+                );
+            },
+            {timeout: 2000, polling: "raf"},
+            width,
+            height,
+        )
+        .catch(() => {});
     const shown = await page.evaluate(measure);
     assert.equal(shown.ratio, expected.ratio, `${what}: the emulated pixel ratio`);
-    assert.ok(near(shown.width, width) && near(shown.height, height),
-              `${what}: the screen is ${shown.width} x ${shown.height} device pixels, not ${width} x ${height}`);
+    assert.ok(
+        near(shown.width, width) && near(shown.height, height),
+        `${what}: the screen is ${shown.width} x ${shown.height} device pixels, not ${width} x ${height}`,
+    );
     const [windowWidth, windowHeight] = shown.window;
-    assert.ok(Math.abs(shown.x - (windowWidth - shown.width) / 2) <= 1 &&
-              Math.abs(shown.y - (windowHeight - shown.height) / 2) <= 1,
-              `${what}: the screen at (${shown.x}, ${shown.y}) is not centred in ${windowWidth} x ${windowHeight}`);
+    assert.ok(
+        Math.abs(shown.x - (windowWidth - shown.width) / 2) <= 1 &&
+            Math.abs(shown.y - (windowHeight - shown.height) / 2) <= 1,
+        `${what}: the screen at (${shown.x}, ${shown.y}) is not centred in ${windowWidth} x ${windowHeight}`,
+    );
     assert.deepEqual(shown.backingStore, [640, 480], `${what}: the backing store`);
-    assert.equal(shown.rendering, 'pixelated', `${what}: image-rendering`);
-    assert.equal(shown.background, 'rgb(0, 0, 0)', `${what}: the colour around the screen`);
+    assert.equal(shown.rendering, "pixelated", `${what}: image-rendering`);
+    assert.equal(shown.background, "rgb(0, 0, 0)", `${what}: the colour around the screen`);
 }
 
-describe('the screen fits the window', { skip: skipWithoutSite }, () => {
+describe("the screen fits the window", {skip: skipWithoutSite}, () => {
     const suite = browserSuite();
 
     for (const [i, opened] of Cases.entries()) {
         const changed = Cases[(i + 1) % Cases.length];
-        test(`${describeCase(opened)}, then ${describeCase(changed)}`, async (t) => {
+        test(`${describeCase(opened)}, then ${describeCase(changed)}`, async t => {
             const context = await suite.context(t);
-            const { page } = await openGame(context, suite.site, { viewport: viewport(opened) });
+            const {page} = await openGame(context, suite.site, {viewport: viewport(opened)});
             await settled(page);
             await expectLayout(page, opened, `opened at ${describeCase(opened)}`);
             await page.setViewport(viewport(changed));

@@ -2,84 +2,112 @@
 // is blocked or full, and says why on the console; a value that is not
 // base64 stays, a longer file keeps its tail; with no lock of any kind a
 // game still saves and says so; no wait under the lock lasts for ever.
-import assert from 'node:assert/strict';
-import { describe, test } from 'node:test';
-import { headlessGame, replayKeys, skipWithoutSite } from './lib/frames.mjs';
+import assert from "node:assert/strict";
+import {describe, test} from "node:test";
+import {headlessGame, replayKeys, skipWithoutSite} from "./lib/frames.mjs";
+import {ListKey, openGame, playAndCompare, putList, startPlaying, storedList} from "./lib/game.mjs";
+import {browserSuite} from "./lib/harness.mjs";
 import {
-    ListKey, openGame, playAndCompare, putList, startPlaying, storedList,
-} from './lib/game.mjs';
-import { browserSuite } from './lib/harness.mjs';
-import {
-    databaseFull, earlierList, eventually, fullButForTheList,
-    heldLocks, jatsiLines, listInContext, otherTab, withoutLocks,
-} from './lib/storage.mjs';
+    databaseFull,
+    earlierList,
+    eventually,
+    fullButForTheList,
+    heldLocks,
+    jatsiLines,
+    listInContext,
+    otherTab,
+    withoutLocks,
+} from "./lib/storage.mjs";
 
 // The file operations of the list that read or write the storage, and those
 // that only write it, as jatsi_frames --fail names them.
-const Reading = ['test', 'open'];
-const Writing = ['create', 'write', 'truncate'];
-const failingWith = (error, operations) => operations.map((operation) => `${operation}=${error}`);
+const Reading = ["test", "open"];
+const Writing = ["create", "write", "truncate"];
+const failingWith = (error, operations) => operations.map(operation => `${operation}=${error}`);
 
 // Storage as a browser refuses it, run in the page before its scripts, and
 // the file operations that fail the same way on the desktop.
 const StorageFaults = [
-    ['blocked, as with site data turned off', () => {
-        Object.defineProperty(window, 'localStorage', {
-            get() {
-                throw new DOMException('Access is denied for this document.', 'SecurityError');
-            },
-        });
-    }, failingWith('EACCES', [...Reading, ...Writing])],
-    ['refusing every read and write', () => {
-        for (const name of ['getItem', 'setItem', 'removeItem', 'key', 'clear']) {
-            Storage.prototype[name] = () => {
-                throw new DOMException('Access is denied for this document.', 'SecurityError');
+    [
+        "blocked, as with site data turned off",
+        () => {
+            Object.defineProperty(window, "localStorage", {
+                get() {
+                    throw new DOMException("Access is denied for this document.", "SecurityError");
+                },
+            });
+        },
+        failingWith("EACCES", [...Reading, ...Writing]),
+    ],
+    [
+        "refusing every read and write",
+        () => {
+            for (const name of ["getItem", "setItem", "removeItem", "key", "clear"]) {
+                Storage.prototype[name] = () => {
+                    throw new DOMException("Access is denied for this document.", "SecurityError");
+                };
+            }
+        },
+        failingWith("EACCES", [...Reading, ...Writing]),
+    ],
+    [
+        "full",
+        () => {
+            Storage.prototype.setItem = () => {
+                throw new DOMException("The quota has been exceeded.", "QuotaExceededError");
             };
-        }
-    }, failingWith('EACCES', [...Reading, ...Writing])],
-    ['full', () => {
-        Storage.prototype.setItem = () => {
-            throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
-        };
-    }, failingWith('ENOSPC', Writing)],
+        },
+        failingWith("ENOSPC", Writing),
+    ],
 ];
 
-describe('the list in storage', { skip: skipWithoutSite, concurrency: 4 }, () => {
+describe("the list in storage", {skip: skipWithoutSite, concurrency: 4}, () => {
     const suite = browserSuite();
 
     for (const [how, fault, failing] of StorageFaults) {
-        test(`with the storage ${how}, a whole game ends normally and the console says why`, async (t) => {
-            const keys = await replayKeys('whole_game.keys');
+        test(`with the storage ${how}, a whole game ends normally and the console says why`, async t => {
+            const keys = await replayKeys("whole_game.keys");
             // What the desktop shows when the same file operations fail: a
             // list that cannot be read stays as the game started it, and one
             // that cannot be saved changes nothing on the screen.
             const desktop = await headlessGame(keys, null, failing);
             assert.equal(desktop.exitStatus, 0);
             const context = await suite.context(t);
-            const game = await openGame(context, suite.site, { prepare: [[fault]] });
+            const game = await openGame(context, suite.site, {prepare: [[fault]]});
             const lines = jatsiLines(game.page);
             await startPlaying(game);
             const end = await playAndCompare(game, keys, desktop);
-            assert.equal(end.game, 'ended');
-            assert.equal(await game.page.evaluate(() => document.documentElement.dataset.exitStatus),
-                         '0', 'the game ends as a clean one does');
-            assert.deepEqual(game.errors, [], 'no uncaught exception in the page');
+            assert.equal(end.game, "ended");
+            assert.equal(
+                await game.page.evaluate(() => document.documentElement.dataset.exitStatus),
+                "0",
+                "the game ends as a clean one does",
+            );
+            assert.deepEqual(game.errors, [], "no uncaught exception in the page");
             assert.equal(await listInContext(context, suite.site), null);
             // The reason of the storage's refusal, and never a save answered as done.
-            const reason = failing[0].endsWith('ENOSPC') ? 'No space left on device' : 'Permission denied';
-            assert.ok(lines.some((line) => line.startsWith('jatsi: the top-ten list ') && line.includes(reason) &&
-                                           /not (be )?saved/.test(line)),
-                      lines.join('\n'));
+            const reason = failing[0].endsWith("ENOSPC")
+                ? "No space left on device"
+                : "Permission denied";
+            assert.ok(
+                lines.some(
+                    line =>
+                        line.startsWith("jatsi: the top-ten list ") &&
+                        line.includes(reason) &&
+                        /not (be )?saved/.test(line),
+                ),
+                lines.join("\n"),
+            );
         });
     }
 
-    test('a stored value that is not base64 is shown as a list that cannot be read, and stays', async (t) => {
-        const keys = await replayKeys('whole_game.keys');
+    test("a stored value that is not base64 is shown as a list that cannot be read, and stays", async t => {
+        const keys = await replayKeys("whole_game.keys");
         // As a file there that cannot be opened.
-        const desktop = await headlessGame(keys, await earlierList(), ['open=EIO']);
+        const desktop = await headlessGame(keys, await earlierList(), ["open=EIO"]);
         const context = await suite.context(t);
         const page = await otherTab(context, suite.site);
-        const notBase64 = 'dGhpcyBpcyBub3Q=!not base64';
+        const notBase64 = "dGhpcyBpcyBub3Q=!not base64";
         await page.evaluate((key, value) => localStorage.setItem(key, value), ListKey, notBase64);
         const game = await openGame(context, suite.site);
         await startPlaying(game);
@@ -88,9 +116,12 @@ describe('the list in storage', { skip: skipWithoutSite, concurrency: 4 }, () =>
         assert.deepEqual(game.errors, []);
     });
 
-    test('a stored list longer than 200 bytes keeps its tail', async (t) => {
-        const keys = await replayKeys('whole_game.keys');
-        const start = Buffer.concat([await earlierList(), Buffer.from('the tail of a longer file: ' + 'x'.repeat(40))]);
+    test("a stored list longer than 200 bytes keeps its tail", async t => {
+        const keys = await replayKeys("whole_game.keys");
+        const start = Buffer.concat([
+            await earlierList(),
+            Buffer.from("the tail of a longer file: " + "x".repeat(40)),
+        ]);
         const desktop = await headlessGame(keys, start);
         assert.equal(desktop.list.length, start.length);
         const context = await suite.context(t);
@@ -101,58 +132,74 @@ describe('the list in storage', { skip: skipWithoutSite, concurrency: 4 }, () =>
         const stored = await storedList(game.page);
         assert.deepEqual(stored, desktop.list);
         assert.deepEqual(stored.subarray(200), start.subarray(200));
-        assert.notDeepEqual(stored.subarray(0, 200), start.subarray(0, 200), 'the entry is saved');
+        assert.notDeepEqual(stored.subarray(0, 200), start.subarray(0, 200), "the entry is saved");
     });
 
     // With neither Web Locks nor IndexedDB nothing keeps two tabs apart.
-    for (const [beginning, startingList] of [['no list yet', async () => null], ['a list there', earlierList]]) {
-        test(`with no lock of any kind, a game saves and the console says so, with ${beginning}`, async (t) => {
-            const keys = await replayKeys('whole_game.keys');
+    for (const [beginning, startingList] of [
+        ["no list yet", async () => null],
+        ["a list there", earlierList],
+    ]) {
+        test(`with no lock of any kind, a game saves and the console says so, with ${beginning}`, async t => {
+            const keys = await replayKeys("whole_game.keys");
             const start = await startingList();
-            const desktop = await headlessGame(keys, start, start ? ['lock=ENOLCK'] : []);
+            const desktop = await headlessGame(keys, start, start ? ["lock=ENOLCK"] : []);
             const context = await suite.context(t);
             if (start) {
                 await putList(context, suite.site, start);
             }
-            const game = await openGame(context, suite.site, { prepare: [[withoutLocks, true]] });
+            const game = await openGame(context, suite.site, {prepare: [[withoutLocks, true]]});
             const lines = jatsiLines(game.page);
             await startPlaying(game);
             await playAndCompare(game, keys, desktop);
             assert.deepEqual(await storedList(game.page), desktop.list);
-            assert.equal(lines.length, 1, lines.join('\n'));
-            assert.match(lines[0], new RegExp('^jatsi: vornakip\\.dat could not be locked \\(.+\\); ' +
-                                              'a game ending at the same time may lose its entry$'));
+            assert.equal(lines.length, 1, lines.join("\n"));
+            assert.match(
+                lines[0],
+                new RegExp(
+                    "^jatsi: vornakip\\.dat could not be locked \\(.+\\); " +
+                        "a game ending at the same time may lose its entry$",
+                ),
+            );
             assert.deepEqual(game.errors, []);
         });
     }
 
     // Another tab keeps IndexedDB's version change from ending.
     const PendingVersionChanges = [
-        ['a version change waits for a connection that stays open', async () => {
-            const open = (...args) => new Promise((resolve) => {
-                const request = indexedDB.open(...args);
-                request.onsuccess = () => resolve(request.result);
-                request.onblocked = () => resolve('blocked');
-            });
-            // Deaf to versionchange, as a careless page is.
-            await open('jatsi');
-            return open('jatsi', 99);
-        }],
-        ['another tab opened it at a higher version and its upgrade never ends', () => new Promise((resolve) => {
-            const request = indexedDB.open('jatsi', 99);
-            request.onupgradeneeded = () => {
-                const store = request.result.createObjectStore('busy');
-                const spin = () => {
-                    store.get(0).onsuccess = spin;
-                };
-                spin();
-                resolve('upgrading');
-            };
-        })],
+        [
+            "a version change waits for a connection that stays open",
+            async () => {
+                const open = (...args) =>
+                    new Promise(resolve => {
+                        const request = indexedDB.open(...args);
+                        request.onsuccess = () => resolve(request.result);
+                        request.onblocked = () => resolve("blocked");
+                    });
+                // Deaf to versionchange, as a careless page is.
+                await open("jatsi");
+                return open("jatsi", 99);
+            },
+        ],
+        [
+            "another tab opened it at a higher version and its upgrade never ends",
+            () =>
+                new Promise(resolve => {
+                    const request = indexedDB.open("jatsi", 99);
+                    request.onupgradeneeded = () => {
+                        const store = request.result.createObjectStore("busy");
+                        const spin = () => {
+                            store.get(0).onsuccess = spin;
+                        };
+                        spin();
+                        resolve("upgrading");
+                    };
+                }),
+        ],
     ];
     for (const [how, block] of PendingVersionChanges) {
-        test(`when ${how}, the game saves and lets go of the lock`, async (t) => {
-            const keys = await replayKeys('whole_game.keys');
+        test(`when ${how}, the game saves and lets go of the lock`, async t => {
+            const keys = await replayKeys("whole_game.keys");
             const start = await earlierList();
             const desktop = await headlessGame(keys, start);
             const context = await suite.context(t);
@@ -163,27 +210,31 @@ describe('the list in storage', { skip: skipWithoutSite, concurrency: 4 }, () =>
             await startPlaying(game);
             await playAndCompare(game, keys, desktop);
             assert.deepEqual(await storedList(game.page), desktop.list);
-            await eventually(async () => !(await heldLocks(context, suite.site)).includes(ListKey),
-                             'the lock is let go');
+            await eventually(
+                async () => !(await heldLocks(context, suite.site)).includes(ListKey),
+                "the lock is let go",
+            );
             assert.deepEqual(game.errors, []);
         });
     }
 
-    test('with IndexedDB full, a game saves and the console says its save is not recorded', async (t) => {
-        const keys = await replayKeys('whole_game.keys');
+    test("with IndexedDB full, a game saves and the console says its save is not recorded", async t => {
+        const keys = await replayKeys("whole_game.keys");
         const start = await earlierList();
         const desktop = await headlessGame(keys, start);
         const context = await suite.context(t);
         await putList(context, suite.site, start);
-        const game = await openGame(context, suite.site, { prepare: [[databaseFull]] });
+        const game = await openGame(context, suite.site, {prepare: [[databaseFull]]});
         const lines = jatsiLines(game.page);
         await startPlaying(game);
         await playAndCompare(game, keys, desktop);
         assert.deepEqual(await storedList(game.page), desktop.list);
-        await eventually(() => lines.length > 0, 'a line on the console');
-        assert.equal(lines.length, 1, lines.join('\n'));
-        assert.match(lines[0], /^jatsi: the save of vornakip\.dat could not be recorded for the other tabs \(.+\); /);
+        await eventually(() => lines.length > 0, "a line on the console");
+        assert.equal(lines.length, 1, lines.join("\n"));
+        assert.match(
+            lines[0],
+            /^jatsi: the save of vornakip\.dat could not be recorded for the other tabs \(.+\); /,
+        );
         assert.deepEqual(game.errors, []);
     });
 });
-

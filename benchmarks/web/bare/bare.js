@@ -7,7 +7,8 @@ const black = new Uint8ClampedArray(canvas.width * canvas.height * 4);
 for (let alpha = 3; alpha < black.length; alpha += 4) {
     black[alpha] = 255;
 }
-canvas.getContext("2d", {alpha: false})
+canvas
+    .getContext("2d", {alpha: false})
     .putImageData(new ImageData(black, canvas.width, canvas.height), 0, 0);
 root.dataset.waits = "1";
 root.dataset.game = "waiting";

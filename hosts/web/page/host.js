@@ -43,7 +43,9 @@ function constantsAt(memory, at) {
     return constants;
 }
 
-export class Game {
+// The running game: one instance of the game's module on this page, from
+// its start to its end.
+export class RunningGame {
     // page: present(pixels, width, height), bell(), waiting(), running(),
     // offer({kind, keys: [{caption, name}]}).
     constructor(module, page) {
@@ -68,8 +70,11 @@ export class Game {
                 }),
                 offer_input: () => page.offer(this.offer()),
                 present: (at, width, height) =>
-                    page.present(new Uint8ClampedArray(memory().buffer, at, width * height * 4),
-                                 width, height),
+                    page.present(
+                        new Uint8ClampedArray(memory().buffer, at, width * height * 4),
+                        width,
+                        height,
+                    ),
                 sound_bell: () => page.bell(),
                 hundredths_since_midnight: () => {
                     const now = new Date();
@@ -82,7 +87,8 @@ export class Game {
                 test_file: (at, length) => this.list.test(text(at, length)),
                 open_file: (at, length) => this.list.open(text(at, length)),
                 create_file: this.suspending((at, length, from, count) =>
-                    this.list.create(text(at, length), bytes(from, count).slice())),
+                    this.list.create(text(at, length), bytes(from, count).slice()),
+                ),
                 lock_file: this.suspending(handle => this.list.lock(handle)),
                 read_file: (handle, offset, into, count) => {
                     const read = this.list.read(handle, offset, count);
@@ -160,12 +166,15 @@ export class Game {
     // "category", "line", "any-key") and the keys to show, with their
     // captions and names.
     offer() {
-        const [kind, ...lines] =
-            cString(this.exports.memory, this.exports.jatsi_offer()).split("\n");
-        const keys = lines.filter(line => line !== "").map(line => {
-            const [caption, name] = line.split("\t");
-            return {caption, name};
-        });
+        const [kind, ...lines] = cString(this.exports.memory, this.exports.jatsi_offer()).split(
+            "\n",
+        );
+        const keys = lines
+            .filter(line => line !== "")
+            .map(line => {
+                const [caption, name] = line.split("\t");
+                return {caption, name};
+            });
         return {kind, keys};
     }
 
@@ -179,8 +188,9 @@ export class Game {
     writeText(text) {
         const at = this.exports.jatsi_key_text();
         return new TextEncoder().encodeInto(
-            text, new Uint8Array(this.exports.memory.buffer, at, this.constants.KEY_TEXT_CAPACITY))
-            .written;
+            text,
+            new Uint8Array(this.exports.memory.buffer, at, this.constants.KEY_TEXT_CAPACITY),
+        ).written;
     }
 
     // What the page does with the module's answer to an input: whether the
@@ -201,9 +211,17 @@ export class Game {
             return {taken: false, fullscreen: false};
         }
         const written = this.writeText(event.key);
-        return this.answer(this.exports.jatsi_key_down(
-            written, event.ctrlKey, event.altKey, event.getModifierState("AltGraph"),
-            event.metaKey, event.repeat, event.isComposing || event.keyCode === 229));
+        return this.answer(
+            this.exports.jatsi_key_down(
+                written,
+                event.ctrlKey,
+                event.altKey,
+                event.getModifierState("AltGraph"),
+                event.metaKey,
+                event.repeat,
+                event.isComposing || event.keyCode === 229,
+            ),
+        );
     }
 
     // A press at pixel (x, y) of the 640 x 480 framebuffer.

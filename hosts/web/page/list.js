@@ -35,7 +35,9 @@ const sleep = milliseconds => new Promise(resolve => setTimeout(resolve, millise
 
 // A name for this tab's leases no other tab has.
 function ownerName() {
-    return Array.from(crypto.getRandomValues(new Uint32Array(4)), word => word.toString(16)).join("-");
+    return Array.from(crypto.getRandomValues(new Uint32Array(4)), word => word.toString(16)).join(
+        "-",
+    );
 }
 
 function reasonOf(exception) {
@@ -71,12 +73,12 @@ export class List {
     // turned off or denied, or anything else.
     errorOf(exception) {
         switch (exception?.name) {
-        case "QuotaExceededError":
-            return this.errno.ENOSPC;
-        case "SecurityError":
-            return this.errno.EACCES;
-        default:
-            return this.errno.EIO;
+            case "QuotaExceededError":
+                return this.errno.ENOSPC;
+            case "SecurityError":
+                return this.errno.EACCES;
+            default:
+                return this.errno.EIO;
         }
     }
 
@@ -142,8 +144,10 @@ export class List {
         const key = KeyPrefix + name;
         const hold = await this.hold(name);
         if (hold === this.errno.ENOLCK) {
-            console.warn(`jatsi: ${name} could not be locked (this browser has no locks); ` +
-                         "a game ending at the same time may lose its entry");
+            console.warn(
+                `jatsi: ${name} could not be locked (this browser has no locks); ` +
+                    "a game ending at the same time may lose its entry",
+            );
             return this.createNow(key, bytes, null);
         }
         if (typeof hold === "number") {
@@ -330,8 +334,10 @@ export class List {
             addEventListener("storage", check);
         });
         if (!arrived()) {
-            console.warn(`jatsi: the last save of ${hold.name} did not reach this tab in ` +
-                         `${CatchUpMilliseconds / 1000} s; the list is read as this tab has it`);
+            console.warn(
+                `jatsi: the last save of ${hold.name} did not reach this tab in ` +
+                    `${CatchUpMilliseconds / 1000} s; the list is read as this tab has it`,
+            );
         }
     }
 
@@ -350,9 +356,11 @@ export class List {
                     } catch {
                         // Then IndexedDB can be used for nothing.
                     }
-                    console.warn(`jatsi: the save of ${hold.name} could not be recorded for the other tabs ` +
-                                 `(${reasonOf(exception)}); a game ending in another tab soon after may ` +
-                                 "read the list without it");
+                    console.warn(
+                        `jatsi: the save of ${hold.name} could not be recorded for the other tabs ` +
+                            `(${reasonOf(exception)}); a game ending in another tab soon after may ` +
+                            "read the list without it",
+                    );
                 }
             }
         } finally {

@@ -18,7 +18,10 @@ const Leases = "leases";
 const StepMilliseconds = 2000;
 
 function late(what) {
-    return new DOMException(`IndexedDB: ${what} took longer than ${StepMilliseconds} ms`, "TimeoutError");
+    return new DOMException(
+        `IndexedDB: ${what} took longer than ${StepMilliseconds} ms`,
+        "TimeoutError",
+    );
 }
 
 // Resolves with an open connection that has both stores, version given or not.
@@ -35,7 +38,10 @@ function openRequest(version) {
         };
         let request;
         try {
-            request = version === undefined ? indexedDB.open(Database) : indexedDB.open(Database, version);
+            request =
+                version === undefined
+                    ? indexedDB.open(Database)
+                    : indexedDB.open(Database, version);
         } catch (exception) {
             fail(exception);
             return;
@@ -62,7 +68,12 @@ function openRequest(version) {
             clearTimeout(timer);
             if (![Records, Leases].every(store => database.objectStoreNames.contains(store))) {
                 database.close();
-                fail(new DOMException("IndexedDB: the database lacks the game's stores", "NotFoundError"));
+                fail(
+                    new DOMException(
+                        "IndexedDB: the database lacks the game's stores",
+                        "NotFoundError",
+                    ),
+                );
                 return;
             }
             resolve(database);
@@ -106,12 +117,20 @@ async function transact(mode, work) {
             };
             transaction.onabort = () => {
                 clearTimeout(timer);
-                reject(transaction.error ?? new DOMException("IndexedDB: the transaction was aborted", "AbortError"));
+                reject(
+                    transaction.error ??
+                        new DOMException("IndexedDB: the transaction was aborted", "AbortError"),
+                );
             };
-            work({records: transaction.objectStore(Records), leases: transaction.objectStore(Leases)},
-                 value => {
-                     result = value;
-                 });
+            work(
+                {
+                    records: transaction.objectStore(Records),
+                    leases: transaction.objectStore(Leases),
+                },
+                value => {
+                    result = value;
+                },
+            );
         });
     } finally {
         database.close();
@@ -154,8 +173,12 @@ export function takeLease(key, owner, milliseconds) {
         request.onsuccess = () => {
             const lease = request.result;
             const at = now();
-            const free = !lease || typeof lease.expires !== "number" || !(lease.expires > at) ||
-                lease.expires > at + 10 * milliseconds || lease.owner === owner;
+            const free =
+                !lease ||
+                typeof lease.expires !== "number" ||
+                !(lease.expires > at) ||
+                lease.expires > at + 10 * milliseconds ||
+                lease.owner === owner;
             if (free) {
                 leases.put({owner, expires: at + milliseconds}, key);
             }

@@ -17,7 +17,10 @@ export class InstanceExit {
 // numbers by name.
 export function wasiImports(module, memory, errno) {
     const decoder = new TextDecoder();
-    const pending = new Map([[Stdout, ""], [Stderr, ""]]);
+    const pending = new Map([
+        [Stdout, ""],
+        [Stderr, ""],
+    ]);
     const served = {
         fd_write(fd, iovs, iovsLength, writtenAt) {
             if (!pending.has(fd)) {

@@ -1,44 +1,48 @@
 // What the desktop shows: whole games played by jatsi_frames on the
 // headless host, the frame at every wait and the list file they leave.
-import { execFile } from 'node:child_process';
-import { existsSync } from 'node:fs';
-import { mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
-import { tmpdir } from 'node:os';
-import { dirname, join, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { promisify } from 'node:util';
+import {execFile} from "node:child_process";
+import {existsSync} from "node:fs";
+import {mkdtemp, readFile, rm, writeFile} from "node:fs/promises";
+import {tmpdir} from "node:os";
+import {dirname, join, resolve} from "node:path";
+import {fileURLToPath} from "node:url";
+import {promisify} from "node:util";
 
-export const RepoRoot = resolve(dirname(fileURLToPath(import.meta.url)), '../../..');
-export const SiteDir = process.env.JATSI_SITE ?? join(RepoRoot, 'build/web/site');
+export const RepoRoot = resolve(dirname(fileURLToPath(import.meta.url)), "../../..");
+export const SiteDir = process.env.JATSI_SITE ?? join(RepoRoot, "build/web/site");
 export const FramesTool =
-    process.env.JATSI_FRAMES ?? join(RepoRoot, 'build/ci/tests/web/frames/jatsi_frames');
+    process.env.JATSI_FRAMES ?? join(RepoRoot, "build/ci/tests/web/frames/jatsi_frames");
 
 export const Width = 640;
 export const Height = 480;
 export const FrameBytes = Width * Height;
 
 // The time of day both the headless host and the page seed from.
-export const TimeOfDay = { hours: 12, minutes: 34, seconds: 56, milliseconds: 175 };
+export const TimeOfDay = {hours: 12, minutes: 34, seconds: 56, milliseconds: 175};
 const clockArgument = (
-    TimeOfDay.hours * 3600 + TimeOfDay.minutes * 60 + TimeOfDay.seconds +
+    TimeOfDay.hours * 3600 +
+    TimeOfDay.minutes * 60 +
+    TimeOfDay.seconds +
     Math.trunc(TimeOfDay.milliseconds / 10) / 100
 ).toFixed(2);
 
 export function siteReady() {
-    return existsSync(join(SiteDir, 'index.html'));
+    return existsSync(join(SiteDir, "index.html"));
 }
 // The reason to skip the browser tests, or false when the site is built.
-export const skipWithoutSite = siteReady() ? false : `no web build in ${SiteDir} (tools/web makes it)`;
+export const skipWithoutSite = siteReady()
+    ? false
+    : `no web build in ${SiteDir} (tools/web makes it)`;
 
 export function replayKeys(name) {
-    return readFile(join(RepoRoot, 'tests/data/replay', name), 'utf8');
+    return readFile(join(RepoRoot, "tests/data/replay", name), "utf8");
 }
 
 // A key script of the whole game up to the name entry, then this name typed.
 export function withName(wholeGame, nameKeys) {
-    const nameStart = wholeGame.lastIndexOf('P<0x94>');
+    const nameStart = wholeGame.lastIndexOf("P<0x94>");
     if (nameStart < 0) {
-        throw new Error('the whole game script types no name');
+        throw new Error("the whole game script types no name");
     }
     return wholeGame.slice(0, nameStart) + nameKeys;
 }
@@ -52,7 +56,7 @@ const recorded = new Map();
 // at the first wait, frame(k) at wait k + 1, and frame(waits) the one shown
 // last, when the game ended (exitStatus) or the keys ran out (exitStatus null).
 export function headlessGame(script, startingList = null, failing = []) {
-    const key = JSON.stringify([script, startingList?.toString('base64') ?? null, failing]);
+    const key = JSON.stringify([script, startingList?.toString("base64") ?? null, failing]);
     if (!recorded.has(key)) {
         recorded.set(key, runFramesTool(script, startingList, failing));
     }
@@ -63,33 +67,40 @@ async function runFramesTool(script, startingList, failing) {
     if (!existsSync(FramesTool)) {
         throw new Error(`no ${FramesTool}: build the target jatsi_frames, or set JATSI_FRAMES`);
     }
-    const work = await mkdtemp(join(tmpdir(), 'jatsi-frames-'));
+    const work = await mkdtemp(join(tmpdir(), "jatsi-frames-"));
     try {
-        const keysFile = join(work, 'game.keys');
-        const framesFile = join(work, 'frames');
-        const listFile = join(work, 'list');
-        const args = [...failing.flatMap((fault) => ['--fail', fault]),
-                      keysFile, clockArgument, framesFile, listFile];
+        const keysFile = join(work, "game.keys");
+        const framesFile = join(work, "frames");
+        const listFile = join(work, "list");
+        const args = [
+            ...failing.flatMap(fault => ["--fail", fault]),
+            keysFile,
+            clockArgument,
+            framesFile,
+            listFile,
+        ];
         await writeFile(keysFile, script);
         if (startingList) {
-            const startingFile = join(work, 'starting-list');
+            const startingFile = join(work, "starting-list");
             args.push(startingFile);
             await writeFile(startingFile, startingList);
         }
-        const { stdout } = await promisify(execFile)(FramesTool, args);
-        const { waits, exitStatus, list } = JSON.parse(stdout);
+        const {stdout} = await promisify(execFile)(FramesTool, args);
+        const {waits, exitStatus, list} = JSON.parse(stdout);
         const frames = await readFile(framesFile);
         if (frames.length !== (waits + 1) * FrameBytes) {
-            throw new Error(`${FramesTool} wrote ${frames.length} bytes of frames for ${waits} waits`);
+            throw new Error(
+                `${FramesTool} wrote ${frames.length} bytes of frames for ${waits} waits`,
+            );
         }
         return {
             waits,
             exitStatus,
             list: list ? await readFile(listFile) : null,
-            frame: (k) => frames.subarray(k * FrameBytes, (k + 1) * FrameBytes),
+            frame: k => frames.subarray(k * FrameBytes, (k + 1) * FrameBytes),
         };
     } finally {
-        await rm(work, { recursive: true, force: true });
+        await rm(work, {recursive: true, force: true});
     }
 }
 
@@ -110,6 +121,8 @@ export function frameDifference(actual, expected) {
     }
     const x = first % Width;
     const y = Math.trunc(first / Width);
-    return `${count} pixels differ, the first at (${x}, ${y}) in text row ${Math.trunc(y / 16) + 1}, ` +
-        `column ${Math.trunc(x / 8) + 1}: colour ${actual[first]} where the desktop has ${expected[first]}`;
+    return (
+        `${count} pixels differ, the first at (${x}, ${y}) in text row ${Math.trunc(y / 16) + 1}, ` +
+        `column ${Math.trunc(x / 8) + 1}: colour ${actual[first]} where the desktop has ${expected[first]}`
+    );
 }

@@ -1,10 +1,10 @@
 // What every browser test file shares: the site served on the loopback
 // interface, one Chromium, and a fresh browser context (its own storage)
 // for each test.
-import { after, before } from 'node:test';
-import { launchChromium } from './browser.mjs';
-import { SiteDir } from './frames.mjs';
-import { serveDirectory } from './server.mjs';
+import {after, before} from "node:test";
+import {launchChromium} from "./browser.mjs";
+import {SiteDir} from "./frames.mjs";
+import {serveDirectory} from "./server.mjs";
 
 // Call inside a describe(); the returned object's site and context(t) are
 // ready in the tests. A context is closed when its test t ends.

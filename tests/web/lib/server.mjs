@@ -1,36 +1,36 @@
 // A static file server on the loopback interface, for the site under test.
-import { createReadStream } from 'node:fs';
-import { stat } from 'node:fs/promises';
-import { createServer } from 'node:http';
-import { extname, join, normalize, sep } from 'node:path';
+import {createReadStream} from "node:fs";
+import {stat} from "node:fs/promises";
+import {createServer} from "node:http";
+import {extname, join, normalize, sep} from "node:path";
 
 const MimeTypes = {
-    '.html': 'text/html; charset=utf-8',
-    '.js': 'text/javascript; charset=utf-8',
-    '.mjs': 'text/javascript; charset=utf-8',
-    '.wasm': 'application/wasm',
-    '.css': 'text/css; charset=utf-8',
-    '.png': 'image/png',
-    '.ico': 'image/x-icon',
-    '.svg': 'image/svg+xml',
-    '.json': 'application/json',
-    '.txt': 'text/plain; charset=utf-8',
+    ".html": "text/html; charset=utf-8",
+    ".js": "text/javascript; charset=utf-8",
+    ".mjs": "text/javascript; charset=utf-8",
+    ".wasm": "application/wasm",
+    ".css": "text/css; charset=utf-8",
+    ".png": "image/png",
+    ".ico": "image/x-icon",
+    ".svg": "image/svg+xml",
+    ".json": "application/json",
+    ".txt": "text/plain; charset=utf-8",
 };
 
 export function mimeType(path) {
-    return MimeTypes[extname(path).toLowerCase()] ?? 'application/octet-stream';
+    return MimeTypes[extname(path).toLowerCase()] ?? "application/octet-stream";
 }
 
 // The file a request path names inside root, or null for one that leaves it.
 function fileOf(root, urlPath) {
     let path;
     try {
-        path = decodeURIComponent(urlPath.split('?')[0]);
+        path = decodeURIComponent(urlPath.split("?")[0]);
     } catch {
         return null;
     }
-    if (path.endsWith('/')) {
-        path += 'index.html';
+    if (path.endsWith("/")) {
+        path += "index.html";
     }
     const file = normalize(join(root, path));
     return file.startsWith(normalize(root) + sep) ? file : null;
@@ -43,18 +43,18 @@ export async function serveDirectory(root, headers = {}) {
     const server = createServer(async (request, response) => {
         const file = fileOf(root, request.url);
         const info = file && (await stat(file).catch(() => null));
-        if (request.method !== 'GET' && request.method !== 'HEAD') {
-            response.writeHead(405, { Allow: 'GET, HEAD' }).end();
+        if (request.method !== "GET" && request.method !== "HEAD") {
+            response.writeHead(405, {Allow: "GET, HEAD"}).end();
         } else if (!info?.isFile()) {
-            response.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found\n');
+            response.writeHead(404, {"Content-Type": "text/plain"}).end("not found\n");
         } else {
             response.writeHead(200, {
-                'Content-Type': mimeType(file),
-                'Content-Length': info.size,
-                'Cache-Control': 'no-store',
+                "Content-Type": mimeType(file),
+                "Content-Length": info.size,
+                "Cache-Control": "no-store",
                 ...headers,
             });
-            if (request.method === 'HEAD') {
+            if (request.method === "HEAD") {
                 response.end();
             } else {
                 createReadStream(file).pipe(response);
@@ -62,15 +62,16 @@ export async function serveDirectory(root, headers = {}) {
         }
     });
     await new Promise((resolve, reject) => {
-        server.once('error', reject);
-        server.listen(0, '127.0.0.1', resolve);
+        server.once("error", reject);
+        server.listen(0, "127.0.0.1", resolve);
     });
-    const { port } = server.address();
+    const {port} = server.address();
     return {
         url: `http://127.0.0.1:${port}/`,
-        close: () => new Promise((resolve) => {
-            server.closeAllConnections?.();
-            server.close(resolve);
-        }),
+        close: () =>
+            new Promise(resolve => {
+                server.closeAllConnections?.();
+                server.close(resolve);
+            }),
     };
 }

@@ -1,10 +1,10 @@
 // What the tests of the list in storage share: what other tabs and the
 // browser do to the storage, run in a page before its scripts, and ways to
 // play and to wait for what the tabs do in the background.
-import assert from 'node:assert/strict';
-import { headlessGame, replayKeys, withName } from './frames.mjs';
-import { ListKey, gameState, settled } from './game.mjs';
-import { parseKeyScript, sendPress } from './keys.mjs';
+import assert from "node:assert/strict";
+import {headlessGame, replayKeys, withName} from "./frames.mjs";
+import {ListKey, gameState, settled} from "./game.mjs";
+import {parseKeyScript, sendPress} from "./keys.mjs";
 
 // How long a test waits for what the tabs do in the background.
 export const Patience = 60_000;
@@ -16,32 +16,43 @@ export const Patience = 60_000;
 // read a value older than one another tab has written, even after that tab
 // let go of a lock it wrote under; here always, for long enough to see it.
 export function laggingStorage(lagMilliseconds) {
-    const { getItem, setItem } = Storage.prototype;
+    const {getItem, setItem} = Storage.prototype;
     // Per key: the value shown while other tabs' changes are on their way.
     const late = new Map();
-    addEventListener('storage', (event) => {
-        if (!event.isTrusted || event.storageArea !== localStorage) {
-            return;
-        }
-        event.stopImmediatePropagation();
-        const shown = late.get(event.key) ?? { value: event.oldValue, coming: 0 };
-        shown.coming += 1;
-        late.set(event.key, shown);
-        setTimeout(() => {
-            shown.coming -= 1;
-            if (shown.coming === 0 && late.get(event.key) === shown) {
-                late.delete(event.key);
-            } else {
-                shown.value = event.newValue;
+    addEventListener(
+        "storage",
+        event => {
+            if (!event.isTrusted || event.storageArea !== localStorage) {
+                return;
             }
-            dispatchEvent(new StorageEvent('storage', {
-                key: event.key, oldValue: event.oldValue, newValue: event.newValue,
-                url: event.url, storageArea: localStorage,
-            }));
-        }, lagMilliseconds);
-    }, { capture: true });
+            event.stopImmediatePropagation();
+            const shown = late.get(event.key) ?? {value: event.oldValue, coming: 0};
+            shown.coming += 1;
+            late.set(event.key, shown);
+            setTimeout(() => {
+                shown.coming -= 1;
+                if (shown.coming === 0 && late.get(event.key) === shown) {
+                    late.delete(event.key);
+                } else {
+                    shown.value = event.newValue;
+                }
+                dispatchEvent(
+                    new StorageEvent("storage", {
+                        key: event.key,
+                        oldValue: event.oldValue,
+                        newValue: event.newValue,
+                        url: event.url,
+                        storageArea: localStorage,
+                    }),
+                );
+            }, lagMilliseconds);
+        },
+        {capture: true},
+    );
     Storage.prototype.getItem = function (key) {
-        return this === localStorage && late.has(key) ? late.get(key).value : getItem.call(this, key);
+        return this === localStorage && late.has(key)
+            ? late.get(key).value
+            : getItem.call(this, key);
     };
     // The tab's own write is its copy's newest value at once.
     Storage.prototype.setItem = function (key, value) {
@@ -57,19 +68,19 @@ export const StorageLag = 300;
 // away from localhost, it has no Web Locks; and with noDatabase, no
 // IndexedDB either.
 export function withoutLocks(noDatabase) {
-    Object.defineProperty(Navigator.prototype, 'locks', { get: () => undefined });
+    Object.defineProperty(Navigator.prototype, "locks", {get: () => undefined});
     if (noDatabase) {
-        Object.defineProperty(window, 'indexedDB', { get: () => undefined });
+        Object.defineProperty(window, "indexedDB", {get: () => undefined});
     }
 }
 
 // Run in the page before its scripts: localStorage refuses every write but
 // the list's, as a full storage refuses a new key or a longer value.
 export function fullButForTheList(listKey) {
-    const { setItem } = Storage.prototype;
+    const {setItem} = Storage.prototype;
     Storage.prototype.setItem = function (key, value) {
         if (this === localStorage && key !== listKey) {
-            throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+            throw new DOMException("The quota has been exceeded.", "QuotaExceededError");
         }
         return setItem.call(this, key, value);
     };
@@ -78,11 +89,14 @@ export function fullButForTheList(listKey) {
 // Run in the page before its scripts: IndexedDB refuses to store anything
 // more, as a full disk makes it.
 export function databaseFull() {
-    const { put, add } = IDBObjectStore.prototype;
-    for (const [name, original] of [['put', put], ['add', add]]) {
+    const {put, add} = IDBObjectStore.prototype;
+    for (const [name, original] of [
+        ["put", put],
+        ["add", add],
+    ]) {
         IDBObjectStore.prototype[name] = function (...args) {
-            if (this.transaction.db.name === 'jatsi' && this.name !== 'leases') {
-                throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+            if (this.transaction.db.name === "jatsi" && this.name !== "leases") {
+                throw new DOMException("The quota has been exceeded.", "QuotaExceededError");
             }
             return original.apply(this, args);
         };
@@ -93,9 +107,9 @@ export function databaseFull() {
 // change of another tab's storage to arrive (window.storageWaits).
 export function countStorageWaits() {
     window.storageWaits = 0;
-    const { addEventListener: listen } = EventTarget.prototype;
+    const {addEventListener: listen} = EventTarget.prototype;
     EventTarget.prototype.addEventListener = function (type, ...rest) {
-        if (this === window && type === 'storage') {
+        if (this === window && type === "storage") {
             window.storageWaits += 1;
         }
         return listen.call(this, type, ...rest);
@@ -105,8 +119,8 @@ export function countStorageWaits() {
 // The page's console lines of the game ("jatsi: ..."), as they come.
 export function jatsiLines(page) {
     const lines = [];
-    page.on('console', (message) => {
-        if (message.text().startsWith('jatsi: ')) {
+    page.on("console", message => {
+        if (message.text().startsWith("jatsi: ")) {
             lines.push(message.text());
         }
     });
@@ -114,7 +128,7 @@ export function jatsiLines(page) {
 }
 
 // Plays a key script press by press, each once the game waits again.
-export async function playThrough({ page, session }, script) {
+export async function playThrough({page, session}, script) {
     let state = await gameState(page);
     for (const [k, press] of parseKeyScript(script).entries()) {
         await sendPress(session, press);
@@ -124,9 +138,11 @@ export async function playThrough({ page, session }, script) {
 }
 
 export async function playAgain(game) {
-    await game.page.click('#play-again');
-    await game.page.waitForFunction(() => document.documentElement.dataset.game === 'waiting',
-                                    { polling: 'mutation', timeout: Patience });
+    await game.page.click("#play-again");
+    await game.page.waitForFunction(() => document.documentElement.dataset.game === "waiting", {
+        polling: "mutation",
+        timeout: Patience,
+    });
 }
 
 // Until check(), run again and again, holds; fails with what after limit.
@@ -139,7 +155,7 @@ export async function eventually(check, what, limit = Patience) {
         if (Date.now() > end) {
             assert.fail(`${what}: not within ${limit} ms`);
         }
-        await new Promise((resolve) => setTimeout(resolve, pause));
+        await new Promise(resolve => setTimeout(resolve, pause));
     }
 }
 
@@ -147,7 +163,9 @@ export async function eventually(check, what, limit = Patience) {
 export async function heldLocks(context, site) {
     const page = await context.newPage();
     await page.goto(`${site.url}no-such-page`);
-    const held = await page.evaluate(async () => (await navigator.locks.query()).held.map((lock) => lock.name));
+    const held = await page.evaluate(async () =>
+        (await navigator.locks.query()).held.map(lock => lock.name),
+    );
     await page.close();
     return held;
 }
@@ -164,14 +182,15 @@ export async function otherTab(context, site, prepare) {
 
 // The list an earlier game of the same dice left, with its entry "Vanha".
 export async function earlierList() {
-    return (await headlessGame(withName(await replayKeys('whole_game.keys'), 'Vanha <Enter>'))).list;
+    return (await headlessGame(withName(await replayKeys("whole_game.keys"), "Vanha <Enter>")))
+        .list;
 }
 
 // The list as a page of the context without any fault finds it.
 export async function listInContext(context, site) {
     const page = await context.newPage();
     await page.goto(`${site.url}no-such-page`);
-    return page.evaluate((key) => localStorage.getItem(key), ListKey);
+    return page.evaluate(key => localStorage.getItem(key), ListKey);
 }
 
 // The orders in which names can be saved one after another.
@@ -180,6 +199,6 @@ export function orders(names) {
         return [names];
     }
     return names.flatMap((name, i) =>
-        orders(names.filter((_, j) => j !== i)).map((rest) => [name, ...rest]));
+        orders(names.filter((_, j) => j !== i)).map(rest => [name, ...rest]),
+    );
 }
-

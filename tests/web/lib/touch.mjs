@@ -1,43 +1,52 @@
 // The page under a finger or a mouse: phone viewports with touch, the CSS
 // point of a framebuffer pixel, taps on pixels and on the page's keys, and
 // the keys as the page shows them.
-import assert from 'node:assert/strict';
-import { Height, Width } from './frames.mjs';
+import assert from "node:assert/strict";
+import {Height, Width} from "./frames.mjs";
 
-export const Portrait = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
-export const Landscape = { ...Portrait, width: 844, height: 390, isLandscape: true };
+export const Portrait = {
+    width: 390,
+    height: 844,
+    deviceScaleFactor: 3,
+    isMobile: true,
+    hasTouch: true,
+};
+export const Landscape = {...Portrait, width: 844, height: 390, isLandscape: true};
 
 // The keys the page shows, in order, each with its face, its name and its
 // place in CSS pixels; none while the panel is hidden.
 export function shownKeys(page) {
     return page.evaluate(() => {
-        const panel = document.getElementById('keys');
-        if (!panel.checkVisibility({ visibilityProperty: true, opacityProperty: true })) {
+        const panel = document.getElementById("keys");
+        if (!panel.checkVisibility({visibilityProperty: true, opacityProperty: true})) {
             return [];
         }
-        return [...panel.querySelectorAll('button')].map((button) => {
-            const [caption, name] = [...button.children].map((part) => part.textContent);
-            const { left, top, width, height } = button.getBoundingClientRect();
+        return [...panel.querySelectorAll("button")].map(button => {
+            const [caption, name] = [...button.children].map(part => part.textContent);
+            const {left, top, width, height} = button.getBoundingClientRect();
             // Where the letters of the face and the name are drawn.
-            const faces = [...button.children].map((part) => {
+            const faces = [...button.children].map(part => {
                 const range = document.createRange();
                 range.selectNodeContents(part);
                 return range.getBoundingClientRect().toJSON();
             });
-            return { caption, name: name ?? '', left, top, width, height, faces };
+            return {caption, name: name ?? "", left, top, width, height, faces};
         });
     });
 }
 
 // The screen's place in CSS pixels.
 export async function screenBox(page) {
-    return page.$eval('#screen', (canvas) => canvas.getBoundingClientRect().toJSON());
+    return page.$eval("#screen", canvas => canvas.getBoundingClientRect().toJSON());
 }
 
 // The CSS point at the middle of framebuffer pixel (x, y).
 export async function pointOfPixel(page, x, y) {
     const box = await screenBox(page);
-    return { x: box.left + (x + 0.5) * box.width / Width, y: box.top + (y + 0.5) * box.height / Height };
+    return {
+        x: box.left + ((x + 0.5) * box.width) / Width,
+        y: box.top + ((y + 0.5) * box.height) / Height,
+    };
 }
 
 export async function tapPixel(page, x, y) {
@@ -47,7 +56,7 @@ export async function tapPixel(page, x, y) {
 
 // Taps the page's key with this face.
 export async function tapKey(page, caption) {
-    const key = (await shownKeys(page)).find((shown) => shown.caption === caption);
+    const key = (await shownKeys(page)).find(shown => shown.caption === caption);
     if (!key) {
         throw new Error(`no key "${caption}" on the page`);
     }
@@ -62,16 +71,28 @@ export async function expectFingerSizedKeys(page, keys, what) {
     for (const key of keys) {
         const where = `${what}: key ${key.caption} at ${key.left},${key.top} ${key.width} x ${key.height}`;
         assert.ok(key.width >= 44 && key.height >= 44, `${where} is smaller than 44 x 44`);
-        assert.ok(key.left >= 0 && key.top >= 0 && key.left + key.width <= width &&
-                  key.top + key.height <= height, `${where} leaves the window`);
+        assert.ok(
+            key.left >= 0 &&
+                key.top >= 0 &&
+                key.left + key.width <= width &&
+                key.top + key.height <= height,
+            `${where} leaves the window`,
+        );
         for (const face of key.faces) {
-            assert.ok(face.left >= key.left && face.top >= key.top && face.right <= key.left + key.width &&
-                      face.bottom <= key.top + key.height,
-                      `${where}: its letters (${face.left},${face.top} to ${face.right},${face.bottom}) ` +
-                      'leave the key');
+            assert.ok(
+                face.left >= key.left &&
+                    face.top >= key.top &&
+                    face.right <= key.left + key.width &&
+                    face.bottom <= key.top + key.height,
+                `${where}: its letters (${face.left},${face.top} to ${face.right},${face.bottom}) ` +
+                    "leave the key",
+            );
         }
-        const apart = key.left >= screen.right || key.left + key.width <= screen.left ||
-            key.top >= screen.bottom || key.top + key.height <= screen.top;
+        const apart =
+            key.left >= screen.right ||
+            key.left + key.width <= screen.left ||
+            key.top >= screen.bottom ||
+            key.top + key.height <= screen.top;
         assert.ok(apart, `${where} covers the screen`);
     }
 }
@@ -86,4 +107,4 @@ export function viewportShift(page) {
         offsetTop: visualViewport.offsetTop,
     }));
 }
-export const Unshifted = { scrollX: 0, scrollY: 0, scale: 1, offsetLeft: 0, offsetTop: 0 };
+export const Unshifted = {scrollX: 0, scrollY: 0, scale: 1, offsetLeft: 0, offsetTop: 0};

@@ -1,0 +1,97 @@
+// The keys of each wait, beside or below the screen where the page is
+// compact (a phone, a tablet, a small window): one button for each key the
+// game offers, in as few rows as their width allows and in more columns
+// where the rows would not fit. They are made only where they show: a
+// desktop's page makes none.
+
+// An offer with no keys: nothing between games.
+export const NoOffer = {kind: "none", keys: []};
+
+export class KeyPanel {
+    // layout: the keys' sizes in CSS pixels ({keyHeight, keyGap, keyPadding,
+    // keyWidth, namedKeyWidth}). callbacks: pressed(index, pointerType) for
+    // a press of the key at index among the offer's keys.
+    constructor(element, layout, {pressed}) {
+        this.element = element;
+        this.layout = layout;
+        this.pressed = pressed;
+        // The offer to show, and the offer whose keys the panel holds.
+        this.offer = NoOffer;
+        this.shown = NoOffer;
+    }
+
+    // The keys of this offer from the next lay() on.
+    show(offer) {
+        this.offer = offer;
+    }
+
+    // The offer's keys in the panel's room ({left, top, width, height} in
+    // CSS pixels); hidden where the page is not compact.
+    lay(compact, room) {
+        const {keyHeight, keyGap, keyPadding, keyWidth, namedKeyWidth} = this.layout;
+        const offer = this.offer;
+        const count = offer.keys.length;
+        this.element.hidden = !compact || count === 0;
+        if (count === 0 && this.shown !== offer) {
+            // No key of an earlier wait stays behind, shown or not.
+            this.shown = offer;
+            this.element.replaceChildren();
+        }
+        if (this.element.hidden) {
+            return;
+        }
+        if (this.shown !== offer) {
+            this.makeKeys();
+        }
+        const named = offer.keys.some(key => key.name !== "");
+        const inner = size => size - 2 * keyPadding + keyGap;
+        const width = named ? namedKeyWidth : keyWidth;
+        const widest = Math.max(1, Math.floor(inner(room.width) / (width + keyGap)));
+        const tallest = Math.max(1, Math.floor(inner(room.height) / (keyHeight + keyGap)));
+        const columns = Math.min(count, Math.max(widest, Math.ceil(count / tallest)));
+        Object.assign(this.element.style, {
+            left: `${room.left}px`,
+            top: `${room.top}px`,
+            width: `${room.width}px`,
+            height: `${room.height}px`,
+            gridTemplateColumns: `repeat(${columns}, 1fr)`,
+        });
+    }
+
+    // The buttons of the offer: each sends its key as the keyboard would.
+    makeKeys() {
+        this.shown = this.offer;
+        const buttons = this.offer.keys.map(({caption, name}, index) => {
+            const button = document.createElement("button");
+            button.type = "button";
+            button.tabIndex = -1;
+            const face = document.createElement("span");
+            face.textContent = caption;
+            button.append(face);
+            // A word ("Heitä") on a key as narrow as a digit's takes smaller letters.
+            button.classList.toggle("word", [...caption].length > 1);
+            if (name !== "") {
+                const label = document.createElement("span");
+                label.className = "name";
+                label.textContent = name;
+                button.append(label);
+            }
+            button.addEventListener("pointerdown", event => {
+                // A mouse presses a key with its main button only (main.js
+                // keeps the others from doing anything).
+                if (event.pointerType === "mouse" && event.button !== 0) {
+                    return;
+                }
+                // The keyboard's focus stays where it was.
+                event.preventDefault();
+                button.classList.add("pressed");
+                this.pressed(index, event.pointerType);
+            });
+            for (const end of ["pointerup", "pointercancel", "pointerleave"]) {
+                button.addEventListener(end, () => button.classList.remove("pressed"));
+            }
+            return button;
+        });
+        this.element.replaceChildren(...buttons);
+    }
+}

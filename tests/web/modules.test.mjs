@@ -1,0 +1,103 @@
+// The page's modules as the browser and the build see them: index.html
+// preloads every module the page imports (so they are fetched at once, not
+// one import level after the other), the build copies every file the page
+// needs into the site, and no import goes round in a circle. Read from the
+// page's sources, with no browser.
+import assert from "node:assert/strict";
+import {existsSync, readFileSync, readdirSync} from "node:fs";
+import {join, posix} from "node:path";
+import {describe, test} from "node:test";
+import {RepoRoot, SiteDir, siteReady} from "./lib/frames.mjs";
+
+const PageDir = join(RepoRoot, "hosts/web/page");
+const html = readFileSync(join(PageDir, "index.html"), "utf8");
+
+// The values of attribute `name` of the tags that match `tag` (a pattern).
+function attributes(tag, name) {
+    return [...html.matchAll(new RegExp(`<${tag}[^>]*>`, "g"))].map(([element]) => {
+        const value = element.match(new RegExp(`\\s${name}="([^"]*)"`));
+        assert.ok(value, `${element} has a ${name}`);
+        return value[1];
+    });
+}
+
+// The modules a module imports, as paths in the page's folder.
+function importsOf(module) {
+    const text = readFileSync(join(PageDir, module), "utf8");
+    const statements = /^(?:import|export)\s(?:[^;]*?\sfrom\s*)?["']([^"']+)["']/gm;
+    return [...text.matchAll(statements)].map(([statement, specifier]) => {
+        assert.ok(specifier.startsWith("./"), `${module}: ${statement} names a file of the page`);
+        return posix.normalize(posix.join(posix.dirname(module), specifier));
+    });
+}
+
+// Every module the page loads, from its entry script on, each after the
+// modules it imports; fails at an import that leads back to itself.
+function pageModules(entry) {
+    const done = [];
+    const visit = (module, path) => {
+        assert.ok(!path.includes(module), `an import cycle: ${[...path, module].join(" -> ")}`);
+        if (done.includes(module)) {
+            return;
+        }
+        assert.ok(existsSync(join(PageDir, module)), `${path.at(-1)} imports ${module}, missing`);
+        for (const imported of importsOf(module)) {
+            visit(imported, [...path, module]);
+        }
+        done.push(module);
+    };
+    visit(entry, []);
+    return done;
+}
+
+// The files of CMake's list `page_files` in hosts/web/CMakeLists.txt.
+function pageFiles() {
+    const cmake = readFileSync(join(RepoRoot, "hosts/web/CMakeLists.txt"), "utf8");
+    const list = cmake.match(/set\(page_files\s([^)]*)\)/);
+    assert.ok(list, "hosts/web/CMakeLists.txt sets page_files");
+    return list[1].split(/\s+/).filter(file => file !== "");
+}
+
+const sorted = files => [...files].sort();
+
+describe("the page's modules", () => {
+    const entries = attributes('script type="module"', "src");
+    assert.deepEqual(entries, ["main.js"], "the page's one module script");
+    const modules = pageModules(entries[0]);
+    // Everything index.html names: the scripts and the icon.
+    const needed = ["index.html", ...modules, ...attributes('link rel="icon"', "href")];
+
+    test("index.html preloads every module the page imports, and no other", () => {
+        const preloaded = attributes('link rel="modulepreload"', "href");
+        const imported = modules.filter(module => module !== entries[0]);
+        assert.deepEqual(sorted(preloaded), sorted(imported));
+    });
+
+    test("only main.js imports the page's own parts", () => {
+        // host.js runs the game's module with the list (list.js, which keeps
+        // its lock with stamps.js) and the system's calls (wasi.js).
+        const importers = {"host.js": ["list.js", "wasi.js"], "list.js": ["stamps.js"]};
+        for (const module of modules.filter(module => module !== "main.js")) {
+            assert.deepEqual(sorted(importsOf(module)), sorted(importers[module] ?? []), module);
+        }
+    });
+
+    test("the build copies every file the page needs, and each module of the folder is one", () => {
+        const listed = pageFiles();
+        for (const file of needed) {
+            assert.ok(listed.includes(file), `page_files lists ${file}`);
+        }
+        for (const file of readdirSync(PageDir).filter(file => file.endsWith(".js"))) {
+            assert.ok(modules.includes(file), `the page loads ${file} of hosts/web/page`);
+        }
+    });
+
+    test(
+        "the built site holds every file the page needs, and no other",
+        {skip: siteReady() ? false : `no web build in ${SiteDir} (tools/web makes it)`},
+        () => {
+            // A page file renamed or dropped does not stay behind in it.
+            assert.deepEqual(sorted(readdirSync(SiteDir)), sorted([...needed, "jatsi.wasm"]));
+        },
+    );
+});

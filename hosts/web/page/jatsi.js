@@ -6,6 +6,7 @@
 
 import {Bell} from "./bell.js";
 import {Game, loadModule} from "./host.js";
+import {keepOffline} from "./offline.js";
 
 const root = document.documentElement;
 const canvas = document.getElementById("screen");
@@ -363,3 +364,4 @@ showFocus();
 const module = await loadModule(new URL("jatsi.wasm", import.meta.url));
 playAgain.addEventListener("click", () => play(module));
 play(module);
+keepOffline();

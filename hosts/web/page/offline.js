@@ -4,11 +4,14 @@
 // of room. Neither is needed to play: where the browser has no service
 // workers, or refuses, the page goes on as a plain web page.
 
+// Each load also looks for a new build of the site, which the worker fetches
+// beside the running one and starts at the next load.
 export function keepOffline() {
     navigator.serviceWorker
         ?.register(new URL("service_worker.js", import.meta.url), {updateViaCache: "none"})
-        .catch(error => console.warn("jatsi: peli ei toimi ilman verkkoa tässä selaimessa (" +
-                                     error.message + ")"));
+        .then(registration => registration.update().catch(() => {
+            // No network, or no new build where there is: the running one plays on.
+        }), error => console.warn(`jatsi: peliä ei voi pelata ilman verkkoa tässä selaimessa (${error.message})`));
     keepStorage();
 }
 

@@ -69,7 +69,7 @@ self.addEventListener("message", event => {
     }
 });
 
-// A waiting build made the active one when this navigation is the only page
+// A waiting build asked to take over when this navigation is the only page
 // of the site (a reload of it, or the app opened again); true when it was.
 async function handOver() {
     const waiting = self.registration.waiting;
@@ -80,23 +80,32 @@ async function handOver() {
     if (pages.length > 1) {
         return false;
     }
-    const activating = new Promise(resolve => {
-        const check = () => {
-            if (waiting.state !== "installed") {
-                resolve();
-            }
-        };
-        waiting.addEventListener("statechange", check);
-        check();
-    });
     waiting.postMessage("take-over");
-    await activating;
-    return waiting.state !== "redundant";
+    return true;
 }
 
-// The navigation again, now answered by the new build's worker.
+// The navigation again once the new build's worker is the active one, which
+// it becomes only after this worker has answered: a page that waits for it
+// and loads again, black like the game's (and again a moment later where
+// it may run no script).
 function navigateAgain() {
-    return new Response('<!doctype html><meta http-equiv="refresh" content="0">', {
+    const page = `<!doctype html>
+<meta charset="utf-8">
+<meta http-equiv="refresh" content="1">
+<link rel="icon" type="image/png" href="favicon.png">
+<style>html { background: #000; }</style>
+<script>
+navigator.serviceWorker.getRegistration().then(registration => {
+    const next = registration?.waiting;
+    const again = () => location.reload();
+    if (!next) {
+        again();
+    } else {
+        next.addEventListener("statechange", () => next.state !== "installed" && again());
+    }
+});
+</script>`;
+    return new Response(page, {
         headers: {"Content-Type": "text/html; charset=utf-8", "Cache-Control": "no-store"},
     });
 }

@@ -1,5 +1,5 @@
 // The page as an installable app: its manifest and icons as Chromium reads
-// them, the service worker that keeps every file of the site, a whole game
+// them, its Finnish words, the service worker that keeps every file of the site, a whole game
 // played with the server gone, and a new build at the same address taking
 // over at the next load with only its own cache left.
 import assert from 'node:assert/strict';
@@ -108,6 +108,10 @@ describe('the page as an app', { skip: skipWithoutSite, concurrency: 4 }, () => 
             }, icon.src);
             assert.equal(size, icon.sizes, icon.src);
         }
+        // The page's own words are Finnish, as the game's are.
+        assert.deepEqual(await page.evaluate(() => [document.documentElement.lang,
+            document.getElementById('veil').textContent, document.getElementById('play-again').textContent]),
+                         ['fi', 'Napsauta pelataksesi', 'Pelaa uudelleen']);
         assert.deepEqual(parsed.icons.filter((icon) => icon.purpose === 'maskable').map((icon) => icon.sizes),
                          ['192x192', '512x512']);
         // Installability is judged once the worker runs.

@@ -182,7 +182,7 @@ describe('the list in storage', { skip: skipWithoutSite, concurrency: 4 }, () =>
         assert.deepEqual(await storedList(game.page), desktop.list);
         await eventually(() => lines.length > 0, 'a line on the console');
         assert.equal(lines.length, 1, lines.join('\n'));
-        assert.match(lines[0], /^jatsi: the save of vornakip\.dat could not be recorded for the other tabs \(.+\); /);
+        assert.match(lines[0], /^jatsi: tiedoston vornakip\.dat tallennusta ei voitu merkitä muille välilehdille \(.+\); /);
         assert.deepEqual(game.errors, []);
     });
 });

@@ -330,8 +330,8 @@ export class List {
             addEventListener("storage", check);
         });
         if (!arrived()) {
-            console.warn(`jatsi: the last save of ${hold.name} did not reach this tab in ` +
-                         `${CatchUpMilliseconds / 1000} s; the list is read as this tab has it`);
+            console.warn(`jatsi: tiedoston ${hold.name} viimeisin tallennus ei ehtinyt tähän välilehteen ` +
+                         `${CatchUpMilliseconds / 1000} sekunnissa; lista luetaan sellaisena kuin se tässä on`);
         }
     }
 
@@ -350,9 +350,9 @@ export class List {
                     } catch {
                         // Then IndexedDB can be used for nothing.
                     }
-                    console.warn(`jatsi: the save of ${hold.name} could not be recorded for the other tabs ` +
-                                 `(${reasonOf(exception)}); a game ending in another tab soon after may ` +
-                                 "read the list without it");
+                    console.warn(`jatsi: tiedoston ${hold.name} tallennusta ei voitu merkitä muille välilehdille ` +
+                                 `(${reasonOf(exception)}); pian sen jälkeen toisessa välilehdessä päättyvä ` +
+                                 "peli voi lukea listan ilman sitä");
                 }
             }
         } finally {

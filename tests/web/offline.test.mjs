@@ -49,6 +49,27 @@ async function controlled(page) {
                                { polling: 100, timeout: Patience });
 }
 
+// The second build of a site: another page, and the worker written for it.
+async function secondBuild(directory) {
+    const index = join(directory, 'index.html');
+    const marked = (await readFile(index, 'utf8')).replace('<title>', '<meta name="build" content="second">\n<title>');
+    await writeFile(index, marked);
+    await writeWorker(directory);
+    return precacheList(directory);
+}
+
+function isSecondBuild(page) {
+    return page.evaluate(() => document.querySelector('meta[name=build]') !== null);
+}
+
+// Until a new build's worker is installed and waits.
+async function newBuildWaiting(page) {
+    await page.waitForFunction(async () => {
+        const registration = await navigator.serviceWorker.getRegistration();
+        return registration?.waiting?.state === 'installed';
+    }, { polling: 100, timeout: Patience });
+}
+
 // A copy of the built site, served at an address of its own until the test ends.
 async function siteCopy(t) {
     const directory = await mkdtemp(join(tmpdir(), 'jatsi-site-'));
@@ -159,12 +180,7 @@ describe('the page as an app', { skip: skipWithoutSite, concurrency: 4 }, () => 
         await eventually(async () => (await cacheNames(game.page)).length === 1, 'the first build is cached');
         assert.deepEqual(await cacheNames(game.page), [`jatsi-${first.version}`]);
 
-        // The second build: another page, and the worker written for it.
-        const index = join(directory, 'index.html');
-        const marked = (await readFile(index, 'utf8')).replace('<title>', '<meta name="build" content="second">\n<title>');
-        await writeFile(index, marked);
-        await writeWorker(directory);
-        const second = await precacheList(directory);
+        const second = await secondBuild(directory);
         assert.notEqual(second.version, first.version, 'a changed file is a new version');
 
         // A load of the first build finds it, and it waits: the page open
@@ -174,10 +190,7 @@ describe('the page as an app', { skip: skipWithoutSite, concurrency: 4 }, () => 
         await game.page.evaluate(() => {
             window.stillTheSamePage = true;
         });
-        await game.page.waitForFunction(async () => {
-            const registration = await navigator.serviceWorker.getRegistration();
-            return registration?.waiting?.state === 'installed';
-        }, { polling: 100, timeout: Patience });
+        await newBuildWaiting(game.page);
         const running = await game.page.evaluate(() => ({
             same: window.stillTheSamePage === true,
             second: document.querySelector('meta[name=build]') !== null,
@@ -199,5 +212,35 @@ describe('the page as an app', { skip: skipWithoutSite, concurrency: 4 }, () => 
         });
         assert.equal(version, second.version, 'the second build\'s worker is the active one');
         assert.deepEqual(game.errors, []);
+    });
+
+    test('while another tab has a game, a new build waits for it and starts once that tab is gone', async (t) => {
+        const { directory, served } = await siteCopy(t);
+        const browserContext = await context(t);
+        const game = await openGame(browserContext, served);
+        await controlled(game.page);
+        await startPlaying(game);
+        const other = await openGame(browserContext, served);
+        await controlled(other.page);
+        await secondBuild(directory);
+        await other.page.reload({ waitUntil: 'load' });
+        await newBuildWaiting(other.page);
+        // A game played in the first tab: a press there, and its wait.
+        const before = await settled(game.page);
+        await game.page.keyboard.press('Digit1');
+        await settled(game.page, before.waits);
+        // The other tab's next load is still the first build's.
+        await other.page.reload({ waitUntil: 'load' });
+        await settled(other.page);
+        assert.equal(await isSecondBuild(other.page), false, 'no new build while a game is open in another tab');
+        assert.equal(await isSecondBuild(game.page), false);
+        // The game goes on where it was, the first build's worker still serving it.
+        const during = await settled(game.page);
+        await game.page.keyboard.press('Digit1');
+        assert.equal((await settled(game.page, during.waits)).game, 'waiting');
+        await game.page.close();
+        await other.page.reload({ waitUntil: 'load' });
+        await other.page.waitForSelector('meta[name=build]', { timeout: Patience });
+        assert.deepEqual([...game.errors, ...other.errors], []);
     });
 });

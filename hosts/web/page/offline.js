@@ -4,9 +4,19 @@
 // of room. Neither is needed to play: where the browser has no service
 // workers, or refuses, the page goes on as a plain web page.
 
+// Both wait for the page's load event, so the first frame does not share
+// the network, the disk and the main thread with them.
+export function keepOffline() {
+    if (document.readyState === "complete") {
+        register();
+    } else {
+        addEventListener("load", register, {once: true});
+    }
+}
+
 // Each load also looks for a new build of the site, which the worker fetches
 // beside the running one and starts at the next load.
-export function keepOffline() {
+function register() {
     navigator.serviceWorker
         ?.register(new URL("service_worker.js", import.meta.url), {updateViaCache: "none"})
         .then(registration => registration.update().catch(() => {

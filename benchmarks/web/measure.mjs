@@ -1,6 +1,7 @@
 // Measures the game's page against the bare page beside it (bare/) in
 // Debian's Chromium, headless, and prints the figures in the table the
-// window's are printed in (../table.mjs): page load to the first frame, key
+// window's are printed in (../table.mjs): page load to the first frame (a
+// first load, and a second one from the service worker), key
 // to frame over hold toggles, the work of an idle page, the site's size
 // gzipped. Both pages run in the same browser with the same probe,
 // installed by this script before their own scripts: putImageData wrapped
@@ -83,6 +84,28 @@ async function loadTimes(browser, site) {
                 .reduce((sum, entry) => sum + entry.transferSize, 0),
         );
         return {first: puts[0], fetched};
+    } finally {
+        await close();
+    }
+}
+
+// The same from the second load of a fresh context: the game's page is then
+// the service worker's, from its cache (once the worker controls the
+// first), the bare page's the server's again.
+async function reloadTimes(browser, site) {
+    const {page, close} = await openPage(browser, site);
+    try {
+        await page.waitForFunction(
+            async () =>
+                navigator.serviceWorker.controller !== null ||
+                !(await navigator.serviceWorker.getRegistration()),
+            {polling: 50, timeout: LoadTimeout},
+        );
+        await page.reload({waitUntil: "load"});
+        await settled(page, 0, LoadTimeout, site.url);
+        const {puts} = await benchTimes(page);
+        const worker = await page.evaluate(() => navigator.serviceWorker.controller !== null);
+        return {first: puts[0], worker};
     } finally {
         await close();
     }
@@ -229,6 +252,11 @@ function printTable({chromium, version, loads, keys, idle, size}) {
         bare: stats(loads.bare.map(load => load[figure])),
     });
     const first = ofLoads("first");
+    const again = {
+        game: stats(loads.again.game.map(load => load.first)),
+        bare: stats(loads.again.bare.map(load => load.first)),
+    };
+    const fromWorker = loads.again.game.every(load => load.worker);
     const fetched = ofLoads("fetched");
     const heard = stats(keys.map(k => k.heard));
     const stamp = stats(keys.map(k => k.stamp));
@@ -258,6 +286,15 @@ function printTable({chromium, version, loads, keys, idle, size}) {
         met(first.game.median <= first.bare.median * 1.2),
     );
     row("  min / max", range(first.game), range(first.bare));
+    row(
+        `load from the service worker to first put (median of ${runs})`,
+        `${ms(again.game.median)} ms`,
+        `${ms(again.bare.median)} ms`,
+        ratio(again.game.median, again.bare.median),
+        "<= 1.2x bare",
+        met(fromWorker && again.game.median <= again.bare.median * 1.2),
+    );
+    row("  min / max", range(again.game), range(again.bare));
     row(
         `key to put, hold toggles (n=${keys.length}): median`,
         `${ms(heard.median)} ms`,
@@ -326,10 +363,16 @@ async function main() {
         // starts some of its services. Then the two take turns at going first.
         await loadTimes(browser, sites.game);
         await loadTimes(browser, sites.bare);
-        const loads = {game: [], bare: []};
+        const loads = {game: [], bare: [], again: {game: [], bare: []}};
         for (let run = 0; run < runs; ++run) {
             for (const which of run % 2 ? ["bare", "game"] : ["game", "bare"]) {
                 loads[which].push(await loadTimes(browser, sites[which]));
+            }
+        }
+        note(`browser: a second load from the service worker, ${runs} runs of each page`);
+        for (let run = 0; run < runs; ++run) {
+            for (const which of run % 2 ? ["bare", "game"] : ["game", "bare"]) {
+                loads.again[which].push(await reloadTimes(browser, sites[which]));
             }
         }
         note(`browser: ${keyCount} hold toggles`);

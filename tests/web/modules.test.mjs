@@ -1,8 +1,9 @@
 // The page's modules as the browser and the build see them: index.html
 // preloads every module the page imports (so they are fetched at once, not
 // one import level after the other), the build copies every file the page
-// needs into the site, and no import goes round in a circle. Read from the
-// page's sources, with no browser.
+// needs into the site (the web app's manifest and its icons too), and no
+// import goes round in a circle. Read from the page's sources, with no
+// browser.
 import assert from "node:assert/strict";
 import {existsSync, readFileSync, readdirSync} from "node:fs";
 import {join, posix} from "node:path";
@@ -60,12 +61,39 @@ function pageFiles() {
 
 const sorted = files => [...files].sort();
 
+// The service worker scripts the page's modules register.
+function workersOf(modules) {
+    // register("name") or register(new URL("name", import.meta.url)).
+    const registration = /\.register\(\s*(?:new URL\(\s*)?["']([^"']+)["']/g;
+    return modules
+        .flatMap(module => [...readFileSync(join(PageDir, module), "utf8").matchAll(registration)])
+        .map(([, script]) => posix.normalize(script));
+}
+
+// The icons the web app's manifest names.
+function manifestIcons(manifest) {
+    const {icons} = JSON.parse(readFileSync(join(PageDir, manifest), "utf8"));
+    return icons.map(icon => icon.src);
+}
+
 describe("the page's modules", () => {
     const entries = attributes('script type="module"', "src");
     assert.deepEqual(entries, ["main.js"], "the page's one module script");
     const modules = pageModules(entries[0]);
-    // Everything index.html names: the scripts and the icon.
-    const needed = ["index.html", ...modules, ...attributes('link rel="icon"', "href")];
+    const manifests = attributes('link rel="manifest"', "href");
+    // What the build copies: everything index.html names (the scripts, the
+    // icon, the manifest) and the manifest's icons.
+    const needed = [
+        "index.html",
+        ...modules,
+        ...attributes('link rel="icon"', "href"),
+        ...manifests,
+        ...manifests.flatMap(manifestIcons),
+    ];
+    // What the build makes: the module, and the service worker, which
+    // lists every other file of the site.
+    const workers = workersOf(modules);
+    const built = ["jatsi.wasm", ...workers];
 
     test("index.html preloads every module the page imports, and no other", () => {
         const preloaded = attributes('link rel="modulepreload"', "href");
@@ -88,7 +116,10 @@ describe("the page's modules", () => {
             assert.ok(listed.includes(file), `page_files lists ${file}`);
         }
         for (const file of readdirSync(PageDir).filter(file => file.endsWith(".js"))) {
-            assert.ok(modules.includes(file), `the page loads ${file} of hosts/web/page`);
+            assert.ok(
+                modules.includes(file) || workers.includes(file),
+                `the page loads ${file} of hosts/web/page`,
+            );
         }
     });
 
@@ -97,7 +128,7 @@ describe("the page's modules", () => {
         {skip: siteReady() ? false : `no web build in ${SiteDir} (tools/web makes it)`},
         () => {
             // A page file renamed or dropped does not stay behind in it.
-            assert.deepEqual(sorted(readdirSync(SiteDir)), sorted([...needed, "jatsi.wasm"]));
+            assert.deepEqual(sorted(readdirSync(SiteDir)), sorted([...needed, ...built]));
         },
     );
 });

@@ -233,7 +233,7 @@ describe("the list in storage", {skip: skipWithoutSite, concurrency: 4}, () => {
         assert.equal(lines.length, 1, lines.join("\n"));
         assert.match(
             lines[0],
-            /^jatsi: the save of vornakip\.dat could not be recorded for the other tabs \(.+\); /,
+            /^jatsi: tiedoston vornakip\.dat tallennusta ei voitu merkitä muille välilehdille \(.+\); /,
         );
         assert.deepEqual(game.errors, []);
     });

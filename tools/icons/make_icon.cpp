@@ -1,9 +1,12 @@
 // Draws the application icon at one size from the game's own die image: the
 // five face as loadImages builds it, scaled by a whole number with square
 // pixels, centred on a transparent square, with a black rim so the white die
-// stands out on a light panel too.
+// stands out on a light panel too. The maskable form (an installed web
+// app's icon, which the system may cut to a circle or a rounded square) is
+// full-bleed black with the die inside the central circle that every mask
+// keeps, four tenths of the size from the centre.
 //
-//   jatsi_icon SIZE OUTPUT.png
+//   jatsi_icon [--maskable] SIZE OUTPUT.png
 #include "game/game.h"
 #include "hosts/headless/headless_host.h"
 #include "screen/dice_images.h"
@@ -79,8 +82,11 @@ std::optional<Face> gameFace() {
     return face;
 }
 
-std::vector<std::uint8_t> drawIcon(const Face& face, int iconSize) {
-    const int scale = iconSize / Size;
+std::vector<std::uint8_t> drawIcon(const Face& face, int iconSize, bool maskable) {
+    // A maskable icon's die: its corners within 0.4 of the size from the
+    // centre, so its side at most 0.8 / sqrt(2) of the size (0.5656...).
+    const int scale = maskable ? std::max(1, iconSize * 5656 / 10000 / Size) : iconSize / Size;
+    const std::uint8_t background = maskable ? Black : Transparent;
     const int margin = (iconSize - Size * scale) / 2;
     const int rim = std::max(1, scale / 4);
     const auto cellAt = [&](int x, int y) {
@@ -91,11 +97,11 @@ std::vector<std::uint8_t> drawIcon(const Face& face, int iconSize) {
         }
         return face[static_cast<std::size_t>(faceY / scale)][static_cast<std::size_t>(faceX / scale)];
     };
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(iconSize * iconSize), Transparent);
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(iconSize * iconSize), background);
     for (int y = 0; y < iconSize; ++y) {
         for (int x = 0; x < iconSize; ++x) {
             const Cell cell = cellAt(x, y);
-            std::uint8_t colour = Transparent;
+            std::uint8_t colour = background;
             if (cell == Cell::Pip) {
                 colour = Black;
             } else if (cell == Cell::Body) {
@@ -119,11 +125,13 @@ std::vector<std::uint8_t> drawIcon(const Face& face, int iconSize) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s SIZE OUTPUT.png\n", argv[0]);
+    const bool maskable = argc == 4 && std::string_view(argv[1]) == "--maskable";
+    if (argc != 3 && !maskable) {
+        std::fprintf(stderr, "usage: %s [--maskable] SIZE OUTPUT.png\n", argv[0]);
         return 2;
     }
-    const std::string_view sizeText(argv[1]);
+    const int first = maskable ? 2 : 1;
+    const std::string_view sizeText(argv[first]);
     int iconSize = 0;
     const auto parsed = std::from_chars(sizeText.data(), sizeText.data() + sizeText.size(), iconSize);
     if (parsed.ec != std::errc{} || parsed.ptr != sizeText.data() + sizeText.size() ||
@@ -137,9 +145,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::vector<std::uint8_t> png =
-        pngtools::encodePalettePng(iconSize, iconSize, drawIcon(*face, iconSize), Palette);
-    if (png.empty() || !pngtools::writeFile(argv[2], png)) {
-        std::fprintf(stderr, "%s: could not write %s\n", argv[0], argv[2]);
+        pngtools::encodePalettePng(iconSize, iconSize, drawIcon(*face, iconSize, maskable), Palette);
+    const char* output = argv[first + 1];
+    if (png.empty() || !pngtools::writeFile(output, png)) {
+        std::fprintf(stderr, "%s: could not write %s\n", argv[0], output);
         return 1;
     }
     return 0;

@@ -1,12 +1,13 @@
 # Draws a committed picture again (the README's screenshot, the page's icon)
 # and fails when it differs from the committed one by a single byte.
-#   cmake -DTOOL=... -DARGUMENT=... -DCOMMITTED=docs/screenshot.png -DWORK=dir -P check_picture.cmake
-# runs TOOL ARGUMENT WORK/<the committed file's name>.
+#   cmake -DTOOL=... [-DOPTION=...] -DARGUMENT=... -DCOMMITTED=docs/screenshot.png -DWORK=dir
+#         -P check_picture.cmake
+# runs TOOL [OPTION] ARGUMENT WORK/<the committed file's name>.
 file(MAKE_DIRECTORY ${WORK})
 get_filename_component(name ${COMMITTED} NAME)
 set(fresh ${WORK}/${name})
 file(REMOVE ${fresh})
-execute_process(COMMAND ${TOOL} ${ARGUMENT} ${fresh} RESULT_VARIABLE status)
+execute_process(COMMAND ${TOOL} ${OPTION} ${ARGUMENT} ${fresh} RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "${TOOL} failed (${status})")
 endif()

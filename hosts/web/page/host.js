@@ -147,7 +147,7 @@ export class RunningGame {
                 this.exports.asyncify_start_rewind(this.asyncifyData);
                 this.exports.jatsi_run();
             }
-            console.error("jatsi: the game returned without an end");
+            console.error("jatsi: peli palasi päättymättä");
             return null;
         } catch (exception) {
             if (exception instanceof InstanceExit) {

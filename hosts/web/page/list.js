@@ -335,8 +335,8 @@ export class List {
         });
         if (!arrived()) {
             console.warn(
-                `jatsi: the last save of ${hold.name} did not reach this tab in ` +
-                    `${CatchUpMilliseconds / 1000} s; the list is read as this tab has it`,
+                `jatsi: tiedoston ${hold.name} viimeisin tallennus ei ehtinyt tähän välilehteen ` +
+                    `${CatchUpMilliseconds / 1000} sekunnissa; lista luetaan sellaisena kuin se tässä on`,
             );
         }
     }
@@ -357,9 +357,9 @@ export class List {
                         // Then IndexedDB can be used for nothing.
                     }
                     console.warn(
-                        `jatsi: the save of ${hold.name} could not be recorded for the other tabs ` +
-                            `(${reasonOf(exception)}); a game ending in another tab soon after may ` +
-                            "read the list without it",
+                        `jatsi: tiedoston ${hold.name} tallennusta ei voitu merkitä muille välilehdille ` +
+                            `(${reasonOf(exception)}); pian sen jälkeen toisessa välilehdessä päättyvä ` +
+                            "peli voi lukea listan ilman sitä",
                     );
                 }
             }

@@ -13,6 +13,7 @@ import {Bell} from "./bell.js";
 import {RunningGame, loadModule} from "./host.js";
 import {KeyPanel, NoOffer} from "./key_panel.js";
 import {NameField} from "./name_field.js";
+import {keepOffline} from "./offline.js";
 import {Screen} from "./screen.js";
 
 const root = document.documentElement;
@@ -198,3 +199,4 @@ showFocus();
 const module = await loadModule(new URL("jatsi.wasm", import.meta.url));
 playAgain.addEventListener("click", () => play(module));
 play(module);
+keepOffline();

@@ -14,6 +14,7 @@ const MimeTypes = {
     ".ico": "image/x-icon",
     ".svg": "image/svg+xml",
     ".json": "application/json",
+    ".webmanifest": "application/manifest+json",
     ".txt": "text/plain; charset=utf-8",
 };
 

@@ -29,6 +29,8 @@ JATSI_PAGE_IMPORT("hundredths_since_midnight") std::int32_t hundredthsSinceMidni
 JATSI_PAGE_IMPORT("report_without_display")
 void reportWithoutDisplay(const char* text, std::size_t length);
 JATSI_PAGE_IMPORT("report_problem") void reportProblem(const char* text, std::size_t length);
+// What the game says at a wait, UTF-8, for the page's live region.
+JATSI_PAGE_IMPORT("describe") void describe(const char* text, std::size_t length);
 
 // The list: 1 when the name holds a file, 0 when it does not.
 JATSI_PAGE_IMPORT("test_file") std::int32_t testFile(const char* name, std::size_t length);

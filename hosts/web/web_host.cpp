@@ -71,6 +71,10 @@ void WebHost::offerInput(const platform::InputOffer& offer) {
     imports::offerInput();
 }
 
+void WebHost::describe(std::string_view utf8) {
+    imports::describe(utf8.data(), utf8.size());
+}
+
 void WebHost::present(const platform::Framebuffer& pixels) {
     for (std::size_t i = 0; i < pixels.size(); ++i) {
         rgba[i] = RgbaColours[pixels[i] & 0x0FU];

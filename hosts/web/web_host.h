@@ -26,6 +26,7 @@ public:
     void waitForEvent() override;
     void waitForKeyPress() override;
     void offerInput(const platform::InputOffer& offer) override;
+    void describe(std::string_view utf8) override;
     void present(const platform::Framebuffer& pixels) override;
     void soundBell() override;
     float secondsSinceMidnight() override;

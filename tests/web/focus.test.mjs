@@ -1,6 +1,6 @@
-// The keyboard's way into the game: the canvas has the focus from the
-// start, the veil shows while it has not and a click gives it back; a click
-// on the screen is a press there and leaves the focus on it; Alt+Enter
+// The keyboard's way into the game: the screen (the application around
+// the canvas) has the focus from the start, the veil shows while it has not
+// and a click gives it back; a click on the screen is a press there and leaves the focus on it; Alt+Enter
 // toggles full screen and never reaches the game; a held key's repeats are
 // no key press; the keys a browser would act on itself are kept from it
 // while the game takes them.
@@ -29,9 +29,9 @@ function firstWait(page) {
     });
 }
 
-const canvasHasFocus = page =>
+const screenHasFocus = page =>
     page.evaluate(
-        () => document.activeElement === document.getElementById("screen") && document.hasFocus(),
+        () => document.activeElement === document.getElementById("game") && document.hasFocus(),
     );
 
 describe("the keyboard reaches the game", {skip: skipWithoutSite}, () => {
@@ -41,13 +41,13 @@ describe("the keyboard reaches the game", {skip: skipWithoutSite}, () => {
         const game = await openGame(await suite.context(t), suite.site);
         await game.page.bringToFront();
         await firstWait(game.page);
-        assert.equal(await canvasHasFocus(game.page), true, "the canvas has the focus at load");
+        assert.equal(await screenHasFocus(game.page), true, "the canvas has the focus at load");
         assert.equal(await isShown(game.page, "#veil"), false, "no veil while it has");
 
         // A click on the black beside the screen takes the focus away; a
         // key then reaches nothing.
         await game.page.mouse.click(4, 4);
-        assert.equal(await canvasHasFocus(game.page), false);
+        assert.equal(await screenHasFocus(game.page), false);
         assert.equal(await isShown(game.page, "#veil"), true, "the veil without the focus");
         const before = await gameState(game.page);
         await sendPress(game.session, parseKeyScript("1")[0]);
@@ -55,7 +55,7 @@ describe("the keyboard reaches the game", {skip: skipWithoutSite}, () => {
 
         // A click on the veil gives the focus back, and the game goes on.
         await startPlaying(game);
-        assert.equal(await canvasHasFocus(game.page), true);
+        assert.equal(await screenHasFocus(game.page), true);
         const keys = "1 3 <Enter>";
         await playAndCompare(game, keys, await headlessGame(keys));
         assert.deepEqual(game.errors, []);
@@ -83,7 +83,7 @@ describe("the keyboard reaches the game", {skip: skipWithoutSite}, () => {
             await expectFrame(game.page, desktop.frame(k + 1), `after click ${k + 1}`);
         }
         assert.equal(
-            await canvasHasFocus(game.page),
+            await screenHasFocus(game.page),
             true,
             "the clicks leave the focus on the canvas",
         );
@@ -100,7 +100,7 @@ describe("the keyboard reaches the game", {skip: skipWithoutSite}, () => {
         await atList.page.mouse.click(4, 4);
         assert.equal(await isShown(atList.page, "#veil"), true, "the veil without the focus");
         await atList.page.click("#veil");
-        assert.equal(await canvasHasFocus(atList.page), true, "the veil gives the focus back");
+        assert.equal(await screenHasFocus(atList.page), true, "the veil gives the focus back");
         assert.deepEqual(await gameState(atList.page), waiting, "the veil is no press");
         const anywhere = await pointOfPixel(atList.page, 600, 400);
         await atList.page.mouse.click(anywhere.x, anywhere.y);
@@ -202,7 +202,7 @@ describe("the keyboard reaches the game", {skip: skipWithoutSite}, () => {
             // A modifier alone gives the game nothing to take.
             ["Shift", false],
         ]);
-        assert.equal(await canvasHasFocus(game.page), true, "Tab left the focus where it was");
+        assert.equal(await screenHasFocus(game.page), true, "Tab left the focus where it was");
         assert.equal((await gameState(game.page)).game, "waiting");
         assert.deepEqual(game.errors, []);
     });

@@ -118,7 +118,7 @@ describe("the page's input", {skip: skipWithoutSite, concurrency: true}, () => {
         const game = await openGame(await suite.context(t), suite.site, {viewport: Portrait});
         const before = await settled(game.page);
         assert.equal(await isShown(game.page, "#veil"), false, "no veil at load");
-        await game.page.$eval("#screen", canvas => canvas.blur());
+        await game.page.$eval("#game", stage => stage.blur());
         assert.equal(await isShown(game.page, "#veil"), false, "no veil without the focus");
         // The middle of die 1.
         await tapPixel(game.page, 206, 56);

@@ -169,7 +169,7 @@ describe("touch alone plays the game", {skip: skipWithoutSite}, () => {
             "name-field",
             "the name field has the focus",
         );
-        await game.page.focus("#screen");
+        await game.page.focus("#game");
         await tapPixel(game.page, 320, 40);
         assert.equal(
             (await nameField(game.page)).focused,
@@ -237,7 +237,7 @@ describe("touch alone plays the game", {skip: skipWithoutSite}, () => {
         await expectFrame(game.page, desktop.frame(press + 11), "the list");
         assert.equal(
             (await nameField(game.page)).focused,
-            "screen",
+            "game",
             "the name field lets go of the focus",
         );
         assert.deepEqual(await shownKeys(game.page), [], "no keys in the final wait");

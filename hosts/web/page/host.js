@@ -47,7 +47,8 @@ function constantsAt(memory, at) {
 // its start to its end.
 export class RunningGame {
     // page: present(pixels, width, height), bell(), waiting(), running(),
-    // offer({kind, keys: [{caption, name}]}).
+    // offer({kind, keys: [{caption, name}]}), and describe(text) when it
+    // listens to what the game says at its waits.
     constructor(module, page) {
         this.page = page;
         this.constants = {};
@@ -84,6 +85,7 @@ export class RunningGame {
                 },
                 report_without_display: (at, length) => console.error(text(at, length)),
                 report_problem: (at, length) => console.warn("jatsi: " + text(at, length)),
+                describe: (at, length) => page.describe?.(text(at, length)),
                 test_file: (at, length) => this.list.test(text(at, length)),
                 open_file: (at, length) => this.list.open(text(at, length)),
                 create_file: this.suspending((at, length, from, count) =>

@@ -18,8 +18,13 @@ import {Screen} from "./screen.js";
 
 const root = document.documentElement;
 const canvas = document.getElementById("screen");
+// What takes the keys: the application around the canvas, which is hidden
+// from screen readers (a focused element could not be).
+const stage = document.getElementById("game");
 const veil = document.getElementById("veil");
 const playAgain = document.getElementById("play-again");
+// The live region: what the game says at each wait, for a screen reader.
+const spoken = document.getElementById("spoken");
 
 // A length in CSS pixels that index.html's style sets on :root, where the
 // keys' own style uses it too.
@@ -85,9 +90,9 @@ const nameField = new NameField({
 });
 
 // The focus goes where the player's keys must go: the name field while the
-// game waits for a line typed on the device's keyboard, the canvas otherwise.
+// game waits for a line typed on the device's keyboard, the screen otherwise.
 function focusKeys(typing) {
-    const target = typing ? nameField.element() : canvas;
+    const target = typing ? nameField.element() : stage;
     if (document.activeElement !== target) {
         target.focus({preventScroll: true});
     }
@@ -95,7 +100,7 @@ function focusKeys(typing) {
 
 // The veil asks for a click where the keys would go nowhere.
 function showFocus() {
-    const focused = document.activeElement === canvas || nameField.focused;
+    const focused = document.activeElement === stage || nameField.focused;
     veil.hidden = coarseQuery.matches || (focused && document.hasFocus());
 }
 
@@ -156,6 +161,9 @@ const page = {
         root.dataset.game = "running";
     },
     offer: offerInput,
+    describe(text) {
+        spoken.textContent = text;
+    },
 };
 
 async function play(module) {
@@ -163,17 +171,18 @@ async function play(module) {
     delete root.dataset.exitStatus;
     root.dataset.game = "loading";
     game = new RunningGame(module, page);
-    canvas.focus();
+    stage.focus();
     const status = await game.run();
     root.dataset.exitStatus = String(status);
     root.dataset.game = "ended";
     game = null;
     offerInput(NoOffer);
     playAgain.hidden = false;
+    spoken.textContent = `Peli päättyi. Painike ${playAgain.textContent} aloittaa uuden pelin.`;
 }
 
-canvas.addEventListener("keydown", keyDown);
-for (const target of [canvas, window]) {
+stage.addEventListener("keydown", keyDown);
+for (const target of [stage, window]) {
     target.addEventListener("focus", showFocus);
     target.addEventListener("blur", showFocus);
 }
@@ -189,11 +198,11 @@ for (const type of ["mousedown", "mouseup", "auxclick"]) {
         }
     });
 }
-veil.addEventListener("click", () => canvas.focus());
+veil.addEventListener("click", () => stage.focus());
 coarseQuery.addEventListener("change", showFocus);
 
 screen.fit();
-canvas.focus();
+stage.focus();
 showFocus();
 
 const module = await loadModule(new URL("jatsi.wasm", import.meta.url));

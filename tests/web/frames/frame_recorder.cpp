@@ -23,6 +23,7 @@ void RecordingHost::recordFrame() {
     // The game presents before it waits whenever the picture changed, so
     // the last present is what the player looks at; black before the first.
     framesAtWaits.push_back(lastPresented.value_or(platform::Framebuffer{}));
+    descriptionsBeforeWaits.push_back(descriptions.size());
 }
 
 RecordedGame recordGame(std::string_view keys, float secondsSinceMidnight,
@@ -45,6 +46,8 @@ RecordedGame recordGame(std::string_view keys, float secondsSinceMidnight,
     } catch (const hosts::headless::ScriptExhausted&) {
     }
     recorded.framesAtWaits = std::move(host.framesAtWaits);
+    recorded.descriptions = std::move(host.descriptions);
+    recorded.descriptionsBeforeWaits = std::move(host.descriptionsBeforeWaits);
     recorded.finalFrame = host.lastPresented.value_or(platform::Framebuffer{});
     if (const auto file = host.fileSystem.files.find(listName);
         file != host.fileSystem.files.end()) {

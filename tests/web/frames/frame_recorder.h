@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -20,6 +21,8 @@ public:
     void waitForKeyPress() override;
 
     std::vector<platform::Framebuffer> framesAtWaits;
+    // For each wait, how many descriptions the game had given before it.
+    std::vector<std::size_t> descriptionsBeforeWaits;
 
 private:
     void recordFrame();
@@ -28,6 +31,10 @@ private:
 struct RecordedGame {
     // One frame per wait, in order: the first is the start-up screen.
     std::vector<platform::Framebuffer> framesAtWaits;
+    // What the game said, in order (HeadlessHost::descriptions), and for
+    // each wait how many of them came before it.
+    std::vector<std::string> descriptions;
+    std::vector<std::size_t> descriptionsBeforeWaits;
     // The frame shown last, when the game ended or the keys ran out.
     platform::Framebuffer finalFrame{};
     // The exit status, or nothing when the keys ran out first.

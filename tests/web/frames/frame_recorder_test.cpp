@@ -72,6 +72,20 @@ TEST(FrameRecorder, TheStartingListIsTheOneTheGameFinds) {
     EXPECT_NE(next.listFile, first.listFile);
 }
 
+// What the game says is kept with the number of waits before it: the first
+// throw's before the first wait, a hold's within the wait its key ended.
+TEST(FrameRecorder, EachDescriptionKeepsTheWaitsBeforeIt) {
+    const frames::RecordedGame game = frames::recordGame("1 3 <Enter>", Clock, std::nullopt);
+    EXPECT_EQ(game.descriptions,
+              (std::vector<std::string>{
+                  "Heitto1: 1, 2, 2, 6, 6. Näppäimet 1-5 pitävät nopan. Enter: Heitä.",
+                  "Noppa 1 pidetty: 1.",
+                  "Noppa 3 pidetty: 2.",
+                  "Heitto2: 1, 2, 2, 2, 3.",
+              }));
+    EXPECT_EQ(game.descriptionsBeforeWaits, (std::vector<std::size_t>{1, 2, 3, 4}));
+}
+
 TEST(FrameRecorder, EscapeEndsWithoutAList) {
     const frames::RecordedGame game =
         frames::recordGame("1 3 <Enter> 2 <Enter> <Esc>", Clock, std::nullopt);

@@ -2,7 +2,8 @@
 // tests compare the page with: the frame shown at every wait, and the list
 // file the game leaves.
 //
-//   jatsi_frames [--fail OPERATION=ERROR]... KEYS SECONDS FRAMES LIST [STARTING_LIST]
+//   jatsi_frames [--fail OPERATION=ERROR]... [--descriptions SAID]
+//                KEYS SECONDS FRAMES LIST [STARTING_LIST]
 //
 // KEYS holds the headless host's key tokens (lines starting with '#' are
 // comments); SECONDS is the time of day the game seeds from, in seconds since
@@ -13,6 +14,8 @@
 // Each --fail makes every call of a file operation (test, open, create, lock,
 // read, write, truncate, flush, close) fail with an error named as in errno.h
 // (EACCES, EAGAIN, EIO, ENOLCK, ENOSPC), as storage that refuses it does.
+// SAID, when given, receives what the game said (Host::describe), one
+// description a line after the number of waits that came before it and a tab.
 // A line on standard output tells the number of waits, the exit status (null
 // when the keys ran out first) and whether a list file was left.
 #include "tests/web/frames/frame_recorder.h"
@@ -58,6 +61,24 @@ bool writeFrames(const char* path, const frames::RecordedGame& recorded) {
 bool writeList(const char* path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     put(out, bytes);
+    return static_cast<bool>(out.flush());
+}
+
+// One line a description: the waits before it, a tab, its text.
+bool writeDescriptions(const char* path, const frames::RecordedGame& recorded) {
+    std::ofstream out(path, std::ios::trunc);
+    std::size_t wait = 0;
+    for (std::size_t i = 0; i < recorded.descriptions.size(); ++i) {
+        while (wait < recorded.descriptionsBeforeWaits.size() &&
+               recorded.descriptionsBeforeWaits[wait] <= i) {
+            ++wait;
+        }
+        const std::string& text = recorded.descriptions[i];
+        if (text.find('\n') != std::string::npos) {
+            return false;
+        }
+        out << wait << '\t' << text << '\n';
+    }
     return static_cast<bool>(out.flush());
 }
 
@@ -123,20 +144,26 @@ std::optional<float> parseSeconds(const char* text) {
 int main(int argc, char** argv) {
     const char* const program = argv[0];
     std::vector<Fault> faults;
-    while (argc >= 3 && std::string_view(argv[1]) == "--fail") {
-        const std::optional<Fault> fault = parseFault(argv[2]);
-        if (!fault) {
-            std::fprintf(stderr, "%s: '%s' is no OPERATION=ERROR\n", program, argv[2]);
-            return 2;
+    const char* saidPath = nullptr;
+    while (argc >= 3 && (std::string_view(argv[1]) == "--fail" ||
+                         std::string_view(argv[1]) == "--descriptions")) {
+        if (std::string_view(argv[1]) == "--descriptions") {
+            saidPath = argv[2];
+        } else {
+            const std::optional<Fault> fault = parseFault(argv[2]);
+            if (!fault) {
+                std::fprintf(stderr, "%s: '%s' is no OPERATION=ERROR\n", program, argv[2]);
+                return 2;
+            }
+            faults.push_back(*fault);
         }
-        faults.push_back(*fault);
         argc -= 2;
         argv += 2;
     }
     if (argc != 5 && argc != 6) {
         std::fprintf(stderr,
-                     "usage: %s [--fail OPERATION=ERROR]... KEYS SECONDS FRAMES LIST "
-                     "[STARTING_LIST]\n",
+                     "usage: %s [--fail OPERATION=ERROR]... [--descriptions SAID] KEYS SECONDS "
+                     "FRAMES LIST [STARTING_LIST]\n",
                      program);
         return 2;
     }
@@ -168,6 +195,10 @@ int main(int argc, char** argv) {
     }
     if (!writeFrames(argv[3], recorded)) {
         std::fprintf(stderr, "%s: could not write %s\n", program, argv[3]);
+        return 1;
+    }
+    if (saidPath != nullptr && !writeDescriptions(saidPath, recorded)) {
+        std::fprintf(stderr, "%s: could not write %s\n", program, saidPath);
         return 1;
     }
     if (recorded.listFile) {

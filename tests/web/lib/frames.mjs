@@ -52,9 +52,12 @@ const recorded = new Map();
 // The game a key script plays on the headless host, with the list file
 // found at the start (bytes, or none) and the file operations that fail at
 // every call ('test=EACCES', ...: jatsi_frames --fail): { waits, exitStatus,
-// list, frame(k) }. frame(k) is the frame shown after k presses: frame(0)
+// list, frame(k), said }. frame(k) is the frame shown after k presses: frame(0)
 // at the first wait, frame(k) at wait k + 1, and frame(waits) the one shown
 // last, when the game ended (exitStatus) or the keys ran out (exitStatus null).
+// said holds what the game said, in order, as {before, text}: before is the
+// number of waits that came before it, so what is said by wait k + 1 (after
+// k presses) is the last with before <= k.
 export function headlessGame(script, startingList = null, failing = []) {
     const key = JSON.stringify([script, startingList?.toString("base64") ?? null, failing]);
     if (!recorded.has(key)) {
@@ -72,8 +75,11 @@ async function runFramesTool(script, startingList, failing) {
         const keysFile = join(work, "game.keys");
         const framesFile = join(work, "frames");
         const listFile = join(work, "list");
+        const saidFile = join(work, "said");
         const args = [
             ...failing.flatMap(fault => ["--fail", fault]),
+            "--descriptions",
+            saidFile,
             keysFile,
             clockArgument,
             framesFile,
@@ -93,9 +99,17 @@ async function runFramesTool(script, startingList, failing) {
                 `${FramesTool} wrote ${frames.length} bytes of frames for ${waits} waits`,
             );
         }
+        const said = (await readFile(saidFile, "utf8"))
+            .split("\n")
+            .filter(line => line !== "")
+            .map(line => {
+                const tab = line.indexOf("\t");
+                return {before: Number(line.slice(0, tab)), text: line.slice(tab + 1)};
+            });
         return {
             waits,
             exitStatus,
+            said,
             list: list ? await readFile(listFile) : null,
             frame: k => frames.subarray(k * FrameBytes, (k + 1) * FrameBytes),
         };

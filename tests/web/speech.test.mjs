@@ -1,0 +1,121 @@
+// The page says what the game says: at every wait its live region holds the
+// headless host's description of that wait, every description reaches it in
+// order, the end of the game is told there, and the canvas is no part of the
+// accessibility tree while the keys still go to the game.
+import assert from "node:assert/strict";
+import {describe, test} from "node:test";
+import {headlessGame, replayKeys, skipWithoutSite} from "./lib/frames.mjs";
+import {gameState, openGame, settled, startPlaying, storedList} from "./lib/game.mjs";
+import {browserSuite} from "./lib/harness.mjs";
+import {parseKeyScript, sendPress} from "./lib/keys.mjs";
+
+const PressTimeout = 10_000;
+
+// Runs in the page before its scripts: every text put into the live region,
+// in order, on window.jatsiSpoken.
+function recordSpoken() {
+    window.jatsiSpoken = [];
+    document.addEventListener("DOMContentLoaded", () => {
+        const region = document.getElementById("spoken");
+        new MutationObserver(records => {
+            for (const record of records) {
+                for (const node of record.addedNodes) {
+                    window.jatsiSpoken.push(node.textContent);
+                }
+            }
+        }).observe(region, {childList: true, characterData: true, subtree: true});
+    });
+}
+
+function regionText(page) {
+    return page.$eval("#spoken", region => region.textContent);
+}
+
+// What the headless game had said last by wait k + 1 (after k presses).
+function saidBy(headless, k) {
+    const before = headless.said.filter(said => said.before <= k);
+    return before.at(-1)?.text ?? "";
+}
+
+// The accessibility tree's nodes that are not ignored, with the DOM's
+// backend node id of the canvas.
+async function accessibleNodes(session) {
+    const {root} = await session.send("DOM.getDocument", {depth: 0});
+    const {nodeId} = await session.send("DOM.querySelector", {
+        nodeId: root.nodeId,
+        selector: "#screen",
+    });
+    const {node} = await session.send("DOM.describeNode", {nodeId});
+    const {nodes} = await session.send("Accessibility.getFullAXTree");
+    return {nodes: nodes.filter(n => !n.ignored), canvas: node.backendNodeId};
+}
+
+function property(node, name) {
+    return node.properties?.find(p => p.name === name)?.value.value;
+}
+
+describe("the page says what the game says", {skip: skipWithoutSite}, () => {
+    const suite = browserSuite();
+
+    test("every wait's live region is the desktop's description of it", async t => {
+        const keys = await replayKeys("whole_game.keys");
+        const desktop = await headlessGame(keys);
+        assert.ok(desktop.said.length > desktop.waits / 2, "the desktop's game says much");
+        const game = await openGame(await suite.context(t), suite.site, {
+            prepare: [[recordSpoken]],
+        });
+        const {page, session} = game;
+        await startPlaying(game);
+        const presses = parseKeyScript(keys);
+        assert.equal(presses.length, desktop.waits);
+        let state = await settled(page);
+        assert.equal(await regionText(page), saidBy(desktop, 0), "at the first wait");
+        for (const [k, press] of presses.entries()) {
+            await sendPress(session, press);
+            const what = `after press ${k + 1} (${press.token})`;
+            state = await settled(page, state.waits, PressTimeout, what);
+            if (state.game === "waiting") {
+                assert.equal(await regionText(page), saidBy(desktop, k + 1), what);
+            }
+        }
+        assert.equal(state.game, "ended");
+        // Nothing said is lost, none twice, and the end comes after it all.
+        const spoken = await page.evaluate(() => window.jatsiSpoken);
+        const label = await page.$eval("#play-again", button => button.textContent);
+        assert.deepEqual(spoken, [
+            ...desktop.said.map(said => said.text),
+            `Peli päättyi. Painike ${label} aloittaa uuden pelin.`,
+        ]);
+        assert.deepEqual(await storedList(page), desktop.list);
+        assert.deepEqual(game.errors, []);
+    });
+
+    test("the tree has the live region and the application, not the canvas", async t => {
+        const game = await openGame(await suite.context(t), suite.site);
+        await startPlaying(game);
+        assert.equal(
+            await game.page.evaluate(() => document.activeElement?.id),
+            "game",
+            "the application around the canvas has the keys",
+        );
+        const {nodes, canvas} = await accessibleNodes(game.session);
+        assert.deepEqual(
+            nodes.filter(n => n.backendDOMNodeId === canvas),
+            [],
+            "the canvas is hidden from the tree, focused as it is",
+        );
+        assert.equal(nodes.filter(n => n.role?.value === "canvas").length, 0, "no canvas role");
+        const status = nodes.filter(n => n.role?.value === "status");
+        assert.equal(status.length, 1, "one live region");
+        assert.equal(property(status[0], "live"), "polite");
+        const application = nodes.filter(n => n.role?.value === "application");
+        assert.equal(application.length, 1, "the game is an application");
+        assert.equal(application[0].name?.value, "Jatsi, noppapeli");
+
+        // The keys reach the game, and the region says the first hold.
+        const before = await gameState(game.page);
+        await sendPress(game.session, parseKeyScript("1")[0]);
+        await settled(game.page, before.waits);
+        assert.match(await regionText(game.page), /^Noppa 1 pidetty: \d\.$/);
+    });
+});

@@ -36,9 +36,10 @@ constexpr int DisplayTroubleExitStatus = 1;
 // How long the game waits for a lock at a time before it looks for a signal.
 constexpr int LockWaitSliceMilliseconds = 50;
 
-// The event that wakes the game thread's wait for a signal or the bell.
-// Held by the signal watcher while it pushes its wake event, and by the game
-// thread while it opens or closes SDL's event queue.
+// The event that ends the game thread's wait for a signal, or for the bell's
+// device to be closed, and whether SDL's event queue is open to take it. The
+// mutex is held by the signal watcher while it pushes its wake event, and by
+// the game thread while it opens or closes the queue.
 std::mutex wakeMutex;
 bool eventsOpen = false;
 Uint32 wakeEventType = SDL_USEREVENT;

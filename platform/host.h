@@ -2,6 +2,7 @@
 // reaches the window, the keyboard, the clock and the process only through it.
 #pragma once
 
+#include "platform/advice.h"
 #include "platform/input_offer.h"
 #include "platform/keystroke.h"
 
@@ -103,6 +104,12 @@ public:
     // last wait), and within a wait when a hold or the typed line changes.
     // A host that does not speak keeps this empty default.
     virtual void describe(std::string_view /*utf8*/) {}
+
+    // The coach's advice, told only when the player turned the coach on:
+    // just after each wait's description and before its offerInput, and the
+    // review once the game is over. A host without a place for it keeps this
+    // empty default.
+    virtual void advise(const Advice& /*advice*/) {}
 
     // Shows the framebuffer; called only when it changed.
     virtual void present(const Framebuffer& pixels) = 0;

@@ -21,6 +21,8 @@ struct Game {
     // What happened since the last wait (a throw, an entered score), as code
     // page 437 sentences kept for the next wait's description.
     std::string news;
+    // The screen as the last wait showed it, for Host::mirror.
+    platform::ScreenMirror mirror;
 };
 
 } // namespace game

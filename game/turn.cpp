@@ -9,6 +9,7 @@
 #include "screen/display.h"
 #include "screen/services.h"
 #include "speech/descriptions.h"
+#include "speech/mirror.h"
 
 #include <algorithm>
 #include <array>
@@ -58,9 +59,9 @@ void clearHolds(Game& game) {
 void sortAndDraw(Game& game, int throwNumber) {
     sortDice(game.state);
     screen::drawDice(game);
-    speech::addNews(
-        game,
-        speech::throwText(ThrowCaptions[static_cast<std::size_t>(throwNumber - 1)], game.state));
+    const std::string_view caption = ThrowCaptions[static_cast<std::size_t>(throwNumber - 1)];
+    speech::addNews(game, speech::throwText(caption, game.state));
+    speech::keepThrow(game, caption);
 }
 
 // The hold keys and Enter. A die stands for its key from the top of its
@@ -134,6 +135,7 @@ void selectHolds(Game& game) {
     // Holds name places on the screen, which match places in dice only sorted.
     assert(std::is_sorted(game.state.dice.items.begin(), game.state.dice.items.end()));
     speech::describeWait(game);
+    speech::mirrorHolds(game);
     game.host.offerInput(holdChoiceOffer());
     for (;;) {
         const std::string key = screen::pollKey(game);
@@ -156,6 +158,7 @@ void toggleHold(Game& game, int position) {
     screen::putImage(game, screen::holdMarkTopLeft(position), game.state.holdMarkImage,
                      screen::PutMode::Xor);
     speech::describeChange(game, speech::holdToggleText(position, game.state));
+    speech::mirrorHeld(game);
 }
 
 } // namespace game

@@ -6,6 +6,7 @@
 #include "screen/failure.h"
 #include "screen/services.h"
 #include "speech/descriptions.h"
+#include "speech/mirror.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -232,6 +233,7 @@ platform::Keystroke nextKey(game::Game& game) {
 void describeEdit(game::Game& game, const EditedLine& before, const EditedLine& after) {
     if (after.text != before.text) {
         speech::describeChange(game, speech::lineText(after.text));
+        speech::mirrorTyped(game, after.text);
     } else if (after.cursor != before.cursor) {
         speech::describeChange(game, speech::cursorText(after.text, after.cursor));
     }
@@ -274,6 +276,7 @@ bool onlyBlanks(std::string_view text) {
 
 void readLine(game::Game& game, std::string_view prompt, game::NameField& field) {
     speech::describeWait(game, speech::screenSentence(prompt));
+    speech::mirrorLine(game, prompt);
     game.host.offerInput({platform::WaitKind::Line, {}, {}});
     screen::printString(game, prompt, screen::Ending::None);
     for (;;) {
@@ -286,6 +289,7 @@ void readLine(game::Game& game, std::string_view prompt, game::NameField& field)
         screen::printString(game, RedoText, screen::Ending::Newline);
         screen::printString(game, prompt, screen::Ending::None);
         speech::describeWait(game, speech::rejectedText(RedoText, prompt));
+        speech::mirrorLine(game, prompt);
     }
 }
 

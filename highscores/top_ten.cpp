@@ -6,6 +6,7 @@
 #include "screen/score_sheet.h"
 #include "screen/services.h"
 #include "speech/descriptions.h"
+#include "speech/mirror.h"
 
 #include <cmath>
 #include <optional>
@@ -105,6 +106,7 @@ void runHighScores(game::Game& game) {
     const std::optional<int> rank =
         speech::rankOf(state.highScoreTable, name, state.rowScore[game::ScoreRow::GrandTotal]);
     speech::describeWait(game, speech::finalListText(ListHeading, state.highScoreTable, rank));
+    speech::mirrorList(game, ListHeading, state.highScoreTable);
     waitForKey(game);
 }
 

@@ -5,6 +5,7 @@
 #include "platform/advice.h"
 #include "platform/input_offer.h"
 #include "platform/keystroke.h"
+#include "platform/screen_mirror.h"
 
 #include <array>
 #include <cstddef>
@@ -110,6 +111,13 @@ public:
     // review once the game is over. A host without a place for it keeps this
     // empty default.
     virtual void advise(const Advice& /*advice*/) {}
+
+    // The screen as data, for a host that lets the player walk through it
+    // (a screen reader's tables and lists): told at each wait just after
+    // its description and before its offerInput, and again within the wait
+    // when a hold is toggled or the typed line changes. It holds until the
+    // next call. A host without such a place keeps this empty default.
+    virtual void mirror(const ScreenMirror& /*screen*/) {}
 
     // Shows the framebuffer; called only when it changed.
     virtual void present(const Framebuffer& pixels) = 0;

@@ -9,6 +9,7 @@
 #include "screen/score_sheet.h"
 #include "screen/services.h"
 #include "speech/descriptions.h"
+#include "speech/mirror.h"
 
 #include <array>
 #include <string>
@@ -101,9 +102,9 @@ platform::InputOffer categoryOffer(const game::GameState& state) {
     return offer;
 }
 
-// The menu as a listening player hears it: the lines showCategoryMenu
-// draws, key, name and value.
-std::string menuDescription(const game::GameState& state) {
+// The menu as a listening player hears it and walks it: the lines
+// showCategoryMenu draws, key, name and value.
+std::vector<speech::MenuLine> menuLines(const game::GameState& state) {
     std::vector<speech::MenuLine> lines;
     for (const MenuEntry& entry : CategoryMenu) {
         if (state.rowUsed[entry.row] == 0) {
@@ -112,7 +113,7 @@ std::string menuDescription(const game::GameState& state) {
             lines.push_back({entry.label.front(), name, state.rowScore[entry.row]});
         }
     }
-    return speech::categoryMenuText(lines);
+    return lines;
 }
 
 } // namespace
@@ -147,7 +148,9 @@ void showCategoryMenu(game::Game& game) {
 }
 
 void readCategoryChoice(game::Game& game) {
-    speech::describeWait(game, menuDescription(game.state));
+    const std::vector<speech::MenuLine> lines = menuLines(game.state);
+    speech::describeWait(game, speech::categoryMenuText(lines));
+    speech::mirrorMenu(game, lines);
     game.host.offerInput(categoryOffer(game.state));
     for (;;) {
         const std::string key = screen::pollKey(game);

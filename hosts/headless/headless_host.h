@@ -39,6 +39,7 @@ public:
     void waitForKeyPress() override;
     void offerInput(const platform::InputOffer& offer) override { offers.push_back(offer); }
     void describe(std::string_view utf8) override { descriptions.emplace_back(utf8); }
+    void mirror(const platform::ScreenMirror& screen) override { mirrors.push_back(screen); }
     void present(const platform::Framebuffer& pixels) override;
     void soundBell() override { ++bellCount; }
     float secondsSinceMidnight() override { return clockSeconds; }
@@ -79,6 +80,8 @@ public:
     std::vector<platform::InputOffer> offers;
     // What the game said, oldest first.
     std::vector<std::string> descriptions;
+    // The screen as data at each wait and each change within one, oldest first.
+    std::vector<platform::ScreenMirror> mirrors;
 
     bool displayAvailable = true;
     bool displayOpen = false;

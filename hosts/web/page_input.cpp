@@ -12,20 +12,6 @@ namespace hosts::web {
 
 namespace {
 
-std::string_view kindName(platform::WaitKind kind) {
-    switch (kind) {
-    case platform::WaitKind::Holds:
-        return "holds";
-    case platform::WaitKind::Category:
-        return "category";
-    case platform::WaitKind::Line:
-        return "line";
-    case platform::WaitKind::AnyKey:
-        break;
-    }
-    return "any-key";
-}
-
 void appendUtf8(std::string& text, char32_t character) {
     const auto byte = [&text](char32_t bits) { text.push_back(static_cast<char>(bits)); };
     if (character < 0x80) {
@@ -64,13 +50,27 @@ constexpr std::size_t ComposedLength = 255;
 
 } // namespace
 
+std::string_view waitKindName(platform::WaitKind kind) {
+    switch (kind) {
+    case platform::WaitKind::Holds:
+        return "holds";
+    case platform::WaitKind::Category:
+        return "category";
+    case platform::WaitKind::Line:
+        return "line";
+    case platform::WaitKind::AnyKey:
+        break;
+    }
+    return "any-key";
+}
+
 void PageInput::offer(const platform::InputOffer& offered) {
     current = offered;
     composed.clear();
 }
 
 std::string PageInput::offerText() const {
-    std::string text(kindName(current.kind));
+    std::string text(waitKindName(current.kind));
     text += '\n';
     for (const platform::OfferedKey& key : current.keys) {
         text += utf8Of(key.caption) + '\t' + utf8Of(key.name) + '\n';

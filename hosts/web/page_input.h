@@ -20,6 +20,9 @@ enum class TextEdit {
     LineBreak,      // Enter
 };
 
+// A wait's kind as the page names it: "holds", "category", "line", "any-key".
+std::string_view waitKindName(platform::WaitKind kind);
+
 class PageInput {
 public:
     explicit PageInput(Keyboard& queue) : keyboard(queue) {}

@@ -2,6 +2,7 @@
 
 #include "platform/ega_palette.h"
 #include "hosts/web/imports.h"
+#include "hosts/web/mirror_json.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -73,6 +74,11 @@ void WebHost::offerInput(const platform::InputOffer& offer) {
 
 void WebHost::describe(std::string_view utf8) {
     imports::describe(utf8.data(), utf8.size());
+}
+
+void WebHost::mirror(const platform::ScreenMirror& screen) {
+    const std::string json = mirrorJson(screen);
+    imports::mirror(json.data(), json.size());
 }
 
 void WebHost::present(const platform::Framebuffer& pixels) {

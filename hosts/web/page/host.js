@@ -47,8 +47,9 @@ function constantsAt(memory, at) {
 // its start to its end.
 export class RunningGame {
     // page: present(pixels, width, height), bell(), waiting(), running(),
-    // offer({kind, keys: [{caption, name}]}), and describe(text) when it
-    // listens to what the game says at its waits.
+    // offer({kind, keys: [{caption, name}]}), describe(text) when it
+    // listens to what the game says at its waits, and mirror(screen) when it
+    // shows the screen as data (hosts/web/mirror_json.h).
     constructor(module, page) {
         this.page = page;
         this.constants = {};
@@ -86,6 +87,7 @@ export class RunningGame {
                 report_without_display: (at, length) => console.error(text(at, length)),
                 report_problem: (at, length) => console.warn("jatsi: " + text(at, length)),
                 describe: (at, length) => page.describe?.(text(at, length)),
+                mirror: (at, length) => page.mirror?.(JSON.parse(text(at, length))),
                 test_file: (at, length) => this.list.test(text(at, length)),
                 open_file: (at, length) => this.list.open(text(at, length)),
                 create_file: this.suspending((at, length, from, count) =>

@@ -1,6 +1,7 @@
 // The page: the screen (screen.js), the keys of each wait on a phone
 // (key_panel.js), the name field for the device's own keyboard
-// (name_field.js) and the bell (bell.js) wired to the running game
+// (name_field.js), the screen's tables for a screen reader (mirror.js) and
+// the bell (bell.js) wired to the running game
 // (host.js); the keyboard's focus and its veil; the game's state on <html
 // data-game data-waits>; and a fresh game for each click on "Play again".
 // Nothing runs between events: no timer, no animation loop.
@@ -12,6 +13,7 @@
 import {Bell} from "./bell.js";
 import {RunningGame, loadModule} from "./host.js";
 import {KeyPanel, NoOffer} from "./key_panel.js";
+import {Mirror} from "./mirror.js";
 import {NameField} from "./name_field.js";
 import {keepOffline} from "./offline.js";
 import {Screen} from "./screen.js";
@@ -25,6 +27,8 @@ const veil = document.getElementById("veil");
 const playAgain = document.getElementById("play-again");
 // The live region: what the game says at each wait, for a screen reader.
 const spoken = document.getElementById("spoken");
+// The screen's tables and lists, which a screen reader walks at will.
+const mirror = new Mirror(document.getElementById("mirror"));
 
 // A length in CSS pixels that index.html's style sets on :root, where the
 // keys' own style uses it too.
@@ -163,6 +167,9 @@ const page = {
     offer: offerInput,
     describe(text) {
         spoken.textContent = text;
+    },
+    mirror(shown) {
+        mirror.show(shown);
     },
 };
 

@@ -44,6 +44,8 @@ export class NameField {
             enterKeyHint: "done",
         });
         input.setAttribute("autocorrect", "off");
+        // Labelled by the game's own prompt where the page shows it (mirror.js).
+        input.setAttribute("aria-labelledby", "mirror-prompt");
         input.setAttribute("aria-label", "Nimi");
         input.addEventListener("keydown", keyDown);
         input.addEventListener("focus", focusChanged);

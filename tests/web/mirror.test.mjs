@@ -88,6 +88,9 @@ function viewOf(tree) {
     if (paragraphs.length > 0) {
         view.prompt = tree.text(paragraphs[0]);
         view.typed = paragraphs.length > 1 ? tree.text(paragraphs[1]) : "";
+        // The page's name field, for the device's own keyboard, is labelled
+        // by the prompt.
+        view.fields = tree.all("textbox").map(nameOf);
     }
     return view;
 }
@@ -170,6 +173,7 @@ function nextToken(view) {
         return toggle >= 0 ? String(toggle + 1) : "<Enter>";
     }
     if (view.prompt !== undefined) {
+        assert.deepEqual(view.fields, [view.prompt], "the name field's label is the prompt");
         const typed = [...view.typed];
         assert.equal(view.typed, [...Name].slice(0, typed.length).join(""), "the name as typed");
         return typed.length < NameTokens.length ? NameTokens[typed.length] : "<Enter>";

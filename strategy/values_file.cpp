@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -80,6 +81,31 @@ ValueTable ValueTable::load(const std::string& path) {
                                      "that play can reach");
         }
         table.values_[i] = value;
+    }
+    return table;
+}
+
+std::optional<ValueTable> ValueTable::loadCompact(const std::string& path, std::string* error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        if (error != nullptr) {
+            *error = "cannot open the value table " + path;
+        }
+        return std::nullopt;
+    }
+    std::vector<std::uint8_t> bytes(CompactFileSize + 1);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    if (in.bad()) {
+        if (error != nullptr) {
+            *error = "cannot read the value table " + path;
+        }
+        return std::nullopt;
+    }
+    std::string reason;
+    std::optional<ValueTable> table = fromBytes(bytes, &reason);
+    if (!table && error != nullptr) {
+        *error = path + ": " + reason;
     }
     return table;
 }

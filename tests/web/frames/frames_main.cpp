@@ -238,14 +238,10 @@ int main(int argc, char** argv) {
 
     std::optional<strategy::ValueTable> table;
     if (tablePath != nullptr) {
-        const std::optional<std::vector<std::uint8_t>> bytes = readBytes(tablePath);
         std::string error;
-        if (bytes) {
-            table = strategy::ValueTable::fromBytes(*bytes, &error);
-        }
+        table = strategy::ValueTable::loadCompact(tablePath, &error);
         if (!table) {
-            std::fprintf(stderr, "%s: %s: %s\n", program, tablePath,
-                         bytes ? error.c_str() : "cannot be read");
+            std::fprintf(stderr, "%s: %s\n", program, error.c_str());
             return 1;
         }
     }

@@ -136,6 +136,27 @@ TEST(CoachedGame, ACoachTurnedOnLateAdvisesButGivesNoReview) {
     EXPECT_EQ(host.advice.back().text.find("Peli"), std::string::npos);
 }
 
+TEST(CoachedGame, OneCoachReviewsGameAfterGame) {
+    coach::Coach coach(builtTable());
+    std::vector<std::string> reviews;
+    for (const std::uint64_t seed : {8U, 9U}) {
+        FollowingHost host;
+        host.clockSeconds = player::clockOfGame(seed);
+        host.addScript("O<Enter>x");
+        game::Game played(host);
+        played.adviser = &coach;
+        EXPECT_THROW(game::runGame(played), hosts::headless::HostExit);
+        ASSERT_EQ(host.advice.size(), 46U);
+        reviews.push_back(host.advice.back().text);
+        EXPECT_NE(reviews.back().find("Peli päättyi: " +
+                                      std::to_string(played.state.rowScore[ScoreRow::GrandTotal])),
+                  std::string::npos)
+            << reviews.back();
+        EXPECT_EQ(coach.turns().size(), 15U);
+    }
+    EXPECT_NE(reviews[0], reviews[1]);
+}
+
 // The numbers of the review's sum, in tenths.
 struct ReviewSum {
     long long score;

@@ -23,6 +23,7 @@ constexpr std::string_view Entered = "kirjasit "_cp437;
 constexpr std::string_view Expected = " (odotettu loppusumma "_cp437;
 constexpr std::string_view NextBest = "Toiseksi paras: "_cp437;
 constexpr std::string_view PointsWord = " pistettä"_cp437;
+constexpr std::string_view OnePoint = " piste"_cp437;
 constexpr std::string_view AndBonus = " + bonus "_cp437;
 constexpr std::string_view WasBest = "Edellinen valintasi oli paras."_cp437;
 constexpr std::string_view Cost = "Edellinen valintasi maksoi "_cp437;
@@ -106,7 +107,8 @@ std::string holdAdviceText(const strategy::Position& position, const strategy::H
 
 std::string categoryAdviceText(const strategy::CategoryAdvice& advice) {
     std::string text = capitalised(categoryText(advice.best.category, Mood::Order)) + ": " +
-                       std::to_string(advice.best.points) + std::string(PointsWord);
+                       std::to_string(advice.best.points) +
+                       std::string(advice.best.points == 1 ? OnePoint : PointsWord);
     if (advice.best.bonus > 0) {
         text += std::string(AndBonus) + std::to_string(advice.best.bonus);
     }

@@ -11,7 +11,8 @@ int main(int argc, char** argv) {
     // The host comes first: it takes over the signals before any thread starts.
     hosts::sdl::SdlHost host;
     // --speak: the game's descriptions said aloud by the speech service.
-    if (std::find(argv + std::min(argc, 1), argv + argc, std::string_view("--speak")) != argv + argc) {
+    if (std::find(argv + std::min(argc, 1), argv + argc, std::string_view("--speak")) !=
+        argv + argc) {
         host.speak();
     }
     // The game holds the whole display model, too large for the stack.

@@ -1,6 +1,6 @@
 // The host that runs the game in a window: SDL2 for the picture, the keyboard,
 // the event wait and the bell; POSIX for the clock, signals, the terminal and
-// the top-ten file.
+// the top-ten file; with --speak, speech-dispatcher for the game's words.
 //
 // Besides the game's own exit statuses, the host ends the process with
 //   128 + the signal  for SIGINT, SIGTERM and SIGHUP, never in the middle of a

@@ -1,12 +1,11 @@
 #include "hosts/speechd/speaker.h"
 
-#include <libspeechd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
+#include <libspeechd.h>
 #include <mutex>
 #include <string>
 #include <thread>

@@ -114,10 +114,10 @@ protected:
                "GenericLanguage \"fi\" \"fi\" \"utf-8\"\n"
                "AddVoice \"fi\" \"MALE1\" \"fi\"\n";
         speechMarker = "JATSI_E2E_SPEECH=" + std::to_string(getpid()) + "-" + scratch;
-        const std::vector<std::string> environment = withChanges(
-            environmentWithDisplay(""), {"XDG_RUNTIME_DIR=" + home + "/run",
-                                         "XDG_CONFIG_HOME=" + home + "/config",
-                                         "SPEECHD_ADDRESS", speechMarker});
+        const std::vector<std::string> environment =
+            withChanges(environmentWithDisplay(""),
+                        {"XDG_RUNTIME_DIR=" + home + "/run", "XDG_CONFIG_HOME=" + home + "/config",
+                         "SPEECHD_ADDRESS", speechMarker});
         ASSERT_TRUE(daemon.start({"speech-dispatcher", "--run-single", "--timeout", "0",
                                   "--config-dir", home + "/config", "--socket-path", socket,
                                   "--pid-file", home + "/run/pid", "--log-dir", home + "/logs"},
@@ -187,9 +187,8 @@ TEST_F(SpeechWindow, SaysEveryDescriptionOfAWholeGame) {
     for (const Step& step : wholeGame()) {
         ASSERT_NO_FATAL_FAILURE(press(step.keys));
         said += step.said;
-        ASSERT_TRUE(waitForSpoken(said))
-            << "after " << step.keys.front() << ", the texts said are " << spoken().size()
-            << " of " << said;
+        ASSERT_TRUE(waitForSpoken(said)) << "after " << step.keys.front() << ", the texts said are "
+                                         << spoken().size() << " of " << said;
         script += step.script + " ";
     }
     ASSERT_NO_FATAL_FAILURE(expectEndedWith(0));
@@ -213,8 +212,8 @@ TEST_F(SpeechWindow, SaysEveryDescriptionOfAWholeGame) {
         }
     }
     ASSERT_TRUE(nearest) << "no game from the clock starts with \"" << heard.front() << "\"";
-    const auto [wrong, right] = std::mismatch(heard.begin(), heard.end(), nearest->begin(),
-                                                 nearest->end());
+    const auto [wrong, right] =
+        std::mismatch(heard.begin(), heard.end(), nearest->begin(), nearest->end());
     ADD_FAILURE() << "what was said is not what the game described: text "
                   << (wrong - heard.begin() + 1) << " of " << heard.size() << " said is \""
                   << (wrong != heard.end() ? *wrong : "") << "\", of " << nearest->size()

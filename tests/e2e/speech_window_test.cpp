@@ -87,9 +87,6 @@ protected:
 
     // The private daemon, answering on its socket.
     void startSpeechService() {
-        if (!hosts::speechd::Speaker::available()) {
-            GTEST_SKIP() << "this build has no speech (built without libspeechd)";
-        }
         const std::string home = scratch + "/speech";
         for (const char* folder : {"/config/modules", "/run", "/logs"}) {
             std::filesystem::create_directories(home + folder);
@@ -174,6 +171,9 @@ protected:
 };
 
 TEST_F(SpeechWindow, SaysEveryDescriptionOfAWholeGame) {
+    if (!hosts::speechd::Speaker::available()) {
+        GTEST_SKIP() << "this build has no speech (built without libspeechd)";
+    }
     ASSERT_NO_FATAL_FAILURE(startSpeechService());
     const long startedAt = hundredthsSinceMidnight();
     ASSERT_NO_FATAL_FAILURE(startGame());
@@ -221,6 +221,9 @@ TEST_F(SpeechWindow, SaysEveryDescriptionOfAWholeGame) {
 }
 
 TEST_F(SpeechWindow, PlaysOnSilentlyWhenTheSpeechServiceGoes) {
+    if (!hosts::speechd::Speaker::available()) {
+        GTEST_SKIP() << "this build has no speech (built without libspeechd)";
+    }
     ASSERT_NO_FATAL_FAILURE(startSpeechService());
     ASSERT_NO_FATAL_FAILURE(startGame());
     ASSERT_TRUE(waitForSpoken(1)) << "nothing was said at the first hold choice";

@@ -8,6 +8,7 @@
 #include <libspeechd.h>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -68,11 +69,11 @@ void Speaker::Shared::run() {
     if (connection == nullptr) {
         fall("--speak: no speech service (" + reason(error) + "); playing on without speech");
         std::free(error);
-    } else if (spd_set_language(connection, "fi") != 0 ||
-               spd_set_data_mode(connection, SPD_DATA_TEXT) != 0) {
-        spd_close(connection);
-        fall("--speak: the speech service refused the game's settings; playing on without speech");
     } else {
+        // A service without a Finnish voice still speaks, in the voice it
+        // has; a connection that is gone shows at the first text.
+        spd_set_language(connection, "fi");
+        spd_set_data_mode(connection, SPD_DATA_TEXT);
         for (;;) {
             Utterance utterance;
             {
@@ -106,7 +107,13 @@ void Speaker::Shared::run() {
 Speaker::Speaker() : shared(std::make_shared<Shared>()) {
     // The thread keeps the shared part alive: a speaker stuck on a service
     // that never answers is let go at the end, not waited for.
-    std::thread([state = shared] { state->run(); }).detach();
+    try {
+        std::thread([state = shared] { state->run(); }).detach();
+    } catch (const std::system_error& error) {
+        shared->fall("--speak: no thread to speak on (" + std::string(error.what()) +
+                     "); playing on without speech");
+        shared->finished = true;
+    }
 }
 
 Speaker::~Speaker() {

@@ -238,6 +238,29 @@ TEST_F(SpeechWindow, PlaysOnSilentlyWhenTheSpeechServiceGoes) {
                        "on without speech\n");
 }
 
+// A service that stops answering (stopped, as a hung one would be) holds
+// nothing up: the game plays on and ends at once, saying nothing about it.
+TEST_F(SpeechWindow, AStuckSpeechServiceNeverHoldsTheGameUp) {
+    if (!hosts::speechd::Speaker::available()) {
+        GTEST_SKIP() << "this build has no speech (built without libspeechd)";
+    }
+    ASSERT_NO_FATAL_FAILURE(startSpeechService());
+    ASSERT_NO_FATAL_FAILURE(startGame());
+    ASSERT_TRUE(waitForSpoken(1)) << "nothing was said at the first hold choice";
+    ASSERT_EQ(kill(daemon.pid(), SIGSTOP), 0);
+
+    ASSERT_NO_FATAL_FAILURE(press({"1", "2", "Return", "3", "Return"}));
+    ASSERT_TRUE(waitForPicture(
+        "the category menu",
+        [](const Picture& picture) {
+            return caption(picture) == "Heitto3" &&
+                   testing_support::readText(picture.pixels, 1, 1, 3) == "1) ";
+        },
+        Settled::No));
+    ASSERT_NO_FATAL_FAILURE(press({"Escape"}));
+    expectEndedWith(0);
+}
+
 // No speech service at all: the same whole game, and one line about it.
 TEST_F(SpeechWindow, PlaysAWholeGameWithoutASpeechService) {
     const std::string nowhere = scratch + "/no-speechd.sock";

@@ -6,6 +6,7 @@
 #include "hosts/posix/terminal.h"
 #include "hosts/sdl/keymap.h"
 #include "hosts/sdl/session_bus.h"
+#include "hosts/speechd/speaker.h"
 #if JATSI_X11_ERRORS
 #include "hosts/sdl/x11_errors.h"
 #endif
@@ -136,6 +137,42 @@ SdlHost::~SdlHost() {
     closeDisplay();
 }
 
+void SdlHost::speak() {
+    if (speaker) {
+        return;
+    }
+    speaker = std::make_unique<speechd::Speaker>();
+    narration = std::make_unique<speechd::Narration>(*speaker);
+}
+
+void SdlHost::reportSpeechTrouble() {
+    if (speaker) {
+        if (const std::optional<std::string> line = speaker->takeReport()) {
+            reportProblem(*line);
+        }
+    }
+}
+
+void SdlHost::offerInput(const platform::InputOffer& offer) {
+    inputOffer = offer;
+    if (narration) {
+        narration->waitBegins();
+        reportSpeechTrouble();
+    }
+}
+
+void SdlHost::describe(std::string_view utf8) {
+    if (narration) {
+        narration->described(utf8);
+    }
+}
+
+void SdlHost::advise(const platform::Advice& advice) {
+    if (narration) {
+        narration->advised(advice.text);
+    }
+}
+
 bool SdlHost::openDisplay() {
     if (sdlStarted) {
         return true;
@@ -253,6 +290,10 @@ void SdlHost::closeDisplay() {
 std::optional<platform::Keystroke> SdlHost::nextKeystroke() {
     const posix::EndableCall endable;
     endIfSignalled();
+    if (narration) {
+        narration->inputPolled();
+        reportSpeechTrouble();
+    }
     if (sdlStarted) {
         drainEvents();
     }
@@ -262,6 +303,10 @@ std::optional<platform::Keystroke> SdlHost::nextKeystroke() {
 void SdlHost::waitForEvent() {
     const posix::EndableCall endable;
     endIfSignalled();
+    if (narration) {
+        narration->inputPolled();
+        reportSpeechTrouble();
+    }
     if (!sdlStarted || !keystrokes.empty()) {
         return;
     }
@@ -275,6 +320,10 @@ void SdlHost::waitForEvent() {
 void SdlHost::waitForKeyPress() {
     const posix::EndableCall endable;
     endIfSignalled();
+    if (narration) {
+        narration->inputPolled();
+        reportSpeechTrouble();
+    }
     if (!sdlStarted) {
         return;
     }
@@ -604,6 +653,10 @@ platform::FileError SdlHost::closeFile(int handle) {
 void SdlHost::exitProcess(int status) {
     const posix::EndableCall endable;
     closeDisplay();
+    // What is left to say goes to the speech service before the end.
+    reportSpeechTrouble();
+    narration.reset();
+    speaker.reset();
     std::exit(status);
 }
 

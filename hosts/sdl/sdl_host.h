@@ -1,6 +1,6 @@
 // The host that runs the game in a window: SDL2 for the picture, the keyboard,
 // the event wait and the bell; POSIX for the clock, signals, the terminal and
-// the top-ten file.
+// the top-ten file; with --speak, speech-dispatcher for the game's words.
 //
 // Besides the game's own exit statuses, the host ends the process with
 //   128 + the signal  for SIGINT, SIGTERM and SIGHUP, never in the middle of a
@@ -13,6 +13,7 @@
 #include "hosts/key_queue.h"
 #include "hosts/sdl/bell.h"
 #include "hosts/sdl/window_picture.h"
+#include "hosts/speechd/voice.h"
 
 #include <cstdint>
 #include <memory>
@@ -24,6 +25,10 @@
 struct SDL_Window;
 struct SDL_Surface;
 union SDL_Event;
+
+namespace hosts::speechd {
+class Speaker;
+}
 
 namespace hosts::sdl {
 
@@ -37,12 +42,20 @@ public:
     SdlHost(const SdlHost&) = delete;
     SdlHost& operator=(const SdlHost&) = delete;
 
+    // From now on, says the game's descriptions and the coach's advice
+    // aloud through the player's speech service (--speak); without this
+    // call the host reaches for no speech service at all. Call it after
+    // the host is built: the speaker has a thread of its own.
+    void speak();
+
     bool openDisplay() override;
     void closeDisplay() override;
     std::optional<platform::Keystroke> nextKeystroke() override;
     void waitForEvent() override;
     void waitForKeyPress() override;
-    void offerInput(const platform::InputOffer& offer) override { inputOffer = offer; }
+    void offerInput(const platform::InputOffer& offer) override;
+    void describe(std::string_view utf8) override;
+    void advise(const platform::Advice& advice) override;
     void present(const platform::Framebuffer& pixels) override;
     // Starts the beep and returns at once; a beep that comes while one sounds
     // merges into it.
@@ -81,6 +94,8 @@ private:
     void repaintIfWanted();
     void toggleFullscreen();
     void endIfSignalled();
+    // Passes on, once, why the speaker fell silent.
+    void reportSpeechTrouble();
 
     bool sdlStarted = false;
     SDL_Window* window = nullptr;
@@ -112,6 +127,9 @@ private:
     int windowWidth = 0;
     int windowHeight = 0;
     Bell bell;
+    // What is said, with --speak only.
+    std::unique_ptr<speechd::Speaker> speaker;
+    std::unique_ptr<speechd::Narration> narration;
 };
 
 } // namespace hosts::sdl

@@ -126,6 +126,7 @@ void GameWindowTest::startGame() {
     }
     std::vector<std::string> argv = launcher;
     argv.emplace_back(JATSI_BINARY);
+    argv.insert(argv.end(), gameArguments.begin(), gameArguments.end());
     std::vector<std::string> environment =
         withChanges(environmentWithDisplay(xvfb.display()),
                     {"DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR", "SDL_AUDIODRIVER=disk",

@@ -80,6 +80,8 @@ protected:
     // A launcher, when set, runs the game (its words come before the binary).
     void startGame();
     std::vector<std::string> launcher;
+    // The game's own options, after the binary.
+    std::vector<std::string> gameArguments;
     // How the game's environment differs from this process's, after the
     // fixture's own changes (withChanges): no session bus, the way a bare X
     // server or an ssh login has none, and a sound device that plays into

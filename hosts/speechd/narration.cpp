@@ -1,0 +1,41 @@
+#include "hosts/speechd/voice.h"
+
+namespace hosts::speechd {
+
+void Narration::described(std::string_view utf8) {
+    // Two descriptions with no poll between: the first was no wait's.
+    sayHeld(false);
+    held = std::string(utf8);
+}
+
+void Narration::advised(std::string_view utf8) {
+    // The advice comes after the wait's description, before its offer.
+    sayHeld(true);
+    if (!utf8.empty()) {
+        voice.say(utf8, false);
+    }
+}
+
+void Narration::waitBegins() {
+    sayHeld(true);
+}
+
+void Narration::inputPolled() {
+    sayHeld(false);
+}
+
+void Narration::sayHeld(bool waitBegins) {
+    if (!held) {
+        return;
+    }
+    const std::string text = std::move(*held);
+    held.reset();
+    // A wait with nothing to say still silences the wait before it.
+    if (waitBegins) {
+        voice.say(text, true);
+    } else if (!text.empty()) {
+        voice.say(text, false);
+    }
+}
+
+} // namespace hosts::speechd

@@ -1,0 +1,148 @@
+#include "hosts/speechd/speaker.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <deque>
+#include <libspeechd.h>
+#include <mutex>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+namespace hosts::speechd {
+
+namespace {
+
+// How long the end of the game waits for the speaker to send what is left.
+constexpr auto ClosingWait = std::chrono::seconds(1);
+
+struct Utterance {
+    std::string text;
+    bool interrupt = false;
+};
+
+// libspeechd's reason, without its "Error: " and its note on autospawn,
+// on one line.
+std::string reason(const char* error) {
+    std::string text = error != nullptr ? error : "no reason given";
+    if (text.rfind("Error: ", 0) == 0) {
+        text.erase(0, 7);
+    }
+    if (const std::size_t autospawn = text.find(". Autospawn:"); autospawn != std::string::npos) {
+        text.erase(autospawn);
+    }
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    return text;
+}
+
+} // namespace
+
+struct Speaker::Shared {
+    // Runs on the speaker's thread until the speaker is gone or silent.
+    void run();
+    // The speech service is out of reach: one line, and nothing more is said.
+    void fall(const std::string& line);
+
+    std::mutex mutex;
+    std::optional<std::string> report;
+    std::condition_variable changed;
+    std::deque<Utterance> waiting;
+    bool closing = false;
+    bool silent = false;
+    bool finished = false;
+};
+
+void Speaker::Shared::fall(const std::string& line) {
+    const std::lock_guard lock(mutex);
+    silent = true;
+    waiting.clear();
+    report = line;
+}
+
+void Speaker::Shared::run() {
+    char* error = nullptr;
+    SPDConnection* const connection =
+        spd_open2("jatsi", "game", nullptr, SPD_MODE_SINGLE, nullptr, 0, &error);
+    if (connection == nullptr) {
+        fall("--speak: no speech service (" + reason(error) + "); playing on without speech");
+        std::free(error);
+    } else {
+        // A service without a Finnish voice still speaks, in the voice it
+        // has; a connection that is gone shows at the first text.
+        spd_set_language(connection, "fi");
+        spd_set_data_mode(connection, SPD_DATA_TEXT);
+        for (;;) {
+            Utterance utterance;
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [this] { return !waiting.empty() || closing; });
+                if (waiting.empty()) {
+                    break;
+                }
+                utterance = std::move(waiting.front());
+                waiting.pop_front();
+            }
+            // Of the service's priorities, "message" is the one that queues
+            // up in order and is never dropped for another message: only the
+            // cancel of a new wait cuts it short.
+            const bool sent = (!utterance.interrupt || spd_cancel(connection) == 0) &&
+                              (utterance.text.empty() ||
+                               spd_say(connection, SPD_MESSAGE, utterance.text.c_str()) >= 0);
+            if (!sent) {
+                fall("--speak: the connection to the speech service was lost; playing on "
+                     "without speech");
+                break;
+            }
+        }
+        spd_close(connection);
+    }
+    const std::lock_guard lock(mutex);
+    finished = true;
+    changed.notify_all();
+}
+
+Speaker::Speaker() : shared(std::make_shared<Shared>()) {
+    // The thread keeps the shared part alive: a speaker stuck on a service
+    // that never answers is let go at the end, not waited for.
+    try {
+        std::thread([state = shared] { state->run(); }).detach();
+    } catch (const std::system_error& error) {
+        shared->fall("--speak: no thread to speak on (" + std::string(error.what()) +
+                     "); playing on without speech");
+        shared->finished = true;
+    }
+}
+
+Speaker::~Speaker() {
+    std::unique_lock lock(shared->mutex);
+    shared->closing = true;
+    shared->changed.notify_all();
+    shared->changed.wait_for(lock, ClosingWait, [this] { return shared->finished; });
+}
+
+void Speaker::say(std::string_view utf8, bool interrupt) {
+    const std::lock_guard lock(shared->mutex);
+    if (shared->silent || shared->closing) {
+        return;
+    }
+    if (interrupt) {
+        // All of it would be cut off unsaid.
+        shared->waiting.clear();
+    }
+    shared->waiting.push_back({std::string(utf8), interrupt});
+    shared->changed.notify_all();
+}
+
+std::optional<std::string> Speaker::takeReport() {
+    const std::lock_guard lock(shared->mutex);
+    return std::exchange(shared->report, std::nullopt);
+}
+
+bool Speaker::available() {
+    return true;
+}
+
+} // namespace hosts::speechd

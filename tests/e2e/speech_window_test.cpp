@@ -1,0 +1,295 @@
+// jatsi --speak in a real window, heard through a speech-dispatcher of the
+// test's own: its own socket, configuration and logs in the scratch
+// directory, and an output module that writes each text it is given to a
+// file instead of speaking it. The daemon ends with the test, always.
+#include "hosts/speechd/speaker.h"
+#include "tests/e2e/game_window.h"
+#include "tests/support/test_game.h"
+
+#include <algorithm>
+#include <csignal>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <unistd.h>
+
+namespace e2e {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Generous: the daemon and its module start slowly on a busy machine.
+constexpr auto SpeechTimeout = 30s;
+
+// The output module ends each text it was given with this byte, which no
+// text of the game holds.
+constexpr char TextEnd = '\036';
+
+// The time of day in hundredths of a second, as the window host reads it
+// when the game seeds its dice.
+long hundredthsSinceMidnight() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    tm local{};
+    localtime_r(&now.tv_sec, &local);
+    return ((local.tm_hour * 60L + local.tm_min) * 60L + local.tm_sec) * 100L +
+           now.tv_nsec / 10'000'000L;
+}
+
+std::string readWhole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// One scripted step of a game: the keys as xdotool names them, the same
+// keys as a key script of the headless host, and how many texts they make
+// the game say.
+struct Step {
+    std::vector<std::string> keys;
+    std::string script;
+    std::size_t said;
+};
+
+// A whole game whose keys do not depend on the dice: every turn holds and
+// lets go, throws three times and enters the next category in menu order;
+// then a name typed with a correction, and the key that ends the game.
+std::vector<Step> wholeGame() {
+    std::vector<Step> steps;
+    for (const char category : CategoryKeys) {
+        steps.push_back({{"1"}, "1", 1});
+        steps.push_back({{"3"}, "3", 1});
+        steps.push_back({{"1"}, "1", 1});
+        steps.push_back({{"Return"}, "<Enter>", 1});
+        steps.push_back({{"5"}, "5", 1});
+        steps.push_back({{"Return"}, "<Enter>", 1});
+        steps.push_back({{std::string(1, category)}, std::string(1, category), 1});
+    }
+    for (const char letter : std::string_view("ilo")) {
+        steps.push_back({{std::string(1, letter)}, std::string(1, letter), 1});
+    }
+    steps.push_back({{"BackSpace"}, "<Backspace>", 1});
+    steps.push_back({{"a"}, "a", 1});
+    steps.push_back({{"Return"}, "<Enter>", 1});
+    steps.push_back({{"space"}, "<Space>", 0});
+    return steps;
+}
+
+class SpeechWindow : public GameWindowTest {
+protected:
+    void TearDown() override {
+        stopSpeechService();
+        GameWindowTest::TearDown();
+    }
+
+    // The private daemon, answering on its socket.
+    void startSpeechService() {
+        const std::string home = scratch + "/speech";
+        for (const char* folder : {"/config/modules", "/run", "/logs"}) {
+            std::filesystem::create_directories(home + folder);
+        }
+        spokenFile = home + "/spoken";
+        socket = home + "/run/speechd.sock";
+        std::ofstream(home + "/config/speechd.conf")
+            << "CommunicationMethod \"unix_socket\"\n"
+               "LogLevel 3\n"
+               // The module's audio is never used: it writes the text down.
+               "AudioOutputMethod \"libao\"\n"
+               "AddModule \"file\" \"sd_generic\" \"file.conf\"\n"
+               "DefaultModule \"file\"\n"
+               "DefaultLanguage \"fi\"\n";
+        // A text goes to the file whole, quoted for the shell: the module
+        // splits a text only after one of its delimiters, here a character
+        // that the game never says.
+        std::ofstream(home + "/config/modules/file.conf")
+            << "GenericExecuteSynth \"printf '%s\\\\036' \\'$DATA\\' >> " << spokenFile << "\"\n"
+            << "GenericDelimiters \"|\"\n"
+               "GenericMaxChunkLength 1000000\n"
+               "GenericLanguage \"fi\" \"fi\" \"utf-8\"\n"
+               "AddVoice \"fi\" \"MALE1\" \"fi\"\n";
+        speechMarker = "JATSI_E2E_SPEECH=" + std::to_string(getpid()) + "-" + scratch;
+        const std::vector<std::string> environment =
+            withChanges(environmentWithDisplay(""),
+                        {"XDG_RUNTIME_DIR=" + home + "/run", "XDG_CONFIG_HOME=" + home + "/config",
+                         "SPEECHD_ADDRESS", speechMarker});
+        ASSERT_TRUE(daemon.start({"speech-dispatcher", "--run-single", "--timeout", "0",
+                                  "--config-dir", home + "/config", "--socket-path", socket,
+                                  "--pid-file", home + "/run/pid", "--log-dir", home + "/logs"},
+                                 environment, home, home + "/logs/stderr.txt"))
+            << "speech-dispatcher could not be started";
+        const auto deadline = Clock::now() + SpeechTimeout;
+        while (!std::filesystem::exists(socket)) {
+            ASSERT_LT(Clock::now(), deadline)
+                << "speech-dispatcher made no socket: " << readWhole(home + "/logs/stderr.txt")
+                << readWhole(home + "/logs/speech-dispatcher.log");
+            std::this_thread::sleep_for(20ms);
+        }
+        gameArguments = {"--speak"};
+        environmentChanges = {"SPEECHD_ADDRESS=unix_socket:" + socket};
+    }
+
+    // The daemon and its module, killed as a crash would end them.
+    void stopSpeechService() {
+        daemon.stop();
+        if (!speechMarker.empty()) {
+            for (const pid_t left : processesCarrying(speechMarker)) {
+                kill(left, SIGKILL);
+            }
+        }
+    }
+
+    // The texts the module wrote down so far, in order.
+    std::vector<std::string> spoken() const {
+        std::vector<std::string> texts;
+        std::istringstream in(readWhole(spokenFile));
+        std::string text;
+        while (std::getline(in, text, TextEnd)) {
+            texts.push_back(text);
+        }
+        return texts;
+    }
+
+    // Waits until at least count texts are written down.
+    bool waitForSpoken(std::size_t count) {
+        const auto deadline = Clock::now() + SpeechTimeout;
+        while (spoken().size() < count) {
+            if (Clock::now() >= deadline) {
+                return false;
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+        return true;
+    }
+
+    ChildProcess daemon;
+    std::string speechMarker;
+    std::string socket;
+    std::string spokenFile;
+};
+
+TEST_F(SpeechWindow, SaysEveryDescriptionOfAWholeGame) {
+    if (!hosts::speechd::Speaker::available()) {
+        GTEST_SKIP() << "this build has no speech (built without libspeechd)";
+    }
+    ASSERT_NO_FATAL_FAILURE(startSpeechService());
+    const long startedAt = hundredthsSinceMidnight();
+    ASSERT_NO_FATAL_FAILURE(startGame());
+    ASSERT_TRUE(waitForSpoken(1)) << "nothing was said at the first hold choice";
+    const long firstSaid = hundredthsSinceMidnight();
+
+    // Each key only once the words of the last are out: a key that came
+    // sooner would begin a new wait and rightly cut them off.
+    std::string script;
+    std::size_t said = 1;
+    for (const Step& step : wholeGame()) {
+        ASSERT_NO_FATAL_FAILURE(press(step.keys));
+        said += step.said;
+        ASSERT_TRUE(waitForSpoken(said)) << "after " << step.keys.front() << ", the texts said are "
+                                         << spoken().size() << " of " << said;
+        script += step.script + " ";
+    }
+    ASSERT_NO_FATAL_FAILURE(expectEndedWith(0));
+    const std::vector<std::string> heard = spoken();
+
+    // The dice came from the clock when the game started: the same game on
+    // the headless host, for each time of day it can have read, describes
+    // itself exactly as the speech service was told.
+    ASSERT_LE(startedAt, firstSaid) << "the test ran across midnight";
+    std::optional<std::vector<std::string>> nearest;
+    for (long hundredths = startedAt; hundredths <= firstSaid; ++hundredths) {
+        const testing_support::ScriptedRun run = testing_support::runScripted(
+            script, static_cast<float>(static_cast<double>(hundredths) / 100.0));
+        const std::vector<std::string>& described = run.test->host.descriptions;
+        if (described == heard) {
+            EXPECT_EQ(run.status, 0);
+            return;
+        }
+        if (!described.empty() && described.front() == heard.front()) {
+            nearest = described;
+        }
+    }
+    ASSERT_TRUE(nearest) << "no game from the clock starts with \"" << heard.front() << "\"";
+    const auto [wrong, right] =
+        std::mismatch(heard.begin(), heard.end(), nearest->begin(), nearest->end());
+    ADD_FAILURE() << "what was said is not what the game described: text "
+                  << (wrong - heard.begin() + 1) << " of " << heard.size() << " said is \""
+                  << (wrong != heard.end() ? *wrong : "") << "\", of " << nearest->size()
+                  << " described \"" << (right != nearest->end() ? *right : "") << "\"";
+}
+
+TEST_F(SpeechWindow, PlaysOnSilentlyWhenTheSpeechServiceGoes) {
+    if (!hosts::speechd::Speaker::available()) {
+        GTEST_SKIP() << "this build has no speech (built without libspeechd)";
+    }
+    ASSERT_NO_FATAL_FAILURE(startSpeechService());
+    ASSERT_NO_FATAL_FAILURE(startGame());
+    ASSERT_TRUE(waitForSpoken(1)) << "nothing was said at the first hold choice";
+    stopSpeechService();
+
+    const std::optional<int> score = playToTheNamePrompt();
+    ASSERT_TRUE(score);
+    ASSERT_NO_FATAL_FAILURE(enterName({{"a"}, "a           "}));
+    ASSERT_NO_FATAL_FAILURE(expectListShown({{"a           ", *score}}));
+    ASSERT_NO_FATAL_FAILURE(press({"space"}));
+    expectEndedWith(0, "jatsi: --speak: the connection to the speech service was lost; playing "
+                       "on without speech\n");
+}
+
+// A service that stops answering (stopped, as a hung one would be) holds
+// nothing up: the game plays on and ends at once, saying nothing about it.
+TEST_F(SpeechWindow, AStuckSpeechServiceNeverHoldsTheGameUp) {
+    if (!hosts::speechd::Speaker::available()) {
+        GTEST_SKIP() << "this build has no speech (built without libspeechd)";
+    }
+    ASSERT_NO_FATAL_FAILURE(startSpeechService());
+    ASSERT_NO_FATAL_FAILURE(startGame());
+    ASSERT_TRUE(waitForSpoken(1)) << "nothing was said at the first hold choice";
+    ASSERT_EQ(kill(daemon.pid(), SIGSTOP), 0);
+
+    ASSERT_NO_FATAL_FAILURE(press({"1", "2", "Return", "3", "Return"}));
+    ASSERT_TRUE(waitForPicture(
+        "the category menu",
+        [](const Picture& picture) {
+            return caption(picture) == "Heitto3" &&
+                   testing_support::readText(picture.pixels, 1, 1, 3) == "1) ";
+        },
+        Settled::No));
+    ASSERT_NO_FATAL_FAILURE(press({"Escape"}));
+    expectEndedWith(0);
+}
+
+// No speech service at all: the same whole game, and one line about it.
+TEST_F(SpeechWindow, PlaysAWholeGameWithoutASpeechService) {
+    const std::string nowhere = scratch + "/no-speechd.sock";
+    gameArguments = {"--speak"};
+    environmentChanges = {"SPEECHD_ADDRESS=unix_socket:" + nowhere};
+    ASSERT_NO_FATAL_FAILURE(startGame());
+    const std::optional<int> score = playToTheNamePrompt();
+    ASSERT_TRUE(score);
+    ASSERT_NO_FATAL_FAILURE(enterName({{"a"}, "a           "}));
+    ASSERT_NO_FATAL_FAILURE(expectListShown({{"a           ", *score}}));
+    ASSERT_NO_FATAL_FAILURE(press({"space"}));
+    const std::optional<ExitStatus> status = game.waitForExit(ExitTimeout);
+    ASSERT_TRUE(status) << "the game is still running";
+    EXPECT_TRUE(status->exited && status->code == 0);
+    const std::string said = errorOutput();
+    if (!hosts::speechd::Speaker::available()) {
+        EXPECT_EQ(said, "jatsi: --speak: this build of the game has no speech (it was built "
+                        "without libspeechd)\n");
+        return;
+    }
+    // The reason in between is libspeechd's own.
+    const std::string start = "jatsi: --speak: no speech service (";
+    const std::string end = "); playing on without speech\n";
+    EXPECT_EQ(said.rfind(start, 0), 0U) << said;
+    EXPECT_TRUE(said.ends_with(end)) << said;
+    EXPECT_NE(said.find(nowhere), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    expectNothingLeftRunning();
+}
+
+} // namespace
+} // namespace e2e

@@ -1,0 +1,85 @@
+// The order in which the window host says the game's words: what begins a
+// wait cuts off what was still being said, a change within a wait and the
+// coach's advice follow it.
+#include "hosts/speechd/voice.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+using hosts::speechd::Narration;
+
+// What a voice was asked to say: the text, and "!" before it when it cut
+// off what went before.
+class RecordingVoice : public hosts::speechd::Voice {
+public:
+    void say(std::string_view utf8, bool interrupt) override {
+        said.push_back((interrupt ? "!" : "") + std::string(utf8));
+    }
+    std::vector<std::string> said;
+};
+
+// The host's calls, in order: "d:text" describe, "a:text" advise, "o" the
+// wait's offer, "p" a poll for input.
+std::vector<std::string> narrate(const std::vector<std::string>& calls) {
+    RecordingVoice voice;
+    Narration narration(voice);
+    for (const std::string& call : calls) {
+        if (call.starts_with("d:")) {
+            narration.described(call.substr(2));
+        } else if (call.starts_with("a:")) {
+            narration.advised(call.substr(2));
+        } else if (call == "o") {
+            narration.waitBegins();
+        } else if (call == "p") {
+            narration.inputPolled();
+        } else {
+            ADD_FAILURE() << "no such call: " << call;
+        }
+    }
+    return voice.said;
+}
+
+struct Case {
+    const char* name;
+    std::vector<std::string> calls;
+    std::vector<std::string> said;
+};
+
+class NarrationOrder : public testing::TestWithParam<Case> {};
+
+TEST_P(NarrationOrder, SaysEachTextInItsManner) {
+    EXPECT_EQ(narrate(GetParam().calls), GetParam().said);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, NarrationOrder,
+    testing::Values(
+        // Nothing is said before the call that shows what the text is.
+        Case{"DescriptionAloneWaits", {"d:Heitto1: 1, 2, 3, 4, 5."}, {}},
+        Case{"WaitCutsOffWhatWentBefore",
+             {"d:Heitto1: 1, 2, 3, 4, 5.", "o", "p", "p"},
+             {"!Heitto1: 1, 2, 3, 4, 5."}},
+        Case{"ChangesFollowTheWaitInTheirOrder",
+             {"d:Heitto1: 1, 2, 2, 6, 6.", "o", "p", "d:Noppa 1 pidetty: 1.", "p",
+              "d:Noppa 3 pidetty: 2.", "p", "d:Heitto2: 1, 2, 3, 5, 6.", "o"},
+             {"!Heitto1: 1, 2, 2, 6, 6.", "Noppa 1 pidetty: 1.", "Noppa 3 pidetty: 2.",
+              "!Heitto2: 1, 2, 3, 5, 6."}},
+        Case{"AdviceFollowsItsWait",
+             {"d:Valitse rivi.", "a:Kirjaa Sattuma.", "o", "p"},
+             {"!Valitse rivi.", "Kirjaa Sattuma."}},
+        Case{"EmptyAdviceSaysNothing", {"d:Valitse rivi.", "a:", "o"}, {"!Valitse rivi."}},
+        Case{"AdviceWithoutDescription", {"a:Heitä kaikki.", "o"}, {"Heitä kaikki."}},
+        // A wait with nothing to say still silences the last one.
+        Case{"EmptyWaitSilences", {"d:Kirjattu.", "o", "d:", "o"}, {"!Kirjattu.", "!"}},
+        Case{"EmptyChangeSaysNothing", {"d:Anna nimesi.", "o", "d:", "p"}, {"!Anna nimesi."}},
+        // Two descriptions without a poll: the first began no wait.
+        Case{"DescriptionBeforeDescription",
+             {"d:Noppa 2 vapautettu: 4.", "d:Heitto3: 4, 4, 4, 5, 6.", "o"},
+             {"Noppa 2 vapautettu: 4.", "!Heitto3: 4, 4, 4, 5, 6."}},
+        Case{"ChangeSaidOnce", {"d:Pö", "p", "p", "o"}, {"Pö"}}),
+    [](const testing::TestParamInfo<Case>& each) { return std::string(each.param.name); });
+
+} // namespace

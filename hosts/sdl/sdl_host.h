@@ -7,10 +7,14 @@
 //                     save (the display is given back first);
 //   1                 when the connection to the X server is lost, saying so in
 //                     one line on standard error; the list is left as it is.
+//
+// With the coach's strip the picture is taller: the game's 640 x 480 on top,
+// unchanged, and below it the rows of the coach's advice.
 #pragma once
 
 #include "platform/host.h"
 #include "hosts/key_queue.h"
+#include "hosts/sdl/advice_strip.h"
 #include "hosts/sdl/bell.h"
 #include "hosts/sdl/window_picture.h"
 
@@ -32,7 +36,9 @@ public:
     // Takes over SIGINT, SIGTERM and SIGHUP (unless they were ignored when the
     // program started): build the host before anything else starts a thread.
     // Until the window is open, any of them ends the program at once.
-    SdlHost();
+    // With adviceStrip the window has the coach's strip below the game;
+    // without it the window is the game's picture alone.
+    explicit SdlHost(bool adviceStrip = false);
     ~SdlHost() override;
     SdlHost(const SdlHost&) = delete;
     SdlHost& operator=(const SdlHost&) = delete;
@@ -43,6 +49,8 @@ public:
     void waitForEvent() override;
     void waitForKeyPress() override;
     void offerInput(const platform::InputOffer& offer) override { inputOffer = offer; }
+    // Shows the advice in the strip; without the strip it is not shown.
+    void advise(const platform::Advice& advice) override;
     void present(const platform::Framebuffer& pixels) override;
     // Starts the beep and returns at once; a beep that comes while one sounds
     // merges into it.
@@ -80,6 +88,10 @@ private:
     bool repaintWindow();
     void repaintIfWanted();
     void toggleFullscreen();
+    // The picture's rows: the game's, and the strip's when there is one.
+    int pictureHeight() const;
+    // Paints the strip into the surface at the layout of the whole picture.
+    void paintStrip(SDL_Surface* surface, const PictureLayout& layout);
     void endIfSignalled();
 
     bool sdlStarted = false;
@@ -112,6 +124,10 @@ private:
     int windowWidth = 0;
     int windowHeight = 0;
     Bell bell;
+    // The coach's strip as colour indices, and the advice it shows; null
+    // without the strip.
+    std::unique_ptr<AdviceStrip> adviceStrip;
+    std::string adviceShown;
 };
 
 } // namespace hosts::sdl

@@ -126,6 +126,7 @@ void GameWindowTest::startGame() {
     }
     std::vector<std::string> argv = launcher;
     argv.emplace_back(JATSI_BINARY);
+    argv.insert(argv.end(), gameArguments.begin(), gameArguments.end());
     std::vector<std::string> environment =
         withChanges(environmentWithDisplay(xvfb.display()),
                     {"DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR", "SDL_AUDIODRIVER=disk",
@@ -152,7 +153,7 @@ GameWindowTest::waitForPicture(const std::string& what,
     while (Clock::now() < deadline) {
         std::optional<Picture> picture;
         if (const std::optional<Screenshot> shot = xlib->capture(*window)) {
-            picture = readPicture(*shot, problem);
+            picture = readPicture(*shot, problem, stripRows);
         }
         if (picture && ready(*picture)) {
             if (settled == Settled::No || (candidate && candidate->pixels == picture->pixels)) {
@@ -210,7 +211,7 @@ void GameWindowTest::pressWatching(const std::vector<std::string>& keys, int del
         std::string problem = "nothing captured";
         std::optional<Picture> picture;
         if (const std::optional<Screenshot> shot = xlib->capture(*window)) {
-            picture = readPicture(*shot, problem);
+            picture = readPicture(*shot, problem, stripRows);
         }
         ASSERT_TRUE(picture) << "while the keys were pressed: " << problem;
         watch(*picture);

@@ -112,12 +112,14 @@ void drawAdviceStrip(std::string_view utf8, AdviceStrip& strip) {
         const std::uint8_t ink = row == 0 ? AdviceFirstInk : AdviceInk;
         const int top = AdviceMarginTop + static_cast<int>(row) * 16;
         for (std::size_t column = 0; column < rows[row].size(); ++column) {
-            const screen::Glyph& glyph = screen::glyph(static_cast<std::uint8_t>(rows[row][column]));
+            const screen::Glyph& glyph =
+                screen::glyph(static_cast<std::uint8_t>(rows[row][column]));
             const int left = AdviceLeft + static_cast<int>(column) * 8;
             for (int y = 0; y < 16; ++y) {
                 const std::uint8_t bits = glyph[static_cast<std::size_t>(y)];
                 std::uint8_t* to =
-                    strip.data() + static_cast<std::ptrdiff_t>(top + y) * platform::FramebufferWidth + left;
+                    strip.data() +
+                    static_cast<std::ptrdiff_t>(top + y) * platform::FramebufferWidth + left;
                 for (int x = 0; x < 8; ++x) {
                     if ((bits & (0x80U >> static_cast<unsigned>(x))) != 0) {
                         to[x] = ink;

@@ -16,7 +16,7 @@ namespace hosts::sdl {
 
 // Rows of text, the width they may take, and the strip's pixels: a margin of
 // one character on the left, a few pixels above and below the rows.
-constexpr int AdviceRows = 6;
+constexpr int AdviceRows = 10;
 constexpr int AdviceColumns = platform::FramebufferWidth / 8 - 2;
 constexpr int AdviceMarginTop = 2;
 constexpr int AdviceStripHeight = AdviceMarginTop * 2 + AdviceRows * 16;

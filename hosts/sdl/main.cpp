@@ -3,6 +3,7 @@
 //   jatsi            the game
 //   jatsi --coach    the game with the coach ("Opas"), whose advice shows in a
 //                    strip below the game's screen
+#include "coach/coach.h"
 #include "game/game.h"
 #include "game/main_sequence.h"
 #include "hosts/sdl/coach_table.h"
@@ -45,12 +46,18 @@ int main(int argc, char** argv) {
         std::string problem;
         table = hosts::sdl::loadCoachTable(problem);
         if (table == nullptr) {
-            std::fprintf(stderr, "jatsi: %s; the game goes on without the coach\n", problem.c_str());
+            std::fprintf(stderr, "jatsi: %s; the game goes on without the coach\n",
+                         problem.c_str());
         }
     }
     // The host comes first: it takes over the signals before any thread starts.
     hosts::sdl::SdlHost host(table != nullptr);
     // The game holds the whole display model, too large for the stack.
     const auto game = std::make_unique<game::Game>(host);
+    std::unique_ptr<coach::Coach> adviser;
+    if (table != nullptr) {
+        adviser = std::make_unique<coach::Coach>(*table);
+        game->adviser = adviser.get();
+    }
     game::runGame(*game);
 }

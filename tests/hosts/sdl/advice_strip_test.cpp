@@ -1,12 +1,11 @@
 #include "hosts/sdl/advice_strip.h"
-
 #include "screen/font.h"
 
 #include <algorithm>
 #include <bit>
 #include <gtest/gtest.h>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,17 +31,25 @@ TEST(AdviceRows, LinesInCodePage437BrokenToFit) {
         {"a line break at the end adds no row", "Yksi\n", {"Yksi"}},
         {"a blank line between stays", "a\n\nb", {"a", "", "b"}},
         {"Finnish letters", "äöÄÖ", {"\x84\x94\x8E\x99"}},
-        {"minus and dashes as hyphens", "248,4 + 3,1 \u2212 0,5 \u2013 x", {"248,4 + 3,1 - 0,5 - x"}},
+        {"minus and dashes as hyphens",
+         "248,4 + 3,1 \u2212 0,5 \u2013 x",
+         {"248,4 + 3,1 - 0,5 - x"}},
         {"ellipsis and quotes", "\u201Cx\u201D\u2026", {"\"x\"..."}},
         {"what the code page lacks", "\u20AC1", {"?1"}},
-        {"a malformed byte", "a\xFF" "b", {"a?b"}},
+        {"a malformed byte",
+         "a\xFF"
+         "b",
+         {"a?b"}},
         {"broken between words",
          long80,
          {word10 + word10 + word10 + word10 + word10 + word10 + "abcdefghi", word10}},
-        {"a word longer than a row is cut", std::string(100, 'x'),
+        {"a word longer than a row is cut",
+         std::string(100, 'x'),
          {std::string(static_cast<std::size_t>(AdviceColumns), 'x'),
           std::string(100 - static_cast<std::size_t>(AdviceColumns), 'x')}},
-        {"rows beyond the strip are left out", "1\n2\n3\n4\n5\n6\n7\n8", {"1", "2", "3", "4", "5", "6"}},
+        {"rows beyond the strip are left out",
+         "1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12",
+         {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -52,7 +59,7 @@ TEST(AdviceRows, LinesInCodePage437BrokenToFit) {
 
 TEST(AdviceRows, NoRowIsWiderThanTheStrip) {
     std::string text;
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < 100; ++i) {
         text += "sana" + std::to_string(i) + (i % 7 == 6 ? "\n" : " ");
     }
     const std::vector<std::string> rows = hosts::sdl::adviceRows(text);

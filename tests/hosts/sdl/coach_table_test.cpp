@@ -14,9 +14,13 @@ TEST(CoachTablePlaces, TheOverrideAloneOrBesideTheBinaryThenItsShare) {
         std::vector<std::string> expected;
     };
     const Case cases[] = {
-        {"an installed game", nullptr, "/usr/games/",
+        {"an installed game",
+         nullptr,
+         "/usr/games/",
          {"/usr/games/strategy/values32.bin", "/usr/games/../share/jatsi/values32.bin"}},
-        {"a build tree", "", "/home/me/jatsi/build/ci/",
+        {"a build tree",
+         "",
+         "/home/me/jatsi/build/ci/",
          {"/home/me/jatsi/build/ci/strategy/values32.bin",
           "/home/me/jatsi/build/ci/../share/jatsi/values32.bin"}},
         {"the override decides alone", "/tmp/data", "/usr/games/", {"/tmp/data/values32.bin"}},

@@ -109,7 +109,6 @@ void drawAdviceStrip(std::string_view utf8, AdviceStrip& strip) {
     std::fill(strip.begin(), strip.end(), AdviceGround);
     const std::vector<std::string> rows = adviceRows(utf8);
     for (std::size_t row = 0; row < rows.size(); ++row) {
-        const std::uint8_t ink = row == 0 ? AdviceFirstInk : AdviceInk;
         const int top = AdviceMarginTop + static_cast<int>(row) * 16;
         for (std::size_t column = 0; column < rows[row].size(); ++column) {
             const screen::Glyph& glyph =
@@ -122,7 +121,7 @@ void drawAdviceStrip(std::string_view utf8, AdviceStrip& strip) {
                     static_cast<std::ptrdiff_t>(top + y) * platform::FramebufferWidth + left;
                 for (int x = 0; x < 8; ++x) {
                     if ((bits & (0x80U >> static_cast<unsigned>(x))) != 0) {
-                        to[x] = ink;
+                        to[x] = AdviceInk;
                     }
                 }
             }

@@ -22,10 +22,9 @@ constexpr int AdviceMarginTop = 2;
 constexpr int AdviceStripHeight = AdviceMarginTop * 2 + AdviceRows * 16;
 constexpr int AdviceLeft = 8;
 
-// Colour indices of the game's palette: the strip's ground, the first row
-// (what to do now) and the rows below it.
+// Colour indices of the game's palette: white on blue, a ground the game's
+// own black screen never shows.
 constexpr std::uint8_t AdviceGround = 1;
-constexpr std::uint8_t AdviceFirstInk = 14;
 constexpr std::uint8_t AdviceInk = 15;
 
 using AdviceStrip = std::array<std::uint8_t, platform::FramebufferWidth * AdviceStripHeight>;

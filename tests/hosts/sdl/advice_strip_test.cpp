@@ -90,12 +90,12 @@ std::optional<screen::Glyph> glyphAt(const hosts::sdl::AdviceStrip& strip, int r
     return bits;
 }
 
-TEST(DrawAdviceStrip, FontGlyphsInTheirInkOnTheGround) {
+TEST(DrawAdviceStrip, FontGlyphsInkedOnTheGround) {
     auto strip = std::make_unique<hosts::sdl::AdviceStrip>();
     strip->fill(9);
     hosts::sdl::drawAdviceStrip("Pidä\nö", *strip);
-    EXPECT_EQ(glyphAt(*strip, 0, 0, hosts::sdl::AdviceFirstInk), screen::glyph('P'));
-    EXPECT_EQ(glyphAt(*strip, 0, 3, hosts::sdl::AdviceFirstInk), screen::glyph(0x84));
+    EXPECT_EQ(glyphAt(*strip, 0, 0, hosts::sdl::AdviceInk), screen::glyph('P'));
+    EXPECT_EQ(glyphAt(*strip, 0, 3, hosts::sdl::AdviceInk), screen::glyph(0x84));
     EXPECT_EQ(glyphAt(*strip, 1, 0, hosts::sdl::AdviceInk), screen::glyph(0x94));
     // Everything outside the five cells is the ground.
     int painted = 0;

@@ -3,7 +3,7 @@
 // file the game leaves.
 //
 //   jatsi_frames [--fail OPERATION=ERROR]... [--descriptions SAID]
-//                KEYS SECONDS FRAMES LIST [STARTING_LIST]
+//                [--coach TABLE ADVISED] KEYS SECONDS FRAMES LIST [STARTING_LIST]
 //
 // KEYS holds the headless host's key tokens (lines starting with '#' are
 // comments); SECONDS is the time of day the game seeds from, in seconds since
@@ -16,6 +16,9 @@
 // (EACCES, EAGAIN, EIO, ENOLCK, ENOSPC), as storage that refuses it does.
 // SAID, when given, receives what the game said (Host::describe), one
 // description a line after the number of waits that came before it and a tab.
+// --coach turns the coach on with the compact value table TABLE; ADVISED
+// receives what it advised (Host::advise), one JSON object a line:
+// {"wait": waits before it, "text": its text, "keys": [[character, scan code], ...]}.
 // A line on standard output tells the number of waits, the exit status (null
 // when the keys ran out first) and whether a list file was left.
 #include "tests/web/frames/frame_recorder.h"
@@ -78,6 +81,42 @@ bool writeDescriptions(const char* path, const frames::RecordedGame& recorded) {
             return false;
         }
         out << wait << '\t' << text << '\n';
+    }
+    return static_cast<bool>(out.flush());
+}
+
+// A JSON string of UTF-8 text.
+std::string jsonString(std::string_view text) {
+    std::string json = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            json += '\\';
+            json += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
+            json += escape;
+        } else {
+            json += c;
+        }
+    }
+    return json + '"';
+}
+
+bool writeAdvice(const char* path, const frames::RecordedGame& recorded) {
+    std::ofstream out(path, std::ios::trunc);
+    std::size_t wait = 0;
+    for (std::size_t i = 0; i < recorded.advice.size(); ++i) {
+        while (wait < recorded.adviceBeforeWaits.size() && recorded.adviceBeforeWaits[wait] <= i) {
+            ++wait;
+        }
+        const hosts::headless::ToldAdvice& told = recorded.advice[i];
+        out << "{\"wait\": " << wait << ", \"text\": " << jsonString(told.text) << ", \"keys\": [";
+        for (std::size_t k = 0; k < told.keys.size(); ++k) {
+            out << (k > 0 ? ", " : "") << '[' << static_cast<int>(told.keys[k].character) << ", "
+                << static_cast<int>(told.keys[k].scanCode) << ']';
+        }
+        out << "]}\n";
     }
     return static_cast<bool>(out.flush());
 }
@@ -145,9 +184,20 @@ int main(int argc, char** argv) {
     const char* const program = argv[0];
     std::vector<Fault> faults;
     const char* saidPath = nullptr;
+    const char* tablePath = nullptr;
+    const char* advisedPath = nullptr;
     while (argc >= 3 && (std::string_view(argv[1]) == "--fail" ||
-                         std::string_view(argv[1]) == "--descriptions")) {
-        if (std::string_view(argv[1]) == "--descriptions") {
+                         std::string_view(argv[1]) == "--descriptions" ||
+                         std::string_view(argv[1]) == "--coach")) {
+        if (std::string_view(argv[1]) == "--coach") {
+            if (argc < 4) {
+                break;
+            }
+            tablePath = argv[2];
+            advisedPath = argv[3];
+            --argc;
+            ++argv;
+        } else if (std::string_view(argv[1]) == "--descriptions") {
             saidPath = argv[2];
         } else {
             const std::optional<Fault> fault = parseFault(argv[2]);
@@ -162,8 +212,8 @@ int main(int argc, char** argv) {
     }
     if (argc != 5 && argc != 6) {
         std::fprintf(stderr,
-                     "usage: %s [--fail OPERATION=ERROR]... [--descriptions SAID] KEYS SECONDS "
-                     "FRAMES LIST [STARTING_LIST]\n",
+                     "usage: %s [--fail OPERATION=ERROR]... [--descriptions SAID] [--coach TABLE "
+                     "ADVISED] KEYS SECONDS FRAMES LIST [STARTING_LIST]\n",
                      program);
         return 2;
     }
@@ -186,9 +236,20 @@ int main(int argc, char** argv) {
         }
     }
 
+    std::optional<strategy::ValueTable> table;
+    if (tablePath != nullptr) {
+        std::string error;
+        table = strategy::ValueTable::loadCompact(tablePath, &error);
+        if (!table) {
+            std::fprintf(stderr, "%s: %s\n", program, error.c_str());
+            return 1;
+        }
+    }
+
     frames::RecordedGame recorded;
     try {
-        recorded = frames::recordGame(*keys, *seconds, startingList, faults);
+        recorded =
+            frames::recordGame(*keys, *seconds, startingList, faults, table ? &*table : nullptr);
     } catch (const std::invalid_argument& error) {
         std::fprintf(stderr, "%s: %s: %s\n", program, argv[1], error.what());
         return 1;
@@ -199,6 +260,10 @@ int main(int argc, char** argv) {
     }
     if (saidPath != nullptr && !writeDescriptions(saidPath, recorded)) {
         std::fprintf(stderr, "%s: could not write %s\n", program, saidPath);
+        return 1;
+    }
+    if (advisedPath != nullptr && !writeAdvice(advisedPath, recorded)) {
+        std::fprintf(stderr, "%s: could not write %s\n", program, advisedPath);
         return 1;
     }
     if (recorded.listFile) {

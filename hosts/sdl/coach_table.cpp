@@ -1,9 +1,8 @@
 #include "hosts/sdl/coach_table.h"
 
 #include <SDL.h>
-#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <system_error>
 #include <utility>
@@ -71,28 +70,10 @@ std::unique_ptr<strategy::ValueTable> loadCoachTable(std::string& problem) {
         problem = "the coach's table is missing (looked for " + tried + ")";
         return nullptr;
     }
-    // A file far larger than the table is refused unread.
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(*found, error);
-    if (error || size > strategy::ValueTable::CompactFileSize) {
-        problem =
-            "the coach's table cannot be used: " + *found +
-            (error ? " cannot be read (" + error.message() + ")"
-                   : " is not " + std::to_string(strategy::ValueTable::CompactFileSize) + " bytes");
-        return nullptr;
-    }
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    std::ifstream in(*found, std::ios::binary);
-    if (!in.read(reinterpret_cast<char*>(bytes.data()),
-                 static_cast<std::streamsize>(bytes.size())) ||
-        in.peek() != std::ifstream::traits_type::eof()) {
-        problem = "the coach's table cannot be used: " + *found + " cannot be read whole";
-        return nullptr;
-    }
     std::string refused;
-    std::optional<strategy::ValueTable> table = strategy::ValueTable::fromBytes(bytes, &refused);
+    std::optional<strategy::ValueTable> table = strategy::ValueTable::loadCompact(*found, &refused);
     if (!table) {
-        problem = "the coach's table cannot be used: " + *found + ": " + refused;
+        problem = "the coach's table cannot be used: " + refused;
         return nullptr;
     }
     return std::make_unique<strategy::ValueTable>(std::move(*table));

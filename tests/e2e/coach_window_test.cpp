@@ -190,22 +190,28 @@ TEST_F(CoachWindow, TheReviewFollowsTheWholeGame) {
 // Without its table the game says so in one line and is the game without
 // the coach, in the window of the game alone.
 TEST_F(CoachWindow, WithoutItsTableTheGamePlaysOnWithoutTheCoach) {
+    enum class Place { Nothing, File, Directory };
     struct Case {
         const char* name;
-        std::string table; // the file's bytes; none for a missing file
-        bool present;
+        Place place;
+        std::string bytes; // the file's
         const char* said;
     };
     const Case cases[] = {
-        {"missing", "", false, "jatsi: the coach's table is missing"},
-        {"truncated", std::string(1000, 'J'), true, "jatsi: the coach's table cannot be used"},
+        {"missing", Place::Nothing, "", "jatsi: the coach's table is missing"},
+        {"truncated", Place::File, std::string(1000, 'J'),
+         "jatsi: the coach's table cannot be used"},
+        {"a directory in its place", Place::Directory, "",
+         "jatsi: the coach's table cannot be used"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string data = scratch + "/data-" + c.name;
+        const std::string data = scratch + "/data-" + std::to_string(&c - cases);
         std::filesystem::create_directory(data);
-        if (c.present) {
-            std::ofstream(data + "/values32.bin", std::ios::binary) << c.table;
+        if (c.place == Place::File) {
+            std::ofstream(data + "/values32.bin", std::ios::binary) << c.bytes;
+        } else if (c.place == Place::Directory) {
+            std::filesystem::create_directory(data + "/values32.bin");
         }
         gameArguments = {"--coach"};
         environmentChanges = {"JATSI_DATA_DIR=" + data};

@@ -13,12 +13,14 @@
 #include "tests/support/test_game.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <optional>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -163,6 +165,44 @@ TEST_F(CoachWindow, AdviceShowsBelowTheGameThatStaysAsItIs) {
 
     ASSERT_NO_FATAL_FAILURE(press({"Escape"}));
     ASSERT_NO_FATAL_FAILURE(expectEndedWith(0));
+}
+
+// On the whole screen the taller picture keeps its whole scale and its
+// middle place, the strip with it.
+TEST_F(CoachWindow, FullScreenShowsTheGameAndTheStripAlike) {
+    e2e::FullScreenManager manager(xvfb.display());
+    ASSERT_TRUE(manager.connected());
+    // A grey screen background shows wherever the window does not cover it.
+    xlib->paintRoot(0x808080);
+    ASSERT_NO_FATAL_FAILURE(startCoachedGame());
+    const std::optional<Picture> start = waitForAdvice("the first advice", "Heitto1", "");
+    ASSERT_TRUE(start);
+    const auto wholeScreen = [&]() -> std::optional<Picture> {
+        manager.answerRequests();
+        std::string problem;
+        const std::optional<e2e::Screenshot> shot = xlib->capture(xlib->root());
+        return shot ? e2e::readPicture(*shot, problem, AdviceStripHeight) : std::nullopt;
+    };
+    ASSERT_NO_FATAL_FAILURE(press({"alt+Return"}));
+    const auto deadline = std::chrono::steady_clock::now() + e2e::ScreenTimeout;
+    std::optional<Picture> full = wholeScreen();
+    while (!(full && full->pixels == start->pixels && full->strip == start->strip) &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        full = wholeScreen();
+    }
+    ASSERT_TRUE(full) << "the screen does not show the taller picture with black borders";
+    EXPECT_TRUE(full->pixels == start->pixels);
+    EXPECT_TRUE(full->strip == start->strip);
+    // 1280 x 1024 holds 640 x 644 once, centred.
+    EXPECT_EQ(full->scale, 1);
+    EXPECT_EQ(full->left, 320);
+    EXPECT_EQ(full->top, (1024 - 480 - AdviceStripHeight) / 2);
+    ASSERT_NO_FATAL_FAILURE(press({"alt+Return"}));
+    EXPECT_TRUE(waitForPicture("the window again", [&](const Picture& now) {
+        return !wholeScreen() && now.pixels == start->pixels && now.strip == start->strip &&
+               now.left == 0 && now.top == 0;
+    }));
 }
 
 TEST_F(CoachWindow, TheReviewFollowsTheWholeGame) {

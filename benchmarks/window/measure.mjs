@@ -1,5 +1,7 @@
 // Measures the game in a real window against the bare SDL2 program beside
-// it (bare_window.c), on the X display in DISPLAY, and runs the headless
+// it (bare_window.c), and the start-up of the game with the coach
+// (--coach, which loads its table) against the plain game, on the X display
+// in DISPLAY, and runs the headless
 // whole-game benchmark; prints the table of game / bare / ratio with the
 // targets (../table.mjs). Each program is started by the launcher
 // (launch.c) with the probe (present_probe.c) preloaded, in a scratch
@@ -126,7 +128,7 @@ let runNumber = 0;
 let program = null;
 
 // Starts a program in a scratch directory of its own, through the launcher.
-function startProgram(binary) {
+function startProgram(binary, programArguments = []) {
     runNumber += 1;
     const scratch = join(work, `run${runNumber}`);
     const log = join(work, `run${runNumber}.log`);
@@ -135,11 +137,15 @@ function startProgram(binary) {
     // A sanitizer build would refuse a probe loaded ahead of its runtime.
     const asan = process.env.ASAN_OPTIONS;
     const env = {...process.env, ASAN_OPTIONS: `${asan ? `${asan}:` : ""}verify_asan_link_order=0`};
-    const child = spawn(join(tools, "launch"), [join(tools, "present_probe.so"), log, binary], {
-        cwd: scratch,
-        env,
-        stdio: ["ignore", "ignore", stderr],
-    });
+    const child = spawn(
+        join(tools, "launch"),
+        [join(tools, "present_probe.so"), log, binary, ...programArguments],
+        {
+            cwd: scratch,
+            env,
+            stdio: ["ignore", "ignore", stderr],
+        },
+    );
     closeSync(stderr);
     const started = {child, scratch, log, status: null};
     started.ended = new Promise(resolveEnd => {
@@ -277,18 +283,33 @@ async function pressAndSettle(key, what) {
 // --- The figures.
 
 // Start-up: exec to the first present, and to the first wait for input,
-// the two programs taking turns so both see the same machine.
+// the programs taking turns so all see the same machine: the game, the game
+// with the coach (its table loaded before the window opens, its first
+// advice made before the first wait) and the bare program. The peak memory
+// at the first wait, in KiB, of the game with and without the coach.
 async function startUps() {
     note(`start-up: ${runs} runs of each program`);
-    const times = {game: [], bare: []};
+    const times = {game: [], coach: [], bare: []};
+    const memory = {game: [], coach: []};
     for (let r = 1; r <= runs; ++r) {
-        for (const which of ["game", "bare"]) {
-            startProgram(which === "game" ? game : bare);
+        for (const which of ["game", "coach", "bare"]) {
+            const {scratch} = startProgram(
+                which === "bare" ? bare : game,
+                which === "coach" ? ["--coach"] : [],
+            );
             await waitUntilWaiting(0, `start-up of the ${which} program`);
             const startup =
                 startupTimes(lines()) ?? fail(`the ${which} program's log has no start-up times`);
             times[which].push(fixed(startup));
+            if (which !== "bare") {
+                memory[which].push(Number(field("VmHWM")));
+            }
             await endProgram();
+            // A game that found no table plays without the coach, and says so.
+            const said = readFileSync(join(scratch, "stderr"), "utf8");
+            if (which === "coach" && said !== "") {
+                fail(`the game with the coach could not load its table: ${said.trim()}`);
+            }
             // The X server goes on tidying up after a client that has just
             // left (some 30 ms here), and a program that connects meanwhile
             // waits for it: each start-up gets an idle server.
@@ -296,8 +317,9 @@ async function startUps() {
         }
     }
     writeRecords("startup-game", times.game);
+    writeRecords("startup-coach", times.coach);
     writeRecords("startup-bare", times.bare);
-    return times;
+    return {...times, memory};
 }
 
 // The bare program: idle CPU and memory while it waits.
@@ -460,6 +482,12 @@ function printTable({startup, bareFigures, gameFigures, gamesPerSecond}) {
     };
     const start = {game: of(startup.game, 0), bare: of(startup.bare, 0)};
     const shown = {game: of(startup.game, 1), bare: of(startup.bare, 1)};
+    const coachStart = of(startup.coach, 0);
+    const coachShown = of(startup.coach, 1);
+    const memoryAtStart = {
+        game: stats(startup.memory.game).median,
+        coach: stats(startup.memory.coach).median,
+    };
     const key = stats(column(gameFigures.latencies, 0));
     const draw = stats(column(gameFigures.latencies, 1));
     const call = stats(column(gameFigures.latencies, 2));
@@ -502,6 +530,37 @@ function printTable({startup, bareFigures, gameFigures, gamesPerSecond}) {
         `${shown.game.min}/${shown.game.max}`,
         `${shown.bare.min}/${shown.bare.max}`,
     );
+    console.log();
+    row("with --coach", "--coach", "plain", "ratio");
+    row(
+        `start-up, exec to first present (median of ${runs})`,
+        `${ms(coachStart.median)} ms`,
+        `${ms(start.game.median)} ms`,
+        ratio(coachStart.median, start.game.median),
+    );
+    row(
+        "  min / max",
+        `${coachStart.min}/${coachStart.max}`,
+        `${start.game.min}/${start.game.max}`,
+    );
+    row(
+        "start-up, exec to first wait for input",
+        `${ms(coachShown.median)} ms`,
+        `${ms(shown.game.median)} ms`,
+        ratio(coachShown.median, shown.game.median),
+    );
+    row(
+        "  min / max",
+        `${coachShown.min}/${coachShown.max}`,
+        `${shown.game.min}/${shown.game.max}`,
+    );
+    row(
+        "peak resident memory at the first wait",
+        mib(memoryAtStart.coach),
+        mib(memoryAtStart.game),
+        ratio(memoryAtStart.coach, memoryAtStart.game),
+    );
+    console.log();
     row(
         "peak resident memory (VmHWM), whole game",
         mib(gameFigures.hwm),

@@ -126,7 +126,11 @@ constexpr std::array IgnoredEvents{
 
 } // namespace
 
-SdlHost::SdlHost() {
+SdlHost::SdlHost(bool withAdviceStrip) {
+    if (withAdviceStrip) {
+        adviceStrip = std::make_unique<AdviceStrip>();
+        drawAdviceStrip({}, *adviceStrip);
+    }
     // Also ignores SIGPIPE: a report to a terminal or pipe that has gone away
     // must never end the game, least of all in the middle of a save.
     posix::takeSignals();
@@ -164,12 +168,6 @@ void SdlHost::offerInput(const platform::InputOffer& offer) {
 void SdlHost::describe(std::string_view utf8) {
     if (narration) {
         narration->described(utf8);
-    }
-}
-
-void SdlHost::advise(const platform::Advice& advice) {
-    if (narration) {
-        narration->advised(advice.text);
     }
 }
 
@@ -217,15 +215,16 @@ bool SdlHost::openDisplay() {
     }
     sdlStarted = true;
 
-    // The largest whole multiple of 640 x 480 that fits the desktop.
+    // The largest whole multiple of the picture (640 x 480, and the strip
+    // below it when there is one) that fits the desktop.
     int scale = 1;
     SDL_Rect usable{};
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-        scale = std::max(1, std::min(usable.w / platform::FramebufferWidth, usable.h / platform::FramebufferHeight));
+        scale = std::max(1, std::min(usable.w / platform::FramebufferWidth, usable.h / pictureHeight()));
     }
     window =
         SDL_CreateWindow(WindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                         platform::FramebufferWidth * scale, platform::FramebufferHeight * scale, SDL_WINDOW_RESIZABLE);
+                         platform::FramebufferWidth * scale, pictureHeight() * scale, SDL_WINDOW_RESIZABLE);
     // The game draws into the window surface itself; without one there is
     // no picture to show.
     if (window == nullptr || SDL_GetWindowSurface(window) == nullptr) {
@@ -233,7 +232,7 @@ bool SdlHost::openDisplay() {
         closeDisplay();
         return false;
     }
-    SDL_SetWindowMinimumSize(window, platform::FramebufferWidth, platform::FramebufferHeight);
+    SDL_SetWindowMinimumSize(window, platform::FramebufferWidth, pictureHeight());
     SDL_GetWindowSize(window, &windowWidth, &windowHeight);
 
     for (const SDL_EventType type : IgnoredEvents) {
@@ -423,7 +422,8 @@ SdlHost::EventKind SdlHost::handleEvent(const SDL_Event& event) {
             break;
         }
         const PicturePoint point =
-            picturePoint(layoutPicture(windowWidth, windowHeight), event.button.x, event.button.y);
+            picturePoint(layoutPicture(windowWidth, windowHeight, pictureHeight()), event.button.x,
+                         event.button.y);
         const platform::PointerPress press = platform::pointerPress(inputOffer, point.x, point.y);
         if (press.keystroke) {
             queueKeystroke(*press.keystroke);
@@ -466,7 +466,7 @@ void SdlHost::present(const platform::Framebuffer& pixels) {
     }
     *shownFrame = pixels;
     shownAllBlack = false;
-    const PictureLayout layout = layoutPicture(surface->w, surface->h);
+    const PictureLayout layout = layoutPicture(surface->w, surface->h, pictureHeight());
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
         repaintWanted = true;
         return;
@@ -518,20 +518,86 @@ bool SdlHost::repaintWindow() {
     if (SDL_FillRect(surface, nullptr, surfaceColours[0]) != 0) {
         return false;
     }
-    if (shownAllBlack) {
+    if (shownAllBlack && adviceStrip == nullptr) {
         return SDL_UpdateWindowSurface(window) == 0;
     }
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
         return false;
     }
-    scalePart(*shownFrame, {0, 0, platform::FramebufferWidth, platform::FramebufferHeight},
-              layoutPicture(surface->w, surface->h), surfaceColours,
-              {static_cast<std::uint8_t*>(surface->pixels), surface->pitch, surface->w, surface->h,
-               surface->format->BytesPerPixel});
+    const PictureLayout layout = layoutPicture(surface->w, surface->h, pictureHeight());
+    if (!shownAllBlack) {
+        scalePart(*shownFrame, {0, 0, platform::FramebufferWidth, platform::FramebufferHeight}, layout,
+                  surfaceColours,
+                  {static_cast<std::uint8_t*>(surface->pixels), surface->pitch, surface->w,
+                   surface->h, surface->format->BytesPerPixel});
+    }
+    paintStrip(surface, layout);
     if (SDL_MUSTLOCK(surface)) {
         SDL_UnlockSurface(surface);
     }
     return SDL_UpdateWindowSurface(window) == 0;
+}
+
+int SdlHost::pictureHeight() const {
+    return platform::FramebufferHeight + (adviceStrip != nullptr ? AdviceStripHeight : 0);
+}
+
+void SdlHost::paintStrip(SDL_Surface* surface, const PictureLayout& layout) {
+    if (adviceStrip == nullptr) {
+        return;
+    }
+    PictureLayout below = layout;
+    below.top += platform::FramebufferHeight * layout.scale;
+    scalePart(std::span<const std::uint8_t>(*adviceStrip),
+              {0, 0, platform::FramebufferWidth, AdviceStripHeight}, below, surfaceColours,
+              {static_cast<std::uint8_t*>(surface->pixels), surface->pitch, surface->w, surface->h,
+               surface->format->BytesPerPixel});
+}
+
+void SdlHost::advise(const platform::Advice& advice) {
+    if (narration) {
+        narration->advised(advice.text);
+    }
+    const posix::EndableCall endable;
+    endIfSignalled();
+    if (adviceStrip == nullptr || advice.text == adviceShown) {
+        return;
+    }
+    adviceShown = advice.text;
+    drawAdviceStrip(adviceShown, *adviceStrip);
+    if (window == nullptr) {
+        return;
+    }
+    // Into the window at once where it shows the frame as painted; a
+    // window that must be painted anew gets the strip with the rest.
+    SDL_Surface* const surface = SDL_GetWindowSurface(window);
+    const bool sameSurface = surface != nullptr && surface == paintedSurface &&
+                             surface->w == paintedWidth && surface->h == paintedHeight &&
+                             surface->format->format == paintedFormat;
+    if (!sameSurface || repaintWanted) {
+        repaintWanted = !repaintWindow();
+        return;
+    }
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
+        repaintWanted = true;
+        return;
+    }
+    const PictureLayout layout = layoutPicture(surface->w, surface->h, pictureHeight());
+    paintStrip(surface, layout);
+    if (SDL_MUSTLOCK(surface)) {
+        SDL_UnlockSurface(surface);
+    }
+    PictureLayout below = layout;
+    below.top += platform::FramebufferHeight * layout.scale;
+    const PixelRect shown = windowRect(below, {0, 0, platform::FramebufferWidth, AdviceStripHeight},
+                                       surface->w, surface->h);
+    if (shown.empty()) {
+        return;
+    }
+    const SDL_Rect sent{shown.x, shown.y, shown.width, shown.height};
+    if (SDL_UpdateWindowSurfaceRects(window, &sent, 1) != 0) {
+        repaintWanted = true;
+    }
 }
 
 void SdlHost::repaintIfWanted() {

@@ -7,10 +7,14 @@
 //                     save (the display is given back first);
 //   1                 when the connection to the X server is lost, saying so in
 //                     one line on standard error; the list is left as it is.
+//
+// With the coach's strip the picture is taller: the game's 640 x 480 on top,
+// unchanged, and below it the rows of the coach's advice.
 #pragma once
 
 #include "platform/host.h"
 #include "hosts/key_queue.h"
+#include "hosts/sdl/advice_strip.h"
 #include "hosts/sdl/bell.h"
 #include "hosts/sdl/window_picture.h"
 #include "hosts/speechd/voice.h"
@@ -37,7 +41,9 @@ public:
     // Takes over SIGINT, SIGTERM and SIGHUP (unless they were ignored when the
     // program started): build the host before anything else starts a thread.
     // Until the window is open, any of them ends the program at once.
-    SdlHost();
+    // With adviceStrip the window has the coach's strip below the game;
+    // without it the window is the game's picture alone.
+    explicit SdlHost(bool adviceStrip = false);
     ~SdlHost() override;
     SdlHost(const SdlHost&) = delete;
     SdlHost& operator=(const SdlHost&) = delete;
@@ -55,6 +61,7 @@ public:
     void waitForKeyPress() override;
     void offerInput(const platform::InputOffer& offer) override;
     void describe(std::string_view utf8) override;
+    // Shows the advice in the strip, and says it with --speak.
     void advise(const platform::Advice& advice) override;
     void present(const platform::Framebuffer& pixels) override;
     // Starts the beep and returns at once; a beep that comes while one sounds
@@ -93,6 +100,10 @@ private:
     bool repaintWindow();
     void repaintIfWanted();
     void toggleFullscreen();
+    // The picture's rows: the game's, and the strip's when there is one.
+    int pictureHeight() const;
+    // Paints the strip into the surface at the layout of the whole picture.
+    void paintStrip(SDL_Surface* surface, const PictureLayout& layout);
     void endIfSignalled();
     // Passes on, once, why the speaker fell silent.
     void reportSpeechTrouble();
@@ -130,6 +141,10 @@ private:
     // What is said, with --speak only.
     std::unique_ptr<speechd::Speaker> speaker;
     std::unique_ptr<speechd::Narration> narration;
+    // The coach's strip as colour indices, and the advice it shows; null
+    // without the strip.
+    std::unique_ptr<AdviceStrip> adviceStrip;
+    std::string adviceShown;
 };
 
 } // namespace hosts::sdl

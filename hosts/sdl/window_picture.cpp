@@ -36,7 +36,7 @@ void storePixel(std::uint8_t* to, std::uint32_t value) {
 }
 
 template <int Bytes>
-void scaleRows(const platform::Framebuffer& picture, const PixelRect& target, const PictureLayout& layout,
+void scaleRows(std::span<const std::uint8_t> picture, const PixelRect& target, const PictureLayout& layout,
                const WindowColours& colours, const WindowPixels& window) {
     const std::size_t rowBytes = static_cast<std::size_t>(target.width) * Bytes;
     for (int y = target.y; y < target.y + target.height; ++y) {
@@ -66,11 +66,11 @@ void scaleRows(const platform::Framebuffer& picture, const PixelRect& target, co
 
 } // namespace
 
-PictureLayout layoutPicture(int windowWidth, int windowHeight) {
+PictureLayout layoutPicture(int windowWidth, int windowHeight, int pictureHeight) {
     const int scale =
-        std::max(1, std::min(windowWidth / platform::FramebufferWidth, windowHeight / platform::FramebufferHeight));
+        std::max(1, std::min(windowWidth / platform::FramebufferWidth, windowHeight / pictureHeight));
     return {scale, (windowWidth - platform::FramebufferWidth * scale) / 2,
-            (windowHeight - platform::FramebufferHeight * scale) / 2};
+            (windowHeight - pictureHeight * scale) / 2};
 }
 
 namespace {
@@ -139,7 +139,16 @@ FrameChanges findChanges(const platform::Framebuffer& before, const platform::Fr
 
 void scalePart(const platform::Framebuffer& picture, const PixelRect& part, const PictureLayout& layout,
                const WindowColours& colours, const WindowPixels& window) {
-    const PixelRect target = windowRect(layout, part, window.width, window.height);
+    scalePart(std::span<const std::uint8_t>(picture), part, layout, colours, window);
+}
+
+void scalePart(std::span<const std::uint8_t> picture, const PixelRect& part,
+               const PictureLayout& layout, const WindowColours& colours, const WindowPixels& window) {
+    // Only the rows the picture has: a part below them shows nothing.
+    const int rows = static_cast<int>(picture.size() / platform::FramebufferWidth);
+    PixelRect inside = part;
+    inside.height = std::min(part.y + part.height, rows) - part.y;
+    const PixelRect target = windowRect(layout, inside, window.width, window.height);
     if (target.empty() || window.pixels == nullptr) {
         return;
     }

@@ -1,4 +1,5 @@
-// How the 640 x 480 picture sits in a window of any size, which parts of it
+// How the 640 x 480 picture (and the coach's strip below it, when it shows)
+// sits in a window of any size, which parts of it
 // changed from one frame to the next, and the whole-number upscale of those
 // parts into the window's own pixels. Nothing here calls SDL, so all of it is
 // tested without a window.
@@ -8,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 namespace hosts::sdl {
 
@@ -34,7 +36,10 @@ struct PictureLayout {
     friend bool operator==(const PictureLayout&, const PictureLayout&) = default;
 };
 
-PictureLayout layoutPicture(int windowWidth, int windowHeight);
+// The picture is pictureHeight rows tall: the game's 480, or more with the
+// coach's strip below them.
+PictureLayout layoutPicture(int windowWidth, int windowHeight,
+                            int pictureHeight = platform::FramebufferHeight);
 
 // The picture pixel that a window pixel shows (a click's place in the game's
 // framebuffer); outside 0..639 x 0..479 in the black borders.
@@ -81,5 +86,9 @@ using WindowColours = std::array<std::uint32_t, 16>;
 // place, and nothing outside windowRect(layout, part, ...).
 void scalePart(const platform::Framebuffer& picture, const PixelRect& part, const PictureLayout& layout,
                const WindowColours& colours, const WindowPixels& window);
+// The same for a picture of any number of 640-pixel rows (the coach's strip,
+// with a layout whose top is where the strip begins).
+void scalePart(std::span<const std::uint8_t> picture, const PixelRect& part,
+               const PictureLayout& layout, const WindowColours& colours, const WindowPixels& window);
 
 } // namespace hosts::sdl

@@ -153,7 +153,7 @@ GameWindowTest::waitForPicture(const std::string& what,
     while (Clock::now() < deadline) {
         std::optional<Picture> picture;
         if (const std::optional<Screenshot> shot = xlib->capture(*window)) {
-            picture = readPicture(*shot, problem);
+            picture = readPicture(*shot, problem, stripRows);
         }
         if (picture && ready(*picture)) {
             if (settled == Settled::No || (candidate && candidate->pixels == picture->pixels)) {
@@ -211,7 +211,7 @@ void GameWindowTest::pressWatching(const std::vector<std::string>& keys, int del
         std::string problem = "nothing captured";
         std::optional<Picture> picture;
         if (const std::optional<Screenshot> shot = xlib->capture(*window)) {
-            picture = readPicture(*shot, problem);
+            picture = readPicture(*shot, problem, stripRows);
         }
         ASSERT_TRUE(picture) << "while the keys were pressed: " << problem;
         watch(*picture);

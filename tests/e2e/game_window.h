@@ -80,8 +80,11 @@ protected:
     // A launcher, when set, runs the game (its words come before the binary).
     void startGame();
     std::vector<std::string> launcher;
-    // The game's own options, after the binary.
+    // The game's own arguments ("--coach", "--speak").
     std::vector<std::string> gameArguments;
+    // The rows of the coach's strip below the game's picture in the window,
+    // 0 for a window without one: what the pictures are read with.
+    int stripRows = 0;
     // How the game's environment differs from this process's, after the
     // fixture's own changes (withChanges): no session bus, the way a bare X
     // server or an ssh login has none, and a sound device that plays into

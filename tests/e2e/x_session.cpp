@@ -1,5 +1,7 @@
 #include "tests/e2e/x_session.h"
 
+#include "platform/ega_palette.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -45,6 +47,16 @@ std::optional<std::uint8_t> colourIndex(std::uint32_t rgb) {
     }
     if (rgb == 0xFFFFFF) {
         return 15;
+    }
+    return std::nullopt;
+}
+
+// Any of the 16 colours, as the coach's strip may use them.
+std::optional<std::uint8_t> paletteIndex(std::uint32_t rgb) {
+    for (std::size_t i = 0; i < platform::EgaColours.size(); ++i) {
+        if ((platform::EgaColours[i] & 0xFFFFFFU) == rgb) {
+            return static_cast<std::uint8_t>(i);
+        }
     }
     return std::nullopt;
 }
@@ -290,10 +302,11 @@ bool makeRefusedRequest(const std::string& displayName, RefusedRequest request) 
     return true;
 }
 
-std::optional<Picture> readPicture(const Screenshot& shot, std::string& problem) {
+std::optional<Picture> readPicture(const Screenshot& shot, std::string& problem, int stripRows) {
     const int width = platform::FramebufferWidth;
-    const int height = platform::FramebufferHeight;
+    const int height = platform::FramebufferHeight + stripRows;
     Picture picture;
+    picture.strip.assign(static_cast<std::size_t>(width * stripRows), 0);
     picture.scale = std::min(shot.width / width, shot.height / height);
     if (picture.scale < 1) {
         problem = "window smaller than the picture";
@@ -318,17 +331,22 @@ std::optional<Picture> readPicture(const Screenshot& shot, std::string& problem)
             }
             const int pictureX = (x - picture.left) / picture.scale;
             const int pictureY = (y - picture.top) / picture.scale;
-            const auto index = static_cast<std::size_t>(pictureY * width + pictureX);
+            const bool inStrip = pictureY >= platform::FramebufferHeight;
+            const auto index = static_cast<std::size_t>(
+                (inStrip ? pictureY - platform::FramebufferHeight : pictureY) * width + pictureX);
+            std::uint8_t* const pixel = inStrip ? &picture.strip[index] : &picture.pixels[index];
             const bool blockCorner =
                 (x - picture.left) % picture.scale == 0 && (y - picture.top) % picture.scale == 0;
-            const std::optional<std::uint8_t> colour = colourIndex(rgb);
+            const std::optional<std::uint8_t> colour = inStrip ? paletteIndex(rgb) : colourIndex(rgb);
             if (!colour) {
-                problem = "colour " + hex(rgb) + " is neither black nor white" + where(x, y);
+                problem = "colour " + hex(rgb) +
+                          (inStrip ? " is none of the palette's" : " is neither black nor white") +
+                          where(x, y);
                 return std::nullopt;
             }
             if (blockCorner) {
-                picture.pixels[index] = *colour;
-            } else if (*colour != picture.pixels[index]) {
+                *pixel = *colour;
+            } else if (*colour != *pixel) {
                 problem = "picture pixel (" + std::to_string(pictureX) + ", " +
                           std::to_string(pictureY) + ") is not one square block" + where(x, y);
                 return std::nullopt;

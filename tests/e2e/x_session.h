@@ -101,18 +101,24 @@ struct Screenshot {
     std::vector<std::uint32_t> rgb; // 0xRRGGBB, row by row
 };
 
-// The game's 640 x 480 picture as a window shows it.
+// The game's 640 x 480 picture as a window shows it, and the coach's strip
+// below it when the window has one.
 struct Picture {
     platform::Framebuffer pixels{};
     int scale = 0;
     int left = 0;
     int top = 0;
+    // The strip's rows of 640 colour indices, each of the 16; empty without.
+    std::vector<std::uint8_t> strip;
 };
 
 // Reads the picture back from a window's pixels, checking how the window
 // must show it: at the largest whole scale that fits, centred, every picture
 // pixel a square block of one colour, black or white, and black around it.
-std::optional<Picture> readPicture(const Screenshot& shot, std::string& problem);
+// With stripRows, the picture is that many rows taller, and those rows below
+// the game's may hold any of the 16 colours.
+std::optional<Picture> readPicture(const Screenshot& shot, std::string& problem,
+                                   int stripRows = 0);
 
 // Plays the window manager's part in full screen, which on X is the
 // manager's to grant (EWMH): a client asks for the state

@@ -341,3 +341,50 @@ TEST_F(ScalePart, ThreeBytePixelsKeepTheirByteOrder) {
 }
 
 } // namespace
+
+// With the coach's strip the picture is taller; the game's part of it keeps
+// its own 640 x 480 at the top, and the strip's rows follow below it.
+TEST(LayoutPicture, TallerPictureOfTheStrip) {
+    struct Case {
+        int width;
+        int height;
+        PictureLayout expected;
+    };
+    const Case cases[] = {
+        {640, 580, {1, 0, 0}},     {1280, 1160, {2, 0, 0}},   {1280, 1159, {1, 320, 289}},
+        {1920, 1200, {2, 320, 20}}, {640, 480, {1, 0, -50}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        EXPECT_EQ(hosts::sdl::layoutPicture(c.width, c.height, 580), c.expected);
+    }
+}
+
+TEST_F(ScalePart, StripBelowTheGameTouchesNoPixelOfIt) {
+    constexpr int StripRows = 100;
+    std::vector<std::uint8_t> strip(static_cast<std::size_t>(FramebufferWidth * StripRows));
+    for (std::size_t i = 0; i < strip.size(); ++i) {
+        strip[i] = static_cast<std::uint8_t>((i * 7 + 5) % 16);
+    }
+    makeWindow(1300, 1170, 4);
+    const PictureLayout layout =
+        hosts::sdl::layoutPicture(window.width, window.height, FramebufferHeight + StripRows);
+    ASSERT_EQ(layout, (PictureLayout{2, 10, 5}));
+    PictureLayout below = layout;
+    below.top += FramebufferHeight * layout.scale;
+    // A part taller than the strip draws only the rows it has.
+    hosts::sdl::scalePart(std::span<const std::uint8_t>(strip), {0, 0, FramebufferWidth, 200}, below,
+                          Colours, window);
+    int wrong = 0;
+    for (int y = 0; y < window.height; ++y) {
+        for (int x = 0; x < window.width; ++x) {
+            const bool inStrip = x >= 10 && x < 1290 && y >= 965 && y < 1165;
+            const std::uint32_t expected =
+                inStrip ? Colours[strip[static_cast<std::size_t>(((y - 965) / 2) * FramebufferWidth +
+                                                                 (x - 10) / 2)]]
+                        : Untouched;
+            wrong += read(x, y) != expected ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}

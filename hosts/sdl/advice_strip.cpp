@@ -1,0 +1,132 @@
+#include "hosts/sdl/advice_strip.h"
+
+#include "screen/cp437.h"
+#include "screen/font.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace hosts::sdl {
+
+namespace {
+
+// Characters that Finnish text in Unicode uses and the code page lacks.
+std::string lookAlike(char32_t character) {
+    switch (character) {
+    case U'\u2212': // minus sign
+    case U'\u2010': // hyphen
+    case U'\u2011': // non-breaking hyphen
+    case U'\u2012': // figure dash
+    case U'\u2013': // en dash
+    case U'\u2014': // em dash
+        return "-";
+    case U'\u2018':
+    case U'\u2019':
+        return "'";
+    case U'\u201C':
+    case U'\u201D':
+    case U'\u201E':
+        return "\"";
+    case U'\u2026':
+        return "...";
+    case U'\u00D7':
+        return "x";
+    case U'\u2009': // thin space
+    case U'\u202F': // narrow no-break space
+    case U'\t':
+        return " ";
+    default:
+        return "?";
+    }
+}
+
+std::string toCp437(std::string_view utf8) {
+    std::string text;
+    std::size_t position = 0;
+    while (position < utf8.size()) {
+        const std::optional<char32_t> character = screen::decodeUtf8(utf8, position);
+        if (!character) {
+            text += '?';
+        } else if (const std::optional<std::uint8_t> code = screen::unicodeToCp437(*character)) {
+            text.push_back(static_cast<char>(*code));
+        } else {
+            text += lookAlike(*character);
+        }
+    }
+    return text;
+}
+
+// One line broken between words into rows of at most AdviceColumns.
+void breakLine(std::string_view line, std::vector<std::string>& rows) {
+    const auto width = static_cast<std::size_t>(AdviceColumns);
+    while (line.size() > width) {
+        std::size_t cut = line.rfind(' ', width);
+        const bool atBlank = cut != std::string_view::npos && cut > 0;
+        if (!atBlank) {
+            cut = width;
+        }
+        rows.emplace_back(line.substr(0, cut));
+        line.remove_prefix(atBlank ? cut + 1 : cut);
+        // The blanks the break falls among start no row.
+        while (!line.empty() && line.front() == ' ') {
+            line.remove_prefix(1);
+        }
+        if (line.empty()) {
+            return;
+        }
+    }
+    rows.emplace_back(line);
+}
+
+} // namespace
+
+std::vector<std::string> adviceRows(std::string_view utf8) {
+    std::vector<std::string> rows;
+    if (utf8.empty()) {
+        return rows;
+    }
+    std::string_view rest = utf8;
+    for (;;) {
+        const std::size_t end = rest.find('\n');
+        const std::string line = toCp437(rest.substr(0, end));
+        breakLine(line, rows);
+        if (end == std::string_view::npos) {
+            break;
+        }
+        rest.remove_prefix(end + 1);
+    }
+    // A text ending in a line break ends its last line; it adds no row.
+    if (!utf8.empty() && utf8.back() == '\n' && !rows.empty() && rows.back().empty()) {
+        rows.pop_back();
+    }
+    if (rows.size() > static_cast<std::size_t>(AdviceRows)) {
+        rows.resize(static_cast<std::size_t>(AdviceRows));
+    }
+    return rows;
+}
+
+void drawAdviceStrip(std::string_view utf8, AdviceStrip& strip) {
+    std::fill(strip.begin(), strip.end(), AdviceGround);
+    const std::vector<std::string> rows = adviceRows(utf8);
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        const int top = AdviceMarginTop + static_cast<int>(row) * 16;
+        for (std::size_t column = 0; column < rows[row].size(); ++column) {
+            const screen::Glyph& glyph =
+                screen::glyph(static_cast<std::uint8_t>(rows[row][column]));
+            const int left = AdviceLeft + static_cast<int>(column) * 8;
+            for (int y = 0; y < 16; ++y) {
+                const std::uint8_t bits = glyph[static_cast<std::size_t>(y)];
+                std::uint8_t* to =
+                    strip.data() +
+                    static_cast<std::ptrdiff_t>(top + y) * platform::FramebufferWidth + left;
+                for (int x = 0; x < 8; ++x) {
+                    if ((bits & (0x80U >> static_cast<unsigned>(x))) != 0) {
+                        to[x] = AdviceInk;
+                    }
+                }
+            }
+        }
+    }
+}
+
+} // namespace hosts::sdl

@@ -1,0 +1,82 @@
+#include "hosts/sdl/coach_table.h"
+
+#include <SDL.h>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+#include <utility>
+
+namespace hosts::sdl {
+
+const std::string_view CoachTableName = "values32.bin";
+
+std::vector<std::string> coachTablePlaces(const char* dataDirectory,
+                                          std::string_view executableDirectory) {
+    const auto joined = [](std::string directory, std::string_view rest) {
+        if (!directory.empty() && directory.back() != '/') {
+            directory += '/';
+        }
+        return directory + std::string(rest);
+    };
+    if (dataDirectory != nullptr && *dataDirectory != '\0') {
+        return {joined(dataDirectory, CoachTableName)};
+    }
+    if (executableDirectory.empty()) {
+        return {};
+    }
+    const std::string directory(executableDirectory);
+    return {joined(joined(directory, "strategy"), CoachTableName),
+            joined(joined(directory, "../share/jatsi"), CoachTableName)};
+}
+
+namespace {
+
+// Where the binary lies, with a slash at the end; empty when SDL cannot
+// tell. SDL needs no start for this.
+std::string executableDirectory() {
+    char* const base = SDL_GetBasePath();
+    if (base == nullptr) {
+        return {};
+    }
+    std::string directory = base;
+    SDL_free(base);
+    return directory;
+}
+
+} // namespace
+
+std::unique_ptr<strategy::ValueTable> loadCoachTable(std::string& problem) {
+    const std::vector<std::string> places =
+        coachTablePlaces(std::getenv("JATSI_DATA_DIR"), executableDirectory());
+    if (places.empty()) {
+        problem = "the coach's table " + std::string(CoachTableName) +
+                  " cannot be found: the game's own directory is unknown (set JATSI_DATA_DIR)";
+        return nullptr;
+    }
+    const std::string* found = nullptr;
+    for (const std::string& place : places) {
+        std::error_code error;
+        if (std::filesystem::exists(place, error)) {
+            found = &place;
+            break;
+        }
+    }
+    if (found == nullptr) {
+        std::string tried;
+        for (const std::string& place : places) {
+            tried += (tried.empty() ? "" : ", ") + place;
+        }
+        problem = "the coach's table is missing (looked for " + tried + ")";
+        return nullptr;
+    }
+    std::string refused;
+    std::optional<strategy::ValueTable> table = strategy::ValueTable::loadCompact(*found, &refused);
+    if (!table) {
+        problem = "the coach's table cannot be used: " + refused;
+        return nullptr;
+    }
+    return std::make_unique<strategy::ValueTable>(std::move(*table));
+}
+
+} // namespace hosts::sdl

@@ -1,0 +1,38 @@
+// Where `jatsi --coach` finds the coach's value table, and its loading. The
+// table is only ever loaded, never computed while the player waits.
+//
+// The places, in order (the first that is set decides, no fall-back after
+// it):
+//   $JATSI_DATA_DIR/<name>           when JATSI_DATA_DIR is set and not empty
+//   <the executable's directory>/strategy/<name>
+//                                    a build tree, where the build makes the
+//                                    table beside the binary
+//   <the executable's directory>/../share/jatsi/<name>
+//                                    an installed game: /usr/games/jatsi reads
+//                                    /usr/share/jatsi/<name>
+// Without the override, the first of the last two that exists is loaded.
+#pragma once
+
+#include "strategy/values.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace hosts::sdl {
+
+// The table's file name, in each of the places.
+extern const std::string_view CoachTableName;
+
+// The places to look, in order: dataDirectory is the override (null or
+// empty when unset), executableDirectory where the binary lies (empty when
+// unknown).
+std::vector<std::string> coachTablePlaces(const char* dataDirectory,
+                                          std::string_view executableDirectory);
+
+// The table, or null with problem set to one line saying why not (no file
+// in any of the places, or a file that is not the table).
+std::unique_ptr<strategy::ValueTable> loadCoachTable(std::string& problem);
+
+} // namespace hosts::sdl

@@ -1,0 +1,288 @@
+// The game with the coach in a real window: the strip of advice below the
+// game's picture, which stays exactly as the game draws it, and the game
+// without the coach when its table cannot be had.
+#include "game/state.h"
+#include "hosts/sdl/advice_strip.h"
+#include "screen/cp437.h"
+#include "screen/dice_images.h"
+#include "screen/display.h"
+#include "screen/font.h"
+#include "tests/e2e/game_window.h"
+#include "tests/e2e/x_session.h"
+#include "tests/support/golden.h"
+#include "tests/support/test_game.h"
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <optional>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using e2e::caption;
+using e2e::Picture;
+using hosts::sdl::AdviceStripHeight;
+
+// The strip's text, read back cell by cell through the font: each row's
+// characters, as UTF-8, trailing blanks dropped; empty rows at the end too.
+std::string stripText(const Picture& picture) {
+    std::string text;
+    std::string pendingRows;
+    for (int row = 0; row < hosts::sdl::AdviceRows; ++row) {
+        std::string line;
+        for (int column = 0; column < hosts::sdl::AdviceColumns; ++column) {
+            screen::Glyph bits{};
+            for (int y = 0; y < 16; ++y) {
+                for (int x = 0; x < 8; ++x) {
+                    const std::uint8_t pixel = picture.strip[static_cast<std::size_t>(
+                        (hosts::sdl::AdviceMarginTop + row * 16 + y) * platform::FramebufferWidth +
+                        hosts::sdl::AdviceLeft + column * 8 + x)];
+                    if (pixel != hosts::sdl::AdviceGround) {
+                        bits[static_cast<std::size_t>(y)] |= static_cast<std::uint8_t>(0x80U >> x);
+                    }
+                }
+            }
+            char shown = '?';
+            for (int code = 32; code < 256; ++code) {
+                if (code != 0x7F && screen::glyph(static_cast<std::uint8_t>(code)) == bits) {
+                    shown = static_cast<char>(code);
+                    break;
+                }
+            }
+            line += shown;
+        }
+        line.erase(line.find_last_not_of(' ') + 1);
+        pendingRows += screen::cp437ToUtf8(line);
+        if (!line.empty()) {
+            text += pendingRows + "\n";
+            pendingRows.clear();
+        } else {
+            pendingRows += "\n";
+        }
+    }
+    return text;
+}
+
+bool onADie(int x, int y) {
+    for (int position = 1; position <= game::DiceCount; ++position) {
+        const screen::Point corner = screen::dieTopLeft(position);
+        if (x >= corner.x && x < corner.x + screen::ImageSize && y >= corner.y &&
+            y < corner.y + screen::ImageSize) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Pixels of the game's picture, off the dice, that differ from the pinned
+// start-up screen that the game shows without the coach.
+int differencesFromTheStartup(const Picture& picture) {
+    const std::optional<platform::Framebuffer> golden = testing_support::readGolden("startup");
+    if (!golden) {
+        ADD_FAILURE() << "golden startup missing";
+        return -1;
+    }
+    int differing = 0;
+    for (int y = 0; y < screen::ScreenHeight; ++y) {
+        for (int x = 0; x < screen::ScreenWidth; ++x) {
+            const auto i = static_cast<std::size_t>(screen::Display::index(x, y));
+            differing += !onADie(x, y) && picture.pixels[i] != (*golden)[i] ? 1 : 0;
+        }
+    }
+    return differing;
+}
+
+// A number as the coach writes it, with a decimal comma: "251,3".
+bool hasDecimalComma(const std::string& text) {
+    return std::regex_search(text, std::regex("[0-9]+,[0-9]"));
+}
+
+class CoachWindow : public e2e::GameWindowTest {
+protected:
+    void startCoachedGame() {
+        gameArguments = {"--coach"};
+        stripRows = AdviceStripHeight;
+        // The table beside the binary in the build tree, where a build run
+        // finds it by itself.
+        environmentChanges.emplace_back("JATSI_DATA_DIR");
+        ASSERT_NO_FATAL_FAILURE(startGame());
+    }
+
+    std::optional<Picture> waitForAdvice(const std::string& what, const std::string& captionShown,
+                                         const std::string& otherThan) {
+        return waitForPicture(what, [&](const Picture& picture) {
+            const std::string text = stripText(picture);
+            return caption(picture) == captionShown && !text.empty() && text != otherThan;
+        });
+    }
+};
+
+TEST_F(CoachWindow, AdviceShowsBelowTheGameThatStaysAsItIs) {
+    ASSERT_NO_FATAL_FAILURE(startCoachedGame());
+    const std::optional<Picture> holds =
+        waitForAdvice("the advice of the first throw", "Heitto1", "");
+    ASSERT_TRUE(holds);
+    // 1280 x 1024 fits the taller picture of 640 x 644 once: the window is
+    // that picture (plain jatsi gets the scale 2 there).
+    EXPECT_EQ(holds->scale, 1);
+    EXPECT_EQ(holds->left, 0);
+    EXPECT_EQ(holds->top, 0);
+    EXPECT_EQ(differencesFromTheStartup(*holds), 0);
+    const std::string holdAdvice = stripText(*holds);
+    EXPECT_TRUE(hasDecimalComma(holdAdvice)) << holdAdvice;
+
+    // At the menu the advice is another, and the game's menu shows in its
+    // own place as without the coach.
+    ASSERT_NO_FATAL_FAILURE(press({"Return", "Return"}));
+    const std::optional<Picture> menu =
+        waitForAdvice("the advice of the category menu", "Heitto3", holdAdvice);
+    ASSERT_TRUE(menu);
+    EXPECT_NE(menu->strip, holds->strip);
+    for (std::size_t line = 0; line < e2e::FullMenu.size(); ++line) {
+        EXPECT_EQ(testing_support::readText(menu->pixels, static_cast<int>(line) + 1, 1,
+                                            static_cast<int>(e2e::FullMenu[line].label.size())),
+                  std::string(e2e::FullMenu[line].label));
+    }
+    EXPECT_TRUE(hasDecimalComma(stripText(*menu))) << stripText(*menu);
+
+    // A larger window shows the whole picture centred, black around it.
+    ASSERT_TRUE(e2e::xdotool(xvfb.display(), {"windowmove", std::to_string(*window), "0", "0"}));
+    ASSERT_TRUE(e2e::xdotool(xvfb.display(),
+                             {"windowsize", "--sync", std::to_string(*window), "1001", "777"}));
+    const std::optional<Picture> larger =
+        waitForPicture("the picture centred in a larger window",
+                       [](const Picture& picture) { return picture.left == 180; });
+    ASSERT_TRUE(larger);
+    EXPECT_EQ(larger->top, (777 - 480 - AdviceStripHeight) / 2);
+    EXPECT_EQ(larger->pixels, menu->pixels);
+    EXPECT_EQ(larger->strip, menu->strip);
+
+    ASSERT_NO_FATAL_FAILURE(press({"Escape"}));
+    ASSERT_NO_FATAL_FAILURE(expectEndedWith(0));
+}
+
+// On the whole screen the taller picture keeps its whole scale and its
+// middle place, the strip with it.
+TEST_F(CoachWindow, FullScreenShowsTheGameAndTheStripAlike) {
+    e2e::FullScreenManager manager(xvfb.display());
+    ASSERT_TRUE(manager.connected());
+    // A grey screen background shows wherever the window does not cover it.
+    xlib->paintRoot(0x808080);
+    ASSERT_NO_FATAL_FAILURE(startCoachedGame());
+    const std::optional<Picture> start = waitForAdvice("the first advice", "Heitto1", "");
+    ASSERT_TRUE(start);
+    const auto wholeScreen = [&]() -> std::optional<Picture> {
+        manager.answerRequests();
+        std::string problem;
+        const std::optional<e2e::Screenshot> shot = xlib->capture(xlib->root());
+        return shot ? e2e::readPicture(*shot, problem, AdviceStripHeight) : std::nullopt;
+    };
+    ASSERT_NO_FATAL_FAILURE(press({"alt+Return"}));
+    const auto deadline = std::chrono::steady_clock::now() + e2e::ScreenTimeout;
+    std::optional<Picture> full = wholeScreen();
+    while (!(full && full->pixels == start->pixels && full->strip == start->strip) &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        full = wholeScreen();
+    }
+    ASSERT_TRUE(full) << "the screen does not show the taller picture with black borders";
+    EXPECT_TRUE(full->pixels == start->pixels);
+    EXPECT_TRUE(full->strip == start->strip);
+    // 1280 x 1024 holds 640 x 644 once, centred.
+    EXPECT_EQ(full->scale, 1);
+    EXPECT_EQ(full->left, 320);
+    EXPECT_EQ(full->top, (1024 - 480 - AdviceStripHeight) / 2);
+    ASSERT_NO_FATAL_FAILURE(press({"alt+Return"}));
+    EXPECT_TRUE(waitForPicture("the window again", [&](const Picture& now) {
+        return !wholeScreen() && now.pixels == start->pixels && now.strip == start->strip &&
+               now.left == 0 && now.top == 0;
+    }));
+}
+
+TEST_F(CoachWindow, TheReviewFollowsTheWholeGame) {
+    ASSERT_NO_FATAL_FAILURE(startCoachedGame());
+    const std::optional<int> score = playToTheNamePrompt();
+    ASSERT_TRUE(score);
+    // The review sets the final score against the best play's mean.
+    const std::optional<Picture> review = waitForPicture("the review", [](const Picture& picture) {
+        return stripText(picture).find("248,4") != std::string::npos;
+    });
+    ASSERT_TRUE(review) << "no review with 248,4 in the strip";
+    const std::string text = stripText(*review);
+    EXPECT_NE(text.find(std::to_string(*score)), std::string::npos) << text;
+    // The three costliest decisions of a game without a hold, each of them
+    // whole, fit in the strip: none is cut off at its foot.
+    std::size_t turns = 0;
+    for (std::size_t at = text.find("Vuoro "); at != std::string::npos;
+         at = text.find("Vuoro ", at + 1)) {
+        ++turns;
+    }
+    EXPECT_EQ(turns, 3U) << text;
+    EXPECT_TRUE(text.ends_with(".\n")) << text;
+}
+
+// Without its table the game says so in one line and is the game without
+// the coach, in the window of the game alone.
+TEST_F(CoachWindow, WithoutItsTableTheGamePlaysOnWithoutTheCoach) {
+    enum class Place { Nothing, File, Directory };
+    struct Case {
+        const char* name;
+        Place place;
+        std::string bytes; // the file's
+        const char* said;
+    };
+    const Case cases[] = {
+        {"missing", Place::Nothing, "", "jatsi: the coach's table is missing"},
+        {"truncated", Place::File, std::string(1000, 'J'),
+         "jatsi: the coach's table cannot be used"},
+        {"a directory in its place", Place::Directory, "",
+         "jatsi: the coach's table cannot be used"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string data = scratch + "/data-" + std::to_string(&c - cases);
+        std::filesystem::create_directory(data);
+        if (c.place == Place::File) {
+            std::ofstream(data + "/values32.bin", std::ios::binary) << c.bytes;
+        } else if (c.place == Place::Directory) {
+            std::filesystem::create_directory(data + "/values32.bin");
+        }
+        gameArguments = {"--coach"};
+        environmentChanges = {"JATSI_DATA_DIR=" + data};
+        stripRows = 0;
+        ASSERT_NO_FATAL_FAILURE(startGame());
+        const std::optional<Picture> start =
+            waitForPicture("the first throw without the coach",
+                           [](const Picture& picture) { return caption(picture) == "Heitto1"; });
+        ASSERT_TRUE(start);
+        EXPECT_EQ(start->scale, 2);
+        EXPECT_EQ(differencesFromTheStartup(*start), 0);
+        ASSERT_NO_FATAL_FAILURE(press({"Return", "Return", "Escape"}));
+        const std::optional<e2e::ExitStatus> status = game.waitForExit(e2e::ExitTimeout);
+        ASSERT_TRUE(status && status->exited && status->code == 0);
+        const std::string said = errorOutput();
+        EXPECT_TRUE(said.starts_with(c.said)) << said;
+        EXPECT_TRUE(said.ends_with("; the game goes on without the coach\n")) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    }
+}
+
+TEST_F(CoachWindow, UnknownOptionIsRefusedWithTheUsage) {
+    std::vector<std::string> argv{JATSI_BINARY, "--coahc"};
+    ASSERT_TRUE(
+        game.start(argv, e2e::environmentWithDisplay(xvfb.display()), scratch, errorFile()));
+    ASSERT_NO_FATAL_FAILURE(
+        expectEndedWith(2, "jatsi: unknown option '--coahc'\n"
+                           "usage: jatsi [--coach]\n"
+                           "  --coach  show the coach's advice (\"Opas\") below the game\n"
+                           "  --help   show this and end\n"));
+    EXPECT_FALSE(xlib->findWindow("Jatsi"));
+}
+
+} // namespace

@@ -1,0 +1,122 @@
+#include "hosts/sdl/advice_strip.h"
+#include "screen/font.h"
+
+#include <algorithm>
+#include <bit>
+#include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using hosts::sdl::AdviceColumns;
+using hosts::sdl::AdviceRows;
+
+TEST(AdviceRows, LinesInCodePage437BrokenToFit) {
+    const std::string word10 = "abcdefghi ";
+    std::string long80;
+    for (int i = 0; i < 8; ++i) {
+        long80 += word10; // 80 characters, the last a blank
+    }
+    struct Case {
+        const char* name;
+        std::string utf8;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"nothing", "", {}},
+        {"two lines", "Pidä 5 5\nSeuraava", {"Pid\x84 5 5", "Seuraava"}},
+        {"a line break at the end adds no row", "Yksi\n", {"Yksi"}},
+        {"a blank line between stays", "a\n\nb", {"a", "", "b"}},
+        {"Finnish letters", "äöÄÖ", {"\x84\x94\x8E\x99"}},
+        {"minus and dashes as hyphens",
+         "248,4 + 3,1 \u2212 0,5 \u2013 x",
+         {"248,4 + 3,1 - 0,5 - x"}},
+        {"ellipsis and quotes", "\u201Cx\u201D\u2026", {"\"x\"..."}},
+        {"what the code page lacks", "\u20AC1", {"?1"}},
+        {"a malformed byte",
+         "a\xFF"
+         "b",
+         {"a?b"}},
+        {"broken between words",
+         long80,
+         {word10 + word10 + word10 + word10 + word10 + word10 + "abcdefghi", word10}},
+        {"a word longer than a row is cut",
+         std::string(100, 'x'),
+         {std::string(static_cast<std::size_t>(AdviceColumns), 'x'),
+          std::string(100 - static_cast<std::size_t>(AdviceColumns), 'x')}},
+        {"rows beyond the strip are left out",
+         "1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12",
+         {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(hosts::sdl::adviceRows(c.utf8), c.expected);
+    }
+}
+
+TEST(AdviceRows, NoRowIsWiderThanTheStrip) {
+    std::string text;
+    for (int i = 0; i < 100; ++i) {
+        text += "sana" + std::to_string(i) + (i % 7 == 6 ? "\n" : " ");
+    }
+    const std::vector<std::string> rows = hosts::sdl::adviceRows(text);
+    EXPECT_EQ(rows.size(), static_cast<std::size_t>(AdviceRows));
+    for (const std::string& row : rows) {
+        EXPECT_LE(row.size(), static_cast<std::size_t>(AdviceColumns)) << row;
+        EXPECT_FALSE(row.starts_with(' ')) << row;
+    }
+}
+
+// The glyph at a cell of the strip, read back as the font's bit rows in the
+// cell's ink; anything else in the cell is the ground.
+std::optional<screen::Glyph> glyphAt(const hosts::sdl::AdviceStrip& strip, int row, int column,
+                                     std::uint8_t ink) {
+    screen::Glyph bits{};
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            const std::uint8_t pixel = strip[static_cast<std::size_t>(
+                (hosts::sdl::AdviceMarginTop + row * 16 + y) * platform::FramebufferWidth +
+                hosts::sdl::AdviceLeft + column * 8 + x)];
+            if (pixel == ink) {
+                bits[static_cast<std::size_t>(y)] |= static_cast<std::uint8_t>(0x80U >> x);
+            } else if (pixel != hosts::sdl::AdviceGround) {
+                return std::nullopt;
+            }
+        }
+    }
+    return bits;
+}
+
+TEST(DrawAdviceStrip, FontGlyphsInkedOnTheGround) {
+    auto strip = std::make_unique<hosts::sdl::AdviceStrip>();
+    strip->fill(9);
+    hosts::sdl::drawAdviceStrip("Pidä\nö", *strip);
+    EXPECT_EQ(glyphAt(*strip, 0, 0, hosts::sdl::AdviceInk), screen::glyph('P'));
+    EXPECT_EQ(glyphAt(*strip, 0, 3, hosts::sdl::AdviceInk), screen::glyph(0x84));
+    EXPECT_EQ(glyphAt(*strip, 1, 0, hosts::sdl::AdviceInk), screen::glyph(0x94));
+    // Everything outside the five cells is the ground.
+    int painted = 0;
+    for (const std::uint8_t pixel : *strip) {
+        painted += pixel != hosts::sdl::AdviceGround ? 1 : 0;
+    }
+    int inked = 0;
+    for (const std::uint8_t code : {'P', 'i', 'd', '\x84', '\x94'}) {
+        for (const std::uint8_t bits : screen::glyph(code)) {
+            inked += std::popcount(bits);
+        }
+    }
+    EXPECT_EQ(painted, inked);
+}
+
+TEST(DrawAdviceStrip, EmptyAdviceClearsTheStrip) {
+    auto strip = std::make_unique<hosts::sdl::AdviceStrip>();
+    hosts::sdl::drawAdviceStrip("Jotain", *strip);
+    hosts::sdl::drawAdviceStrip("", *strip);
+    EXPECT_EQ(std::count(strip->begin(), strip->end(), hosts::sdl::AdviceGround),
+              static_cast<std::ptrdiff_t>(strip->size()));
+}
+
+} // namespace

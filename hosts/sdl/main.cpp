@@ -18,10 +18,11 @@
 
 namespace {
 
-constexpr std::string_view Usage = "usage: jatsi [--coach] [--speak]\n"
-                                   "  --coach  show the coach's advice (\"Opas\") below the game\n"
-                                   "  --speak  say what the screen shows through the speech service\n"
-                                   "  --help   show this and end\n";
+constexpr std::string_view Usage =
+    "usage: jatsi [--coach] [--speak]\n"
+    "  --coach  show the coach's advice (\"Opas\") below the game\n"
+    "  --speak  say what the screen shows through the speech service\n"
+    "  --help   show this and end\n";
 
 // A wrong command line is said on standard error with the usage, status 2.
 constexpr int UsageStatus = 2;

@@ -25,8 +25,10 @@ hosts::web::WebHost host;
 // for a whole line of the name entry, and more.
 std::array<char, 1024> keyText{};
 
-// The text jatsi_offer gives the page, kept until it asks again.
+// The text jatsi_offer gives the page, kept until it asks again, and the
+// same for jatsi_advised_keys.
 std::string offerText;
+std::string advisedText;
 
 // What jatsi_key_down and the page's other input answer, one bit each.
 constexpr std::uint32_t KeyTaken = 1;
@@ -171,6 +173,13 @@ JATSI_EXPORT("jatsi_offered_key") std::uint32_t jatsiOfferedKey(std::uint32_t in
 JATSI_EXPORT("jatsi_text_input")
 std::uint32_t jatsiTextInput(std::uint32_t kind, std::uint32_t length) {
     return answerOf(host.ringForDropped(textInput(host.pageInput(), kind, keyTextOf(length))));
+}
+
+// The indices of the offer's keys that the coach advises at this wait, as
+// PageInput::advisedText gives them.
+JATSI_EXPORT("jatsi_advised_keys") const char* jatsiAdvisedKeys() {
+    advisedText = host.pageInput().advisedText();
+    return advisedText.c_str();
 }
 
 JATSI_EXPORT("jatsi_asyncify_data") AsyncifyData* jatsiAsyncifyData() {

@@ -31,6 +31,9 @@ void reportWithoutDisplay(const char* text, std::size_t length);
 JATSI_PAGE_IMPORT("report_problem") void reportProblem(const char* text, std::size_t length);
 // What the game says at a wait, UTF-8, for the page's live region.
 JATSI_PAGE_IMPORT("describe") void describe(const char* text, std::size_t length);
+// The coach's advice at a wait, or its review of the game, UTF-8 lines;
+// empty clears it.
+JATSI_PAGE_IMPORT("advise") void advise(const char* text, std::size_t length);
 
 // The list: 1 when the name holds a file, 0 when it does not.
 JATSI_PAGE_IMPORT("test_file") std::int32_t testFile(const char* name, std::size_t length);

@@ -75,6 +75,11 @@ void WebHost::describe(std::string_view utf8) {
     imports::describe(utf8.data(), utf8.size());
 }
 
+void WebHost::advise(const platform::Advice& advice) {
+    input.advise(advice.keys);
+    imports::advise(advice.text.data(), advice.text.size());
+}
+
 void WebHost::present(const platform::Framebuffer& pixels) {
     for (std::size_t i = 0; i < pixels.size(); ++i) {
         rgba[i] = RgbaColours[pixels[i] & 0x0FU];

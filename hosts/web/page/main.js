@@ -1,15 +1,17 @@
 // The page: the screen (screen.js), the keys of each wait on a phone
 // (key_panel.js), the name field for the device's own keyboard
 // (name_field.js) and the bell (bell.js) wired to the running game
-// (host.js); the keyboard's focus and its veil; the game's state on <html
-// data-game data-waits>; and a fresh game for each click on "Play again".
-// Nothing runs between events: no timer, no animation loop.
+// (host.js); the coach's switch and advice (coach.js); the keyboard's focus
+// and its veil; the game's state on <html data-game data-waits>; and a fresh
+// game for each click on "Play again". Nothing runs between events: no
+// timer, no animation loop.
 //
 // The focus and the veil are here: the focus goes between the screen and
 // the name field, by what the game waits for and by what the last press
 // came from, and only this module knows all three.
 
 import {Bell} from "./bell.js";
+import {Coach} from "./coach.js";
 import {RunningGame, loadModule} from "./host.js";
 import {KeyPanel, NoOffer} from "./key_panel.js";
 import {NameField} from "./name_field.js";
@@ -25,6 +27,7 @@ const veil = document.getElementById("veil");
 const playAgain = document.getElementById("play-again");
 // The live region: what the game says at each wait, for a screen reader.
 const spoken = document.getElementById("spoken");
+const coachSwitch = document.getElementById("coach-switch");
 
 // A length in CSS pixels that index.html's style sets on :root, where the
 // keys' own style uses it too.
@@ -43,6 +46,9 @@ const layout = {
     keyPadding: cssPixels("--key-padding"),
     keyWidth: cssPixels("--key-width"),
     namedKeyWidth: cssPixels("--named-key-width"),
+    coachBeside: cssPixels("--coach-beside"),
+    coachBelow: cssPixels("--coach-below"),
+    coachAboveKeys: cssPixels("--coach-above-keys"),
 };
 
 const bell = new Bell();
@@ -69,7 +75,10 @@ const keyPanel = new KeyPanel(document.getElementById("keys"), layout, {
 // the final wait). While the name is typed, a finger's press brings the
 // device's keyboard back.
 const screen = new Screen(canvas, layout, {
-    laid: (compact, room) => keyPanel.lay(compact, room),
+    laid(compact, room, advice) {
+        keyPanel.lay(compact, room);
+        layCoach(advice);
+    },
     pressed(x, y, pointerType) {
         lastPointer = pointerType;
         focusKeys(offer.kind === "line" && lastPointer !== "mouse");
@@ -89,6 +98,53 @@ const nameField = new NameField({
     focusChanged: showFocus,
 });
 
+// The coach's switch, and its advice at each wait while it is on. The
+// table goes to the game that runs and to every later one.
+const coach = new Coach(
+    {
+        toggle: document.getElementById("coach-toggle"),
+        region: document.getElementById("coach"),
+        text: document.getElementById("coach-text"),
+    },
+    {
+        changed(on) {
+            screen.coaching = on;
+            screen.fit();
+            if (!on) {
+                keyPanel.mark([]);
+            }
+            game?.coach(coach.bytes, coach.advising);
+            // The keys go back to the game: the switch takes none of them.
+            if (game) {
+                focusKeys(offer.kind === "line" && lastPointer !== "mouse");
+            }
+        },
+        loaded: bytes => game?.coach(bytes, coach.on) ?? null,
+    },
+);
+screen.coaching = coach.on;
+// A press on the switch leaves the keyboard's focus where it is.
+coachSwitch.addEventListener("mousedown", event => event.preventDefault());
+
+// The switch in the screen's top right corner, and the advice in the room
+// the screen leaves it.
+function layCoach(advice) {
+    const box = canvas.style;
+    const right = Number.parseFloat(box.left) + Number.parseFloat(box.width);
+    Object.assign(coachSwitch.style, {
+        right: `${root.clientWidth - right}px`,
+        top: box.top,
+    });
+    if (advice) {
+        Object.assign(coach.region.style, {
+            left: `${advice.left}px`,
+            top: `${advice.top}px`,
+            width: `${advice.width}px`,
+            height: `${advice.height}px`,
+        });
+    }
+}
+
 // The focus goes where the player's keys must go: the name field while the
 // game waits for a line typed on the device's keyboard, the screen otherwise.
 function focusKeys(typing) {
@@ -105,6 +161,7 @@ function showFocus() {
 }
 
 function offerInput(offered) {
+    keyPanel.mark(coach.advising ? (offered.advised ?? []) : []);
     const same =
         offered.kind === offer.kind && JSON.stringify(offered.keys) === JSON.stringify(offer.keys);
     if (!same) {
@@ -164,6 +221,9 @@ const page = {
     describe(text) {
         spoken.textContent = text;
     },
+    advise(text) {
+        coach.advise(text);
+    },
 };
 
 async function play(module) {
@@ -171,6 +231,12 @@ async function play(module) {
     delete root.dataset.exitStatus;
     root.dataset.game = "loading";
     game = new RunningGame(module, page);
+    if (coach.bytes) {
+        // Taken before the game starts, so its first wait is advised.
+        game.coach(coach.bytes, coach.advising).then(
+            refused => refused && coach.fail("taulukko on viallinen", refused),
+        );
+    }
     stage.focus();
     const status = await game.run();
     root.dataset.exitStatus = String(status);
@@ -207,5 +273,9 @@ showFocus();
 
 const module = await loadModule(new URL("jatsi.wasm", import.meta.url));
 playAgain.addEventListener("click", () => play(module));
+// A coach left on at the last visit advises from the first wait: the
+// game starts once its table has come (from the worker's cache, mostly)
+// or has failed to.
+await coach.settled();
 play(module);
 keepOffline();

@@ -57,16 +57,42 @@ const recorded = new Map();
 // last, when the game ended (exitStatus) or the keys ran out (exitStatus null).
 // said holds what the game said, in order, as {before, text}: before is the
 // number of waits that came before it, so what is said by wait k + 1 (after
-// k presses) is the last with before <= k.
-export function headlessGame(script, startingList = null, failing = []) {
-    const key = JSON.stringify([script, startingList?.toString("base64") ?? null, failing]);
+// k presses) is the last with before <= k. With coach, the game is played
+// with the coach on from the start, with the site's table, and advice holds
+// what it advised, in order, as {before, text, keys}: keys are the
+// keystrokes of the advice ({character, scanCode}).
+export function headlessGame(script, startingList = null, failing = [], {coach = false} = {}) {
+    const key = JSON.stringify([script, startingList?.toString("base64") ?? null, failing, coach]);
     if (!recorded.has(key)) {
-        recorded.set(key, runFramesTool(script, startingList, failing));
+        recorded.set(key, runFramesTool(script, startingList, failing, coach));
     }
     return recorded.get(key);
 }
 
-async function runFramesTool(script, startingList, failing) {
+// One advice a line: the waits before it, its keys (character.scanCode,
+// separated by blanks) and its text with "\n" for each line break and "\\"
+// for a backslash, separated by tabs.
+function parseAdvice(text) {
+    return text
+        .split("\n")
+        .filter(line => line !== "")
+        .map(line => {
+            const [before, keys, told] = line.split("\t");
+            return {
+                before: Number(before),
+                keys: keys
+                    .split(" ")
+                    .filter(key => key !== "")
+                    .map(key => {
+                        const [character, scanCode] = key.split(".").map(Number);
+                        return {character, scanCode};
+                    }),
+                text: told.replace(/\\(.)/g, (escape, next) => (next === "n" ? "\n" : next)),
+            };
+        });
+}
+
+async function runFramesTool(script, startingList, failing, coach) {
     if (!existsSync(FramesTool)) {
         throw new Error(`no ${FramesTool}: build the target jatsi_frames, or set JATSI_FRAMES`);
     }
@@ -76,8 +102,10 @@ async function runFramesTool(script, startingList, failing) {
         const framesFile = join(work, "frames");
         const listFile = join(work, "list");
         const saidFile = join(work, "said");
+        const adviceFile = join(work, "advice");
         const args = [
             ...failing.flatMap(fault => ["--fail", fault]),
+            ...(coach ? ["--coach", join(SiteDir, "opas.bin"), adviceFile] : []),
             "--descriptions",
             saidFile,
             keysFile,
@@ -110,6 +138,7 @@ async function runFramesTool(script, startingList, failing) {
             waits,
             exitStatus,
             said,
+            advice: coach ? parseAdvice(await readFile(adviceFile, "utf8")) : [],
             list: list ? await readFile(listFile) : null,
             frame: k => frames.subarray(k * FrameBytes, (k + 1) * FrameBytes),
         };

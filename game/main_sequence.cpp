@@ -42,6 +42,9 @@ void playGameTurn(Game& game, std::int16_t turnNumber) {
 }
 
 void finishGame(Game& game) {
+    if (game.adviser != nullptr) {
+        game.adviser->reviewGame(game);
+    }
     highscores::runHighScores(game);
     screen::endProgram(game);
 }

@@ -103,13 +103,13 @@ void playTurn(Game& game) {
     if (game.state.turnNumber <= 1) {
         speech::addNews(game, speech::holdKeysText(ThrowKeyCaption));
     }
-    selectHolds(game);
+    selectHolds(game, 1);
 
     showCaption(game, 2);
     throwDice(game.state);
     clearHolds(game);
     sortAndDraw(game, 2);
-    selectHolds(game);
+    selectHolds(game, 2);
 
     showCaption(game, 3);
     throwDice(game.state);
@@ -130,10 +130,13 @@ void sortDice(GameState& state) {
     }
 }
 
-void selectHolds(Game& game) {
+void selectHolds(Game& game, int throwNumber) {
     // Holds name places on the screen, which match places in dice only sorted.
     assert(std::is_sorted(game.state.dice.items.begin(), game.state.dice.items.end()));
     speech::describeWait(game);
+    if (game.adviser != nullptr) {
+        game.adviser->adviseWait(game, throwNumber);
+    }
     game.host.offerInput(holdChoiceOffer());
     for (;;) {
         const std::string key = screen::pollKey(game);
@@ -144,6 +147,9 @@ void selectHolds(Game& game) {
         if (key.size() == 1 && key[0] >= '1' && key[0] <= '5') {
             toggleHold(game, key[0] - '0');
         } else if (key.size() == 1 && static_cast<std::uint8_t>(key[0]) == platform::keys::Enter) {
+            if (game.adviser != nullptr) {
+                game.adviser->choiceMade(game, throwNumber);
+            }
             return;
         }
     }

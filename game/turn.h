@@ -8,7 +8,8 @@ namespace game {
 
 void playTurn(Game& game);
 void sortDice(GameState& state);
-void selectHolds(Game& game);
+// The choice of holds after throw 1 or 2 (which the coach needs to know).
+void selectHolds(Game& game, int throwNumber = 1);
 void toggleHold(Game& game, int position);
 
 } // namespace game

@@ -11,6 +11,7 @@
 #include "speech/descriptions.h"
 
 #include <array>
+#include <cassert>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,6 +73,20 @@ const MenuEntry* entryForKey(const std::string& key) {
     return nullptr;
 }
 
+const MenuEntry& entryForRow(int row) {
+    for (const MenuEntry& entry : CategoryMenu) {
+        if (entry.row == row) {
+            return entry;
+        }
+    }
+    assert(false && "a row the menu does not list");
+    return CategoryMenu.front();
+}
+
+std::string_view nameOf(const MenuEntry& entry) {
+    return entry.label.substr(LabelKeyPart, entry.label.size() - LabelKeyPart - LabelValuePart);
+}
+
 // Values are never negative, so the digits go without a sign place.
 std::string valueText(const game::GameState& state, const MenuEntry& entry) {
     return std::to_string(state.rowScore[entry.row]);
@@ -107,15 +122,21 @@ std::string menuDescription(const game::GameState& state) {
     std::vector<speech::MenuLine> lines;
     for (const MenuEntry& entry : CategoryMenu) {
         if (state.rowUsed[entry.row] == 0) {
-            const std::string_view name = entry.label.substr(
-                LabelKeyPart, entry.label.size() - LabelKeyPart - LabelValuePart);
-            lines.push_back({entry.label.front(), name, state.rowScore[entry.row]});
+            lines.push_back({entry.label.front(), nameOf(entry), state.rowScore[entry.row]});
         }
     }
     return speech::categoryMenuText(lines);
 }
 
 } // namespace
+
+std::string_view menuName(int row) {
+    return nameOf(entryForRow(row));
+}
+
+char menuKey(int row) {
+    return entryForRow(row).key;
+}
 
 void scoreTurn(game::Game& game) {
     evaluateCategories(game.state);
@@ -148,6 +169,9 @@ void showCategoryMenu(game::Game& game) {
 
 void readCategoryChoice(game::Game& game) {
     speech::describeWait(game, menuDescription(game.state));
+    if (game.adviser != nullptr) {
+        game.adviser->adviseWait(game, 3);
+    }
     game.host.offerInput(categoryOffer(game.state));
     for (;;) {
         const std::string key = screen::pollKey(game);
@@ -159,6 +183,9 @@ void readCategoryChoice(game::Game& game) {
             // The key of a filled category is ignored like any other.
             if (game.state.rowUsed[entry->row] == 0) {
                 game.state.rowUsed[entry->row] = 1;
+                if (game.adviser != nullptr) {
+                    game.adviser->choiceMade(game, 3);
+                }
                 return;
             }
             continue;

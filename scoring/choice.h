@@ -4,6 +4,8 @@
 #include "game/game.h"
 #include "game/state.h"
 
+#include <string_view>
+
 namespace scoring {
 
 constexpr int BonusThreshold = 63;
@@ -13,6 +15,11 @@ constexpr int BonusValue = 50;
 // ends the program), enters it, resets the other open rows, updates the
 // totals, redraws the sheet and blanks the menu.
 void scoreTurn(game::Game& game);
+
+// A category's name as its menu line shows it (code page 437), and the key
+// that chooses it there, for a score row that the menu lists (1..6, 9..17).
+std::string_view menuName(int row);
+char menuKey(int row);
 
 void showCategoryMenu(game::Game& game);
 void readCategoryChoice(game::Game& game);

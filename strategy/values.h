@@ -10,6 +10,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -82,6 +83,26 @@ public:
     static constexpr std::size_t FileSize = StateCount * sizeof(double);
     static ValueTable load(const std::string& path);
     void save(const std::string& path) const;
+
+    // The compact form that the game ships and loads: the reachable states
+    // only, in index order, as little-endian IEEE-754 floats, behind a header
+    // of five little-endian 32-bit words: the magic "JOPA" (bytes 'J' 'O'
+    // 'P' 'A'), the format's version, the number of values, and the FNV-1a
+    // hash of the value bytes, then a word of zero. Floats keep every value
+    // within 0.0001 of the double, far below the tenths the coach shows.
+    static constexpr std::size_t ReachableStateCount = 1430528;
+    static constexpr std::uint32_t CompactMagic = 0x41504F4AU;
+    static constexpr std::uint32_t CompactVersion = 1;
+    static constexpr std::size_t CompactHeaderSize = 20;
+    static constexpr std::size_t CompactFileSize =
+        CompactHeaderSize + ReachableStateCount * sizeof(float);
+    std::vector<std::uint8_t> compactBytes() const;
+    // The table from the compact form, or nothing, with the reason in
+    // `error`, for bytes of the wrong size, magic, version or count, a hash
+    // that does not match, or a value that cannot be one (not finite,
+    // negative, or not 0 where the game is over). Never throws for bad bytes.
+    static std::optional<ValueTable> fromBytes(std::span<const std::uint8_t> bytes,
+                                               std::string* error = nullptr);
 
     std::span<const double> values() const { return values_; }
 

@@ -30,6 +30,12 @@ struct ScriptExhausted : std::runtime_error {
     ScriptExhausted() : std::runtime_error("key script exhausted") {}
 };
 
+// The coach's advice at one wait, as told.
+struct ToldAdvice {
+    std::string text;
+    std::vector<platform::Keystroke> keys;
+};
+
 class HeadlessHost : public platform::Host {
 public:
     bool openDisplay() override;
@@ -39,6 +45,9 @@ public:
     void waitForKeyPress() override;
     void offerInput(const platform::InputOffer& offer) override { offers.push_back(offer); }
     void describe(std::string_view utf8) override { descriptions.emplace_back(utf8); }
+    void advise(const platform::Advice& told) override {
+        advice.push_back({std::string(told.text), {told.keys.begin(), told.keys.end()}});
+    }
     void present(const platform::Framebuffer& pixels) override;
     void soundBell() override { ++bellCount; }
     float secondsSinceMidnight() override { return clockSeconds; }
@@ -79,6 +88,9 @@ public:
     std::vector<platform::InputOffer> offers;
     // What the game said, oldest first.
     std::vector<std::string> descriptions;
+    // What the coach advised, oldest first; only a game with the coach on
+    // tells any.
+    std::vector<ToldAdvice> advice;
 
     bool displayAvailable = true;
     bool displayOpen = false;

@@ -1,0 +1,175 @@
+#include "coach/coach.h"
+
+#include "game/state.h"
+#include "platform/scan_codes.h"
+#include "scoring/choice.h"
+#include "screen/cp437.h"
+
+#include <algorithm>
+
+namespace coach {
+
+using game::ScoreRow;
+
+strategy::Position positionOf(const game::GameState& state, int throwNumber) {
+    strategy::Position position;
+    position.open = 0;
+    for (int category = 0; category < strategy::CategoryCount; ++category) {
+        if (state.rowUsed[strategy::categoryRow(category)] == 0) {
+            position.open = static_cast<strategy::CategoryMask>(position.open |
+                                                                strategy::categoryBit(category));
+        }
+    }
+    // At the menu the open rows hold what the dice would score there: only
+    // the filled ones count.
+    for (int row = ScoreRow::Ones; row <= ScoreRow::Sixes; ++row) {
+        if (state.rowUsed[row] != 0) {
+            position.upperSum += state.rowScore[row];
+        }
+    }
+    position.scoreSoFar = state.rowScore[ScoreRow::GrandTotal];
+    for (int die = 1; die <= game::DiceCount; ++die) {
+        position.dice[static_cast<std::size_t>(die - 1)] = state.dice[die];
+    }
+    position.throwNumber = throwNumber;
+    return position;
+}
+
+const strategy::TurnAnalysis& Coach::analysisOf(const strategy::Position& position) {
+    if (!turn_ || turn_->open() != position.open ||
+        turn_->upper() != std::min(position.upperSum, strategy::BonusReached)) {
+        turn_ = std::make_unique<strategy::TurnAnalysis>(table_, position.open, position.upperSum);
+    }
+    return *turn_;
+}
+
+void Coach::tell(game::Game& game, const std::string& cp437Text,
+                 std::vector<platform::Keystroke> keys) {
+    // Line by line: the code page draws a glyph for the line feed's code.
+    std::string text;
+    for (std::size_t at = 0; at <= cp437Text.size();) {
+        const std::size_t end = std::min(cp437Text.find('\n', at), cp437Text.size());
+        if (at > 0) {
+            text += '\n';
+        }
+        text += screen::cp437ToUtf8(std::string_view(cp437Text).substr(at, end - at));
+        at = end + 1;
+    }
+    game.host.advise({text, keys});
+}
+
+void Coach::adviseWait(game::Game& game, int throwNumber) {
+    const strategy::Position position = positionOf(game.state, throwNumber);
+    if (throwNumber == 1) {
+        turns_.emplace_back();
+        wait_ = 0;
+    }
+    // Each wait of a turn in its order, each after the last one's choice;
+    // anything else leaves a record that no account can read.
+    if (wait_ != throwNumber - 1 || waiting_) {
+        wholeGame_ = false;
+    }
+    wait_ = throwNumber;
+    if (!turns_.empty()) {
+        turns_.back().throws[static_cast<std::size_t>(throwNumber - 1)] = position.dice;
+    }
+    const strategy::TurnAnalysis& turn = analysisOf(position);
+    std::string text = lastCost_;
+    lastCost_.clear();
+    if (!text.empty()) {
+        text += '\n';
+    }
+    std::vector<platform::Keystroke> keys;
+    if (throwNumber < 3) {
+        const strategy::HoldAdvice advice = strategy::adviseHolds(turn, position);
+        text += holdAdviceText(position, advice);
+        bestThere_ = holdsText(position.dice, advice.best.holds, Mood::Order);
+        for (int p = 1; p <= game::DiceCount; ++p) {
+            const bool hold = (advice.best.holds >> (p - 1) & 1U) != 0;
+            if (hold != (game.state.held[p] != 0)) {
+                keys.push_back(platform::characterKeystroke(static_cast<std::uint8_t>('0' + p)));
+            }
+        }
+        keys.push_back(platform::characterKeystroke(platform::keys::Enter));
+    } else {
+        const strategy::CategoryAdvice advice = strategy::adviseCategory(turn, position);
+        text += categoryAdviceText(advice);
+        bestThere_ = categoryText(advice.best.category, Mood::Order);
+        keys.push_back(platform::characterKeystroke(static_cast<std::uint8_t>(
+            scoring::menuKey(strategy::categoryRow(advice.best.category)))));
+    }
+    waiting_ = position;
+    tell(game, text, std::move(keys));
+}
+
+void Coach::choiceMade(game::Game& game, int throwNumber) {
+    if (!waiting_ || waiting_->throwNumber != throwNumber) {
+        return;
+    }
+    const strategy::Position position = *waiting_;
+    waiting_.reset();
+    const strategy::TurnAnalysis& turn = analysisOf(position);
+    Decision decision{game.state.turnNumber, throwNumber, {}, bestThere_, 0};
+    if (throwNumber < 3) {
+        strategy::HoldMask holds = 0;
+        for (int p = 1; p <= game::DiceCount; ++p) {
+            if (game.state.held[p] != 0) {
+                holds = static_cast<strategy::HoldMask>(holds | 1U << (p - 1));
+            }
+        }
+        decision.done = holdsText(position.dice, holds, Mood::Done);
+        decision.cost = strategy::holdCost(turn, position, holds);
+        if (!turns_.empty()) {
+            turns_.back().holds[static_cast<std::size_t>(throwNumber - 1)] = holds;
+        }
+    } else {
+        // The row just marked used is the one that was open at the wait.
+        int chosen = -1;
+        for (int c = 0; c < strategy::CategoryCount; ++c) {
+            if ((position.open & strategy::categoryBit(c)) != 0 &&
+                game.state.rowUsed[strategy::categoryRow(c)] != 0) {
+                chosen = c;
+            }
+        }
+        if (chosen < 0) {
+            return;
+        }
+        decision.done = categoryText(chosen, Mood::Done);
+        decision.cost = strategy::categoryCost(turn, position, chosen);
+        if (!turns_.empty()) {
+            turns_.back().category = chosen;
+        }
+    }
+    lastCost_ = costText(decision.cost, decision.best);
+    decisions_.push_back(std::move(decision));
+}
+
+void Coach::reviewGame(game::Game& game) {
+    // Only a game whose every wait the coach saw has an account.
+    if (!wholeGame_ || turns_.size() != static_cast<std::size_t>(game::TurnCount) || wait_ != 3 ||
+        waiting_) {
+        return;
+    }
+    const strategy::GameAccount account = strategy::accountGame(table_, turns_);
+    std::vector<Decision> costliest;
+    for (const Decision& decision : decisions_) {
+        if (decision.cost >= NoCost) {
+            costliest.push_back(decision);
+        }
+    }
+    // The costliest first; of equal costs the earlier.
+    std::stable_sort(costliest.begin(), costliest.end(),
+                     [](const Decision& a, const Decision& b) { return a.cost > b.cost; });
+    if (costliest.size() > 3) {
+        costliest.resize(3);
+    }
+    std::string text = lastCost_;
+    lastCost_.clear();
+    if (!text.empty()) {
+        text += '\n';
+    }
+    text += reviewText(game.state.rowScore[ScoreRow::GrandTotal], account, costliest);
+    tell(game, text, {});
+}
+
+} // namespace coach

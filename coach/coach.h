@@ -1,0 +1,58 @@
+// The coach ("Opas"): at each wait of a turn it tells the host the best
+// choice and what the last choice cost, and once the game is over it
+// reviews the whole game. It reads the game's state and the value table,
+// never changes the game, and the game runs as it would without it.
+#pragma once
+
+#include "coach/texts.h"
+#include "game/game.h"
+#include "strategy/account.h"
+#include "strategy/advice.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace coach {
+
+// The wait as the strategy sees it, from the game's state: the open rows,
+// the filled number rows' sum, the grand total and the sorted dice.
+strategy::Position positionOf(const game::GameState& state, int throwNumber);
+
+class Coach : public game::Adviser {
+public:
+    // The table must outlive the coach.
+    explicit Coach(const strategy::ValueTable& table) : table_(table) {}
+
+    void adviseWait(game::Game& game, int throwNumber) override;
+    void choiceMade(game::Game& game, int throwNumber) override;
+    void reviewGame(game::Game& game) override;
+
+    // The game as the coach saw it: each turn whose three waits it saw, and
+    // every choice with what it cost.
+    const std::vector<strategy::TurnRecord>& turns() const { return turns_; }
+    const std::vector<Decision>& decisions() const { return decisions_; }
+
+private:
+    const strategy::TurnAnalysis& analysisOf(const strategy::Position& position);
+    void tell(game::Game& game, const std::string& cp437Text,
+              std::vector<platform::Keystroke> keys);
+
+    const strategy::ValueTable& table_;
+    // The three waits of a turn share one analysis.
+    std::unique_ptr<strategy::TurnAnalysis> turn_;
+    // The wait whose choice is awaited, and the best choice there as an order.
+    std::optional<strategy::Position> waiting_;
+    std::string bestThere_;
+    // What the last choice cost, for the next wait to tell.
+    std::string lastCost_;
+    std::vector<strategy::TurnRecord> turns_;
+    // The last wait seen of the turn recorded last, and whether every wait
+    // so far came in the order of the turns.
+    int wait_ = 0;
+    bool wholeGame_ = true;
+    std::vector<Decision> decisions_;
+};
+
+} // namespace coach

@@ -1,0 +1,155 @@
+#include "coach/texts.h"
+
+#include "scoring/choice.h"
+#include "screen/cp437.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace coach {
+
+using namespace screen::literals;
+
+namespace {
+
+constexpr std::string_view Hold = "pidä "_cp437;
+constexpr std::string_view Held = "pidit "_cp437;
+constexpr std::string_view HoldAll = "pidä kaikki"_cp437;
+constexpr std::string_view HeldAll = "pidit kaikki"_cp437;
+constexpr std::string_view ThrowAll = "heitä kaikki uudelleen"_cp437;
+constexpr std::string_view ThrewAll = "heitit kaikki uudelleen"_cp437;
+constexpr std::string_view Enter = "kirjaa "_cp437;
+constexpr std::string_view Entered = "kirjasit "_cp437;
+constexpr std::string_view Expected = " (odotettu loppusumma "_cp437;
+constexpr std::string_view NextBest = "Toiseksi paras: "_cp437;
+constexpr std::string_view PointsWord = " pistettä"_cp437;
+constexpr std::string_view WasBest = "Edellinen valintasi oli paras."_cp437;
+constexpr std::string_view Cost = "Edellinen valintasi maksoi "_cp437;
+constexpr std::string_view LessThanTenth = "alle 0,1"_cp437;
+constexpr std::string_view BestWas = " (paras: "_cp437;
+constexpr std::string_view GameOver = "Peli päättyi: "_cp437;
+constexpr std::string_view FinalScore = "Loppusumma "_cp437;
+constexpr std::string_view Start = " = alku "_cp437;
+constexpr std::string_view Luck = " + tuuri "_cp437;
+constexpr std::string_view Loss = " - menetys "_cp437;
+constexpr std::string_view Costliest = "Kalleimmat päätökset:"_cp437;
+constexpr std::string_view AllBest = "Jokainen valintasi oli paras: ei menetystä."_cp437;
+constexpr std::string_view Turn = "Vuoro "_cp437;
+constexpr std::string_view ThrowWord = ", heitto "_cp437;
+constexpr std::string_view Better = "; paras: "_cp437;
+constexpr std::string_view Lost = "; menetys "_cp437;
+
+std::string capitalised(std::string text) {
+    if (!text.empty() && text.front() >= 'a' && text.front() <= 'z') {
+        text.front() = static_cast<char>(text.front() - 'a' + 'A');
+    }
+    return text;
+}
+
+// A number of tenths as "-12,3".
+std::string tenthsText(long long tenths) {
+    const long long magnitude = std::llabs(tenths);
+    return (tenths < 0 ? "-" : "") + std::to_string(magnitude / 10) + ',' +
+           std::to_string(magnitude % 10);
+}
+
+long long tenthsOf(double points) {
+    return std::llround(points * 10);
+}
+
+} // namespace
+
+std::string pointsText(double points) {
+    return tenthsText(tenthsOf(points));
+}
+
+std::string holdsText(const strategy::Dice& dice, strategy::HoldMask holds, Mood mood) {
+    const bool order = mood == Mood::Order;
+    if (holds == 0) {
+        return std::string(order ? ThrowAll : ThrewAll);
+    }
+    if (holds == strategy::HoldPatterns - 1) {
+        return std::string(order ? HoldAll : HeldAll);
+    }
+    std::string text(order ? Hold : Held);
+    bool first = true;
+    for (std::size_t p = 0; p < dice.size(); ++p) {
+        if ((holds >> p & 1U) == 0) {
+            continue;
+        }
+        if (!first) {
+            text += ", ";
+        }
+        first = false;
+        text += std::to_string(dice[p]);
+    }
+    return text;
+}
+
+std::string categoryText(int category, Mood mood) {
+    return std::string(mood == Mood::Order ? Enter : Entered) +
+           std::string(scoring::menuName(strategy::categoryRow(category)));
+}
+
+std::string holdAdviceText(const strategy::Position& position, const strategy::HoldAdvice& advice) {
+    std::string text = capitalised(holdsText(position.dice, advice.best.holds, Mood::Order)) +
+                       std::string(Expected) + pointsText(advice.best.value) + ").";
+    if (advice.nextBest) {
+        text += '\n';
+        text += std::string(NextBest) +
+                holdsText(position.dice, advice.nextBest->holds, Mood::Order) + " (" +
+                pointsText(advice.nextBest->value) + ").";
+    }
+    return text;
+}
+
+std::string categoryAdviceText(const strategy::CategoryAdvice& advice) {
+    std::string text = capitalised(categoryText(advice.best.category, Mood::Order)) + ": " +
+                       std::to_string(advice.best.points + advice.best.bonus) +
+                       std::string(PointsWord) + std::string(Expected) +
+                       pointsText(advice.best.value) + ").";
+    if (advice.nextBest) {
+        text += '\n';
+        text += std::string(NextBest) + categoryText(advice.nextBest->category, Mood::Order) +
+                " (" + pointsText(advice.nextBest->value) + ").";
+    }
+    return text;
+}
+
+std::string costText(double cost, std::string_view best) {
+    if (cost < NoCost) {
+        return std::string(WasBest);
+    }
+    const std::string amount = tenthsOf(cost) == 0 ? std::string(LessThanTenth) : pointsText(cost);
+    return std::string(Cost) + amount + std::string(PointsWord) + std::string(BestWas) +
+           std::string(best) + ").";
+}
+
+std::string reviewText(int finalScore, const strategy::GameAccount& account,
+                       std::span<const Decision> costliest) {
+    const long long start = tenthsOf(account.startValue);
+    const long long loss = tenthsOf(account.loss);
+    // The luck takes what rounding left, so the shown sum is exact.
+    const long long luck = 10LL * finalScore - start + loss;
+    std::string text = std::string(GameOver) + std::to_string(finalScore) +
+                       std::string(PointsWord) + ".\n" + std::string(FinalScore) +
+                       std::to_string(finalScore) + std::string(Start) + tenthsText(start) +
+                       std::string(Luck) + tenthsText(luck) + std::string(Loss) + tenthsText(loss) +
+                       '.';
+    if (costliest.empty()) {
+        return text + '\n' + std::string(AllBest);
+    }
+    text += '\n';
+    text += Costliest;
+    for (const Decision& decision : costliest) {
+        const std::string amount =
+            tenthsOf(decision.cost) == 0 ? std::string(LessThanTenth) : pointsText(decision.cost);
+        text += '\n';
+        text += std::string(Turn) + std::to_string(decision.turn) + std::string(ThrowWord) +
+                std::to_string(decision.throwNumber) + ": " + decision.done + std::string(Better) +
+                decision.best + std::string(Lost) + amount + '.';
+    }
+    return text;
+}
+
+} // namespace coach

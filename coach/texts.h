@@ -1,0 +1,57 @@
+// What the coach says, in Finnish, in code page 437 like the game's own
+// texts: the advice at a wait, what the last choice cost, and the review of
+// a whole game. Numbers of points have one decimal and a decimal comma
+// ("251,3"); the category names are the menu's own.
+#pragma once
+
+#include "strategy/account.h"
+#include "strategy/advice.h"
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace coach {
+
+// One decimal with a decimal comma: "251,3", "-12,0", never "-0,0".
+std::string pointsText(double points);
+
+// A choice of holds or a category, as an order ("pidä 3, 3, 5", "heitä
+// kaikki uudelleen", "kirjaa Pari") or as what the player did ("pidit 3, 3",
+// "heitit kaikki uudelleen", "kirjasit Pari").
+enum class Mood { Order, Done };
+std::string holdsText(const strategy::Dice& dice, strategy::HoldMask holds, Mood mood);
+std::string categoryText(int category, Mood mood);
+
+// The advice lines of a wait: the best choice with its expected final
+// score, and the next best with its own.
+std::string holdAdviceText(const strategy::Position& position, const strategy::HoldAdvice& advice);
+std::string categoryAdviceText(const strategy::CategoryAdvice& advice);
+
+// Below this a choice loses nothing: equal values are computed alike.
+constexpr double NoCost = 1e-9;
+
+// What the choice just made cost, told at the wait after it; best is the
+// best choice as an order.
+std::string costText(double cost, std::string_view best);
+
+// One decision of a game as the review lists it.
+struct Decision {
+    int turn = 1;
+    int throwNumber = 1;
+    // What the player did, and what was best, as costText and the review
+    // word them.
+    std::string done;
+    std::string best;
+    double cost = 0;
+};
+
+// The review once the game is over: the final score as the value of a new
+// game plus the luck minus the loss, then the costliest decisions (at most
+// three, costliest first) or that every choice was the best. The three
+// numbers of the sum are shown in tenths that add up exactly to the score:
+// the start and the loss rounded, the luck the rest.
+std::string reviewText(int finalScore, const strategy::GameAccount& account,
+                       std::span<const Decision> costliest);
+
+} // namespace coach

@@ -1,0 +1,216 @@
+// What the coach tells at each kind of wait, in states whose values follow
+// by hand: the best choice and the next best with their expected final
+// scores, the keys that carry the best out, and at the next wait what the
+// choice made cost.
+#include "coach/coach.h"
+#include "coach/texts.h"
+#include "screen/cp437.h"
+#include "tests/support/test_game.h"
+#include "value_table.h"
+
+#include <gtest/gtest.h>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using game::ScoreRow;
+using platform::characterKeystroke;
+using platform::Keystroke;
+
+constexpr int Jatsi = strategy::JatsiCategory;
+constexpr int Chance = strategy::ChanceCategory;
+const Keystroke Enter = characterKeystroke(13);
+
+// One wait: the dice thrown, what the coach should say and press, and the
+// choice the player then makes (holds after throw 1 or 2, a category after
+// throw 3), if the case goes on.
+struct Wait {
+    int throwNumber;
+    strategy::Dice dice;
+    std::string text;
+    std::vector<Keystroke> keys;
+    std::optional<int> choice;
+};
+
+struct WaitCase {
+    const char* name;
+    // The categories still open; the others are filled with 0, the upper
+    // total is 0, and the grand total so far is this.
+    std::vector<int> open;
+    int scoreSoFar;
+    std::vector<Wait> waits;
+};
+
+// In these states the number rows are filled, so nothing of the bonus is
+// left, and a die's worth is its own: 3.5 before the last throw, 4.25 =
+// (4 + 5 + 6) / 6 + 3.5 / 2 before the last two, so after the first throw
+// a 5 or a 6 is held.
+// Jatsi alone after a full throw is worth 50 * 347897 / 7558272 = 2.301;
+// chance alone, five dice of 14/3, 70/3.
+const std::vector<WaitCase> Cases{
+    {"first throw, chance alone",
+     {Chance},
+     200,
+     {{1,
+       {1, 3, 5, 5, 6},
+       // 16 + 2 * 4.25, then 11 + 3 * 4.25.
+       "Pidä 5, 5, 6 (odotettu loppusumma 224,5).\nToiseksi paras: pidä 5, 6 (223,8).",
+       {characterKeystroke('3'), characterKeystroke('4'), characterKeystroke('5'), Enter},
+       std::nullopt}}},
+    {"second throw, chance alone",
+     {Chance},
+     200,
+     {{2,
+       {1, 2, 4, 5, 6},
+       // 15 + 2 * 3.5, then 11 + 3 * 3.5.
+       "Pidä 4, 5, 6 (odotettu loppusumma 222,0).\nToiseksi paras: pidä 5, 6 (221,5).",
+       {characterKeystroke('3'), characterKeystroke('4'), characterKeystroke('5'), Enter},
+       std::nullopt}}},
+    {"second throw, Jatsi alone",
+     {Jatsi},
+     100,
+     {{2,
+       {2, 2, 2, 5, 6},
+       // 50 / 36 for the two dice both twos; 50 / 216 for three of them.
+       "Pidä 2, 2, 2 (odotettu loppusumma 101,4).\nToiseksi paras: pidä 2, 2 (100,2).",
+       {characterKeystroke('1'), characterKeystroke('2'), characterKeystroke('3'), Enter},
+       std::nullopt}}},
+    {"all five held, and the menu with one line",
+     {Chance},
+     200,
+     // 30 now is worth more than the 4.25 a die of the next two throws.
+     {{1,
+       {6, 6, 6, 6, 6},
+       "Pidä kaikki (odotettu loppusumma 230,0).\nToiseksi paras: pidä 6, 6, 6, 6 (228,3).",
+       {characterKeystroke('1'), characterKeystroke('2'), characterKeystroke('3'),
+        characterKeystroke('4'), characterKeystroke('5'), Enter},
+       std::nullopt}}},
+    {"menu of one category",
+     {Chance},
+     200,
+     {{3,
+       {1, 3, 5, 5, 6},
+       "Kirjaa Sattuma: 20 pistettä (odotettu loppusumma 220,0).",
+       {characterKeystroke('t')},
+       std::nullopt}}},
+    {"menu: Jatsi, then chance worth less",
+     {Jatsi, Chance},
+     150,
+     // 50 + 70/3, and 30 + 2.301.
+     {{3,
+       {6, 6, 6, 6, 6},
+       "Kirjaa Jatsi: 50 pistettä (odotettu loppusumma 223,3).\nToiseksi paras: kirjaa Sattuma "
+       "(182,3).",
+       {characterKeystroke('r')},
+       std::nullopt}}},
+    {"a hold that costs, told at the next throw",
+     {Chance},
+     200,
+     {{1,
+       {1, 3, 5, 5, 6},
+       "Pidä 5, 5, 6 (odotettu loppusumma 224,5).\nToiseksi paras: pidä 5, 6 (223,8).",
+       {characterKeystroke('3'), characterKeystroke('4'), characterKeystroke('5'), Enter},
+       // Nothing held: 5 * 4.25, 3.25 less.
+       0},
+      {2,
+       {1, 2, 4, 5, 6},
+       "Edellinen valintasi maksoi 3,3 pistettä (paras: pidä 5, 5, 6).\nPidä 4, 5, 6 (odotettu "
+       "loppusumma 222,0).\nToiseksi paras: pidä 5, 6 (221,5).",
+       {characterKeystroke('3'), characterKeystroke('4'), characterKeystroke('5'), Enter},
+       // The best keep held from other positions: just as good.
+       0b11100},
+      {3,
+       {2, 4, 5, 6, 6},
+       "Edellinen valintasi oli paras.\nKirjaa Sattuma: 23 pistettä (odotettu loppusumma 223,0).",
+       {characterKeystroke('t')},
+       std::nullopt}}},
+    {"a category that costs, told at the next turn",
+     {Jatsi, Chance},
+     150,
+     {{3,
+       {6, 6, 6, 6, 6},
+       "Kirjaa Jatsi: 50 pistettä (odotettu loppusumma 223,3).\nToiseksi paras: kirjaa Sattuma "
+       "(182,3).",
+       {characterKeystroke('r')},
+       Chance},
+      // 73.333 - 32.301 lost; the next turn has Jatsi alone.
+      {1,
+       {1, 2, 3, 4, 4},
+       "Edellinen valintasi maksoi 41,0 pistettä (paras: kirjaa Jatsi).",
+       {},
+       std::nullopt}}},
+};
+
+void setUp(game::GameState& state, const WaitCase& waitCase) {
+    for (int row = 1; row <= ScoreRow::Count; ++row) {
+        state.rowUsed[row] = 1;
+        state.rowScore[row] = 0;
+    }
+    for (const int category : waitCase.open) {
+        state.rowUsed[strategy::categoryRow(category)] = 0;
+    }
+    state.rowScore[ScoreRow::GrandTotal] = static_cast<std::int16_t>(waitCase.scoreSoFar);
+    state.turnNumber = static_cast<std::int16_t>(game::TurnCount + 1 - waitCase.open.size());
+}
+
+TEST(CoachAdvice, EachKindOfWait) {
+    for (const WaitCase& waitCase : Cases) {
+        SCOPED_TRACE(waitCase.name);
+        const auto test = testing_support::makeTestGame();
+        game::GameState& state = test->game.state;
+        setUp(state, waitCase);
+        coach::Coach coach(strategy_test::builtTable());
+        for (const Wait& wait : waitCase.waits) {
+            SCOPED_TRACE(testing::Message() << "throw " << wait.throwNumber);
+            state.held = {};
+            for (int p = 1; p <= game::DiceCount; ++p) {
+                state.dice[p] =
+                    static_cast<std::int16_t>(wait.dice[static_cast<std::size_t>(p - 1)]);
+            }
+            coach.adviseWait(test->game, wait.throwNumber);
+            ASSERT_FALSE(test->host.advice.empty());
+            const hosts::headless::ToldAdvice& told = test->host.advice.back();
+            if (wait.keys.empty()) {
+                // Only the first line is the point here.
+                EXPECT_EQ(told.text.substr(0, told.text.find('\n')), wait.text);
+            } else {
+                EXPECT_EQ(told.text, wait.text);
+                EXPECT_EQ(told.keys, wait.keys);
+            }
+            if (!wait.choice) {
+                continue;
+            }
+            if (wait.throwNumber < 3) {
+                for (int p = 1; p <= game::DiceCount; ++p) {
+                    state.held[p] = static_cast<std::int16_t>(*wait.choice >> (p - 1) & 1);
+                }
+            } else {
+                state.rowUsed[strategy::categoryRow(*wait.choice)] = 1;
+            }
+            coach.choiceMade(test->game, wait.throwNumber);
+            if (wait.throwNumber == 3) {
+                // The next turn, as the game leaves it: the category filled.
+                ++state.turnNumber;
+            }
+        }
+    }
+}
+
+TEST(CoachAdvice, NumbersHaveOneDecimalAndAComma) {
+    EXPECT_EQ(coach::pointsText(248.4399894), "248,4");
+    EXPECT_EQ(coach::pointsText(0.04), "0,0");
+    EXPECT_EQ(coach::pointsText(-0.04), "0,0");
+    EXPECT_EQ(coach::pointsText(-12.06), "-12,1");
+    EXPECT_EQ(coach::pointsText(7), "7,0");
+}
+
+TEST(CoachAdvice, ACostBelowATenthIsNotShownAsNothing) {
+    EXPECT_EQ(screen::cp437ToUtf8(coach::costText(0.03, "kirjaa Pari")),
+              "Edellinen valintasi maksoi alle 0,1 pistettä (paras: kirjaa Pari).");
+    EXPECT_EQ(screen::cp437ToUtf8(coach::costText(0, "kirjaa Pari")),
+              "Edellinen valintasi oli paras.");
+}
+
+} // namespace

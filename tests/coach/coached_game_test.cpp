@@ -1,0 +1,245 @@
+// Whole games with the coach on, through the game's own start-up, turns and
+// end: a player who presses the keys of every advice plays as the optimal
+// player does; the review adds up and names the costliest decisions; and
+// the coach changes nothing of what the game shows, says or offers.
+#include "coach/coach.h"
+#include "game/main_sequence.h"
+#include "strategy/account.h"
+#include "tests/support/test_game.h"
+#include "tools/optimal_player/policy_host.h"
+#include "value_table.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+using game::ScoreRow;
+using hosts::headless::HeadlessHost;
+using strategy_test::builtTable;
+
+// Presses the keys of each advice as soon as it is told; with `stray` set,
+// every wait whose number (counted from 0) it holds gets instead only the
+// key that ends the wait: nothing held, or the first open category.
+class FollowingHost : public HeadlessHost {
+public:
+    std::vector<int> stray;
+    int waits = 0;
+
+    void advise(const platform::Advice& told) override {
+        HeadlessHost::advise(told);
+        if (told.keys.empty()) {
+            return;
+        }
+        straying_ = std::find(stray.begin(), stray.end(), waits++) != stray.end();
+        if (!straying_) {
+            typedAhead.insert(typedAhead.end(), told.keys.begin(), told.keys.end());
+        }
+    }
+    void offerInput(const platform::InputOffer& offer) override {
+        HeadlessHost::offerInput(offer);
+        if (straying_) {
+            // The hold choice's last key is Enter; the menu's first line is
+            // its first open category.
+            typedAhead.push_back(offer.kind == platform::WaitKind::Holds ? offer.keys.back().key
+                                                                         : offer.keys.front().key);
+            straying_ = false;
+        }
+    }
+
+private:
+    bool straying_ = false;
+};
+
+struct CoachedGame {
+    FollowingHost host;
+    game::Game game{host};
+    coach::Coach coach{builtTable()};
+    int exitStatus = -1;
+};
+
+// The whole game, the top-ten phase included: a name if it asks for one,
+// then the last key.
+std::unique_ptr<CoachedGame> playCoached(float clockSeconds, std::vector<int> stray = {}) {
+    auto played = std::make_unique<CoachedGame>();
+    played->host.clockSeconds = clockSeconds;
+    played->host.stray = std::move(stray);
+    played->host.addScript("O<Enter>x");
+    played->game.adviser = &played->coach;
+    try {
+        game::runGame(played->game);
+    } catch (const hosts::headless::HostExit& exit) {
+        played->exitStatus = exit.status;
+    }
+    return played;
+}
+
+TEST(CoachedGame, FollowingEveryAdvicePlaysAsTheOptimalPlayer) {
+    for (const std::uint64_t seed : {0U, 17U, 4711U}) {
+        SCOPED_TRACE(testing::Message() << "game " << seed);
+        const auto played = playCoached(player::clockOfGame(seed));
+        ASSERT_EQ(played->exitStatus, 0);
+        player::OptimalPolicy optimal(builtTable());
+        const player::PlayedGame best = player::playGame(optimal, player::clockOfGame(seed));
+        EXPECT_EQ(played->game.state.rowScore[ScoreRow::GrandTotal], best.score);
+        EXPECT_EQ(played->coach.turns().size(), 15U);
+
+        // Two hold choices and a menu a turn, each advised, then the review.
+        const std::vector<hosts::headless::ToldAdvice>& advice = played->host.advice;
+        ASSERT_EQ(advice.size(), 46U);
+        const std::string& review = advice.back().text;
+        EXPECT_TRUE(advice.back().keys.empty());
+        EXPECT_NE(review.find("menetys 0,0."), std::string::npos) << review;
+        EXPECT_NE(review.find("Jokainen valintasi oli paras: ei menetystä."), std::string::npos)
+            << review;
+        const strategy::GameAccount account =
+            strategy::accountGame(builtTable(), played->coach.turns());
+        EXPECT_LT(account.loss, 1e-9);
+        EXPECT_EQ(account.score, best.score);
+    }
+}
+
+// The numbers of the review's sum, in tenths.
+struct ReviewSum {
+    long long score;
+    long long start;
+    long long luck;
+    long long loss;
+};
+
+long long tenths(const std::string& number) {
+    const std::size_t comma = number.find(',');
+    const long long whole = std::stoll(number.substr(0, comma));
+    const long long tenth = std::stoll(number.substr(comma + 1));
+    return whole * 10 + (number.front() == '-' ? -tenth : tenth);
+}
+
+ReviewSum reviewSum(const std::string& review) {
+    const std::regex sum(
+        "Loppusumma ([0-9]+) = alku ([0-9]+,[0-9]) \\+ tuuri (-?[0-9]+,[0-9]) - menetys "
+        "([0-9]+,[0-9])\\.");
+    std::smatch match;
+    if (!std::regex_search(review, match, sum)) {
+        ADD_FAILURE() << "no sum in the review:\n" << review;
+        return {};
+    }
+    return {std::stoll(match[1].str()) * 10, tenths(match[2].str()), tenths(match[3].str()),
+            tenths(match[4].str())};
+}
+
+TEST(CoachedGame, ReviewAddsUpAndNamesTheCostliestDecisions) {
+    // Strays at the first throw of turns 1 and 2, the second of turn 5, the
+    // menus of turns 3 and 9 (waits are counted three a turn from 0).
+    const auto played = playCoached(player::clockOfGame(31), {0, 3, 8, 13, 26});
+    ASSERT_EQ(played->exitStatus, 0);
+    const int score = played->game.state.rowScore[ScoreRow::GrandTotal];
+    const std::string& review = played->host.advice.back().text;
+    SCOPED_TRACE(review);
+
+    EXPECT_NE(review.find("Peli päättyi: " + std::to_string(score) + " pistettä.\n"),
+              std::string::npos);
+    const ReviewSum sum = reviewSum(review);
+    EXPECT_EQ(sum.score, score * 10);
+    EXPECT_EQ(sum.start, 2484);
+    EXPECT_EQ(sum.score, sum.start + sum.luck - sum.loss);
+
+    // The account's own figures, to the tenth the review shows them.
+    const strategy::GameAccount account =
+        strategy::accountGame(builtTable(), played->coach.turns());
+    EXPECT_EQ(account.score, score);
+    EXPECT_EQ(sum.loss, std::llround(account.loss * 10));
+    EXPECT_LE(std::abs(static_cast<double>(sum.luck) - account.luck * 10), 1.0);
+    EXPECT_GT(account.loss, 1);
+
+    // The three largest losses of the account, costliest first, are the
+    // three decisions listed, each with its turn and throw.
+    std::vector<strategy::AccountEntry> choices;
+    for (const strategy::AccountEntry& entry : account.entries) {
+        if (entry.kind != strategy::AccountEntry::Kind::Throw && entry.amount > 1e-9) {
+            choices.push_back(entry);
+        }
+    }
+    ASSERT_GE(choices.size(), 3U);
+    std::stable_sort(choices.begin(), choices.end(),
+                     [](const auto& a, const auto& b) { return a.amount > b.amount; });
+    const std::size_t listed = review.find("Kalleimmat päätökset:\n");
+    ASSERT_NE(listed, std::string::npos);
+    std::vector<std::string> lines;
+    std::size_t at = listed + std::string("Kalleimmat päätökset:\n").size();
+    while (at < review.size()) {
+        const std::size_t end = std::min(review.find('\n', at), review.size());
+        lines.push_back(review.substr(at, end - at));
+        at = end + 1;
+    }
+    ASSERT_EQ(lines.size(), 3U);
+    for (std::size_t i = 0; i < 3; ++i) {
+        const strategy::AccountEntry& entry = choices[i];
+        const std::string head = "Vuoro " + std::to_string(entry.turn) + ", heitto " +
+                                 std::to_string(entry.throwNumber) + ": ";
+        EXPECT_EQ(lines[i].rfind(head, 0), 0U) << lines[i];
+        const std::string what =
+            entry.kind == strategy::AccountEntry::Kind::Holds ? "pidit " : "kirjasit ";
+        const bool threwAll = lines[i].find("heitit kaikki uudelleen") != std::string::npos;
+        EXPECT_TRUE(lines[i].find(what) != std::string::npos || threwAll) << lines[i];
+        EXPECT_NE(lines[i].find("; paras: "), std::string::npos) << lines[i];
+        EXPECT_NE(lines[i].find("; menetys " + coach::pointsText(entry.amount) + "."),
+                  std::string::npos)
+            << lines[i];
+    }
+}
+
+// Runs the same keys with and without the coach.
+struct ScriptedGame {
+    HeadlessHost host;
+    game::Game game{host};
+};
+
+void playScripted(ScriptedGame& run, std::string_view script) {
+    run.host.clockSeconds = player::clockOfGame(99);
+    run.host.addScript(script);
+    try {
+        game::runGame(run.game);
+    } catch (const hosts::headless::HostExit&) {
+    }
+}
+
+TEST(CoachedGame, ChangesNothingTheGameShowsSaysOrOffers) {
+    // Holds of every kind and a category for each turn, then the top-ten phase.
+    std::string script;
+    const std::string menuKeys = "1234567890qwert";
+    for (int turn = 0; turn < game::TurnCount; ++turn) {
+        script += std::to_string(turn % 5 + 1) + "<Enter>" + "15<Enter>";
+        script += menuKeys[static_cast<std::size_t>(turn)];
+    }
+    script += "Opas<Enter>x";
+
+    ScriptedGame plain;
+    playScripted(plain, script);
+    ScriptedGame coached;
+    coach::Coach coach(builtTable());
+    coached.game.adviser = &coach;
+    playScripted(coached, script);
+
+    EXPECT_TRUE(plain.host.advice.empty());
+    EXPECT_EQ(coached.host.advice.size(), 46U);
+    EXPECT_EQ(coached.host.exitStatus, plain.host.exitStatus);
+    EXPECT_EQ(coached.host.presentCount, plain.host.presentCount);
+    ASSERT_TRUE(plain.host.lastPresented.has_value());
+    EXPECT_TRUE(coached.host.lastPresented == plain.host.lastPresented);
+    EXPECT_EQ(coached.host.descriptions, plain.host.descriptions);
+    ASSERT_EQ(coached.host.offers.size(), plain.host.offers.size());
+    for (std::size_t i = 0; i < plain.host.offers.size(); ++i) {
+        EXPECT_EQ(coached.host.offers[i].kind, plain.host.offers[i].kind);
+        EXPECT_EQ(coached.host.offers[i].keys.size(), plain.host.offers[i].keys.size());
+    }
+    ASSERT_EQ(coached.host.fileSystem.files.size(), 1U);
+    EXPECT_EQ(coached.host.fileSystem.files.begin()->second.bytes,
+              plain.host.fileSystem.files.begin()->second.bytes);
+    EXPECT_EQ(coached.game.state.rowScore, plain.game.state.rowScore);
+}
+
+} // namespace

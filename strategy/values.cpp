@@ -12,7 +12,6 @@
 #include <limits>
 #include <memory>
 #include <stdexcept>
-#include <thread>
 
 namespace strategy {
 
@@ -27,8 +26,6 @@ constexpr std::array<int, CategoryCount> CategoryRows{
     ScoreRow::FullHouse, ScoreRow::SmallStraight, ScoreRow::LargeStraight,
     ScoreRow::FiveOfAKind, ScoreRow::Chance};
 // clang-format on
-
-constexpr double NotComputed = std::numeric_limits<double>::quiet_NaN();
 
 CategoryPoints evaluateAllThrows() {
     // The game's evaluation works on a GameState: every row open and 0, as
@@ -184,54 +181,6 @@ void analyseTurn(const ValueTable& table, CategoryMask open, int upper, TurnValu
     std::array<double, KeepCount> first{};
     valueKeeps(turn.afterThrow[0], first);
     turn.start = first[DiceSets::EmptyKeep];
-}
-
-ValueTable ValueTable::compute(unsigned threads, CategoryMask within) {
-    ValueTable table;
-    table.values_.assign(StateCount, NotComputed);
-    threads = std::max(1U, threads);
-    // Build the shared constant tables before any thread reads them.
-    (void)diceSets();
-    (void)categoryPoints();
-    (void)isReachable(0, 0);
-
-    for (int upper = 0; upper < UpperStates; ++upper) {
-        if (isReachable(0, upper)) {
-            table.values_[index(0, upper)] = 0;
-        }
-    }
-    for (int layer = 1; layer <= std::popcount(within); ++layer) {
-        std::vector<std::size_t> states;
-        for (unsigned open = 1; open <= AllCategories; ++open) {
-            if ((open & ~static_cast<unsigned>(within)) != 0 || std::popcount(open) != layer) {
-                continue;
-            }
-            for (int upper = 0; upper < UpperStates; ++upper) {
-                if (isReachable(static_cast<CategoryMask>(open), upper)) {
-                    states.push_back(index(static_cast<CategoryMask>(open), upper));
-                }
-            }
-        }
-        // Each state of a layer reads only the layer below, so they split freely.
-        auto work = [&table, &states, threads](unsigned first) {
-            const auto turn = std::make_unique<TurnValues>();
-            for (std::size_t i = first; i < states.size(); i += threads) {
-                const auto open = static_cast<CategoryMask>(states[i] / UpperStates);
-                const auto upper = static_cast<int>(states[i] % UpperStates);
-                analyseTurn(table, open, upper, *turn);
-                table.values_[states[i]] = turn->start;
-            }
-        };
-        std::vector<std::thread> pool;
-        for (unsigned t = 1; t < threads; ++t) {
-            pool.emplace_back(work, t);
-        }
-        work(0);
-        for (std::thread& thread : pool) {
-            thread.join();
-        }
-    }
-    return table;
 }
 
 namespace {

@@ -87,7 +87,9 @@ describe("the coach in the page", {skip: skipWithoutSite, concurrency: 4}, () =>
     test("on, every wait shows the desktop coach's advice, and the end its review", async t => {
         const keys = await replayKeys("whole_game.keys");
         const desktop = await headlessGame(keys, null, [], {coach: true});
-        assert.ok(desktop.advice.length > desktop.waits / 2, "the desktop's coach says much");
+        // Three waits a turn, and the review.
+        assert.equal(desktop.advice.length, 15 * 3 + 1, "the desktop's coach advises every wait");
+        assert.match(desktop.advice.at(-1).text, /^Edellinen valintasi .*\nPeli päättyi: /);
         const site = await changedSite(t, async () => {});
         const game = await openGame(await suite.context(t), site, {
             prepare: [[switchOn], [recordAdvice]],
@@ -189,9 +191,11 @@ describe("the coach in the page", {skip: skipWithoutSite, concurrency: 4}, () =>
         assert.ok(expected.before === k + 1, "the desktop's coach advises this wait");
         const shown = await adviceText(page);
         assert.notEqual(shown, "");
-        // The advice for the choice itself is the desktop's; what the last
-        // choice cost needs the wait before, which the coach did not see.
-        assert.equal(shown.split("\n")[0], expected.text.split("\n")[0]);
+        // The advice for the choice is the desktop's; what the last choice
+        // cost, which the desktop's says first, needs the wait before, which
+        // the coach did not see.
+        assert.match(expected.text, /^Edellinen valintasi /);
+        assert.equal(shown, expected.text.split("\n").slice(1).join("\n"));
 
         // Off again: the region goes and the next wait advises nothing.
         await page.click("#coach-switch");

@@ -1,5 +1,6 @@
 #include "tests/web/frames/frame_recorder.h"
 
+#include "coach/coach.h"
 #include "game/game.h"
 #include "game/main_sequence.h"
 #include "highscores/high_score_file.h"
@@ -24,11 +25,13 @@ void RecordingHost::recordFrame() {
     // the last present is what the player looks at; black before the first.
     framesAtWaits.push_back(lastPresented.value_or(platform::Framebuffer{}));
     descriptionsBeforeWaits.push_back(descriptions.size());
+    adviceBeforeWaits.push_back(advice.size());
 }
 
 RecordedGame recordGame(std::string_view keys, float secondsSinceMidnight,
                         const std::optional<std::vector<std::uint8_t>>& startingList,
-                        std::span<const hosts::headless::MemoryFileSystem::Fault> faults) {
+                        std::span<const hosts::headless::MemoryFileSystem::Fault> faults,
+                        const strategy::ValueTable* coachTable) {
     RecordingHost host;
     host.clockSeconds = secondsSinceMidnight;
     host.addScript(keys);
@@ -39,6 +42,10 @@ RecordedGame recordGame(std::string_view keys, float secondsSinceMidnight,
     }
     RecordedGame recorded;
     const auto game = std::make_unique<game::Game>(host);
+    std::optional<coach::Coach> coach;
+    if (coachTable != nullptr) {
+        game->adviser = &coach.emplace(*coachTable);
+    }
     try {
         game::runGame(*game);
     } catch (const hosts::headless::HostExit& exit) {
@@ -48,6 +55,8 @@ RecordedGame recordGame(std::string_view keys, float secondsSinceMidnight,
     recorded.framesAtWaits = std::move(host.framesAtWaits);
     recorded.descriptions = std::move(host.descriptions);
     recorded.descriptionsBeforeWaits = std::move(host.descriptionsBeforeWaits);
+    recorded.advice = std::move(host.advice);
+    recorded.adviceBeforeWaits = std::move(host.adviceBeforeWaits);
     recorded.finalFrame = host.lastPresented.value_or(platform::Framebuffer{});
     if (const auto file = host.fileSystem.files.find(listName);
         file != host.fileSystem.files.end()) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "hosts/headless/headless_host.h"
+#include "strategy/values.h"
 
 #include <cstdint>
 #include <optional>
@@ -21,8 +22,10 @@ public:
     void waitForKeyPress() override;
 
     std::vector<platform::Framebuffer> framesAtWaits;
-    // For each wait, how many descriptions the game had given before it.
+    // For each wait, how many descriptions the game had given before it,
+    // and how many advice the coach had.
     std::vector<std::size_t> descriptionsBeforeWaits;
+    std::vector<std::size_t> adviceBeforeWaits;
 
 private:
     void recordFrame();
@@ -35,6 +38,10 @@ struct RecordedGame {
     // each wait how many of them came before it.
     std::vector<std::string> descriptions;
     std::vector<std::size_t> descriptionsBeforeWaits;
+    // What the coach advised, in order, and for each wait how many of them
+    // came before it; nothing without the coach.
+    std::vector<hosts::headless::ToldAdvice> advice;
+    std::vector<std::size_t> adviceBeforeWaits;
     // The frame shown last, when the game ended or the keys ran out.
     platform::Framebuffer finalFrame{};
     // The exit status, or nothing when the keys ran out first.
@@ -45,9 +52,11 @@ struct RecordedGame {
 
 // Plays the key script's tokens (HeadlessHost::addScript) from start-up on
 // the fixed clock, with the list file the directory holds at the start and
-// the file operations that fail.
+// the file operations that fail; with a table, with the coach on from the
+// start.
 RecordedGame recordGame(std::string_view keys, float secondsSinceMidnight,
                         const std::optional<std::vector<std::uint8_t>>& startingList,
-                        std::span<const hosts::headless::MemoryFileSystem::Fault> faults = {});
+                        std::span<const hosts::headless::MemoryFileSystem::Fault> faults = {},
+                        const strategy::ValueTable* coachTable = nullptr);
 
 } // namespace frames

@@ -3,7 +3,7 @@
 // file the game leaves.
 //
 //   jatsi_frames [--fail OPERATION=ERROR]... [--descriptions SAID]
-//                KEYS SECONDS FRAMES LIST [STARTING_LIST]
+//                [--coach TABLE ADVICE] KEYS SECONDS FRAMES LIST [STARTING_LIST]
 //
 // KEYS holds the headless host's key tokens (lines starting with '#' are
 // comments); SECONDS is the time of day the game seeds from, in seconds since
@@ -16,6 +16,11 @@
 // (EACCES, EAGAIN, EIO, ENOLCK, ENOSPC), as storage that refuses it does.
 // SAID, when given, receives what the game said (Host::describe), one
 // description a line after the number of waits that came before it and a tab.
+// --coach plays with the coach on from the start, reading the compact value
+// table TABLE; ADVICE receives what it advised, one advice a line: the
+// number of waits before it, a tab, its keys (character.scanCode, separated
+// by blanks), a tab and its text with "\n" for each line break and "\\"
+// for a backslash.
 // A line on standard output tells the number of waits, the exit status (null
 // when the keys ran out first) and whether a list file was left.
 #include "tests/web/frames/frame_recorder.h"
@@ -78,6 +83,35 @@ bool writeDescriptions(const char* path, const frames::RecordedGame& recorded) {
             return false;
         }
         out << wait << '\t' << text << '\n';
+    }
+    return static_cast<bool>(out.flush());
+}
+
+// One line an advice, as the usage says.
+bool writeAdvice(const char* path, const frames::RecordedGame& recorded) {
+    std::ofstream out(path, std::ios::trunc);
+    std::size_t wait = 0;
+    for (std::size_t i = 0; i < recorded.advice.size(); ++i) {
+        while (wait < recorded.adviceBeforeWaits.size() && recorded.adviceBeforeWaits[wait] <= i) {
+            ++wait;
+        }
+        const hosts::headless::ToldAdvice& advice = recorded.advice[i];
+        out << wait << '\t';
+        for (std::size_t k = 0; k < advice.keys.size(); ++k) {
+            out << (k > 0 ? " " : "") << int{advice.keys[k].character} << '.'
+                << int{advice.keys[k].scanCode};
+        }
+        out << '\t';
+        for (const char c : advice.text) {
+            if (c == '\n') {
+                out << "\\n";
+            } else if (c == '\\') {
+                out << "\\\\";
+            } else {
+                out << c;
+            }
+        }
+        out << '\n';
     }
     return static_cast<bool>(out.flush());
 }
@@ -145,9 +179,21 @@ int main(int argc, char** argv) {
     const char* const program = argv[0];
     std::vector<Fault> faults;
     const char* saidPath = nullptr;
+    const char* tablePath = nullptr;
+    const char* advicePath = nullptr;
     while (argc >= 3 && (std::string_view(argv[1]) == "--fail" ||
-                         std::string_view(argv[1]) == "--descriptions")) {
-        if (std::string_view(argv[1]) == "--descriptions") {
+                         std::string_view(argv[1]) == "--descriptions" ||
+                         std::string_view(argv[1]) == "--coach")) {
+        if (std::string_view(argv[1]) == "--coach") {
+            if (argc < 4) {
+                std::fprintf(stderr, "%s: --coach needs TABLE and ADVICE\n", program);
+                return 2;
+            }
+            tablePath = argv[2];
+            advicePath = argv[3];
+            --argc;
+            ++argv;
+        } else if (std::string_view(argv[1]) == "--descriptions") {
             saidPath = argv[2];
         } else {
             const std::optional<Fault> fault = parseFault(argv[2]);
@@ -162,8 +208,8 @@ int main(int argc, char** argv) {
     }
     if (argc != 5 && argc != 6) {
         std::fprintf(stderr,
-                     "usage: %s [--fail OPERATION=ERROR]... [--descriptions SAID] KEYS SECONDS "
-                     "FRAMES LIST [STARTING_LIST]\n",
+                     "usage: %s [--fail OPERATION=ERROR]... [--descriptions SAID] "
+                     "[--coach TABLE ADVICE] KEYS SECONDS FRAMES LIST [STARTING_LIST]\n",
                      program);
         return 2;
     }
@@ -186,9 +232,24 @@ int main(int argc, char** argv) {
         }
     }
 
+    std::optional<strategy::ValueTable> table;
+    if (tablePath != nullptr) {
+        const std::optional<std::vector<std::uint8_t>> bytes = readBytes(tablePath);
+        std::string error;
+        if (bytes) {
+            table = strategy::ValueTable::fromBytes(*bytes, &error);
+        }
+        if (!table) {
+            std::fprintf(stderr, "%s: %s is no value table: %s\n", program, tablePath,
+                         bytes ? error.c_str() : "it cannot be read");
+            return 1;
+        }
+    }
+
     frames::RecordedGame recorded;
     try {
-        recorded = frames::recordGame(*keys, *seconds, startingList, faults);
+        recorded =
+            frames::recordGame(*keys, *seconds, startingList, faults, table ? &*table : nullptr);
     } catch (const std::invalid_argument& error) {
         std::fprintf(stderr, "%s: %s: %s\n", program, argv[1], error.what());
         return 1;
@@ -199,6 +260,10 @@ int main(int argc, char** argv) {
     }
     if (saidPath != nullptr && !writeDescriptions(saidPath, recorded)) {
         std::fprintf(stderr, "%s: could not write %s\n", program, saidPath);
+        return 1;
+    }
+    if (advicePath != nullptr && !writeAdvice(advicePath, recorded)) {
+        std::fprintf(stderr, "%s: could not write %s\n", program, advicePath);
         return 1;
     }
     if (recorded.listFile) {

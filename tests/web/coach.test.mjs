@@ -197,14 +197,24 @@ describe("the coach in the page", {skip: skipWithoutSite, concurrency: 4}, () =>
         assert.match(expected.text, /^Edellinen valintasi /);
         assert.equal(shown, expected.text.split("\n").slice(1).join("\n"));
 
-        // Off again: the region goes and the next wait advises nothing.
-        await page.click("#coach-switch");
+        // Off again, from the keyboard: the region goes and the next wait
+        // advises nothing.
+        for (const type of ["keyDown", "keyUp"]) {
+            await session.send("Input.dispatchKeyEvent", {
+                type,
+                modifiers: 1,
+                key: "o",
+                code: "KeyO",
+                windowsVirtualKeyCode: 79,
+            });
+        }
         assert.equal(await coachState(page), "off");
         assert.equal(await page.$eval("#coach", region => region.hidden), true);
         assert.equal(await page.evaluate(() => localStorage.getItem("jatsi-opas")), null);
         await sendPress(session, presses[k + 1]);
         await settled(page, state.waits);
         assert.equal(await adviceText(page), shown, "nothing new while off");
+        assert.equal(await page.evaluate(() => document.activeElement?.id), "game");
         assert.equal(
             site.requests.filter(path => path === TablePath).length,
             1,

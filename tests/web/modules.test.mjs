@@ -90,10 +90,15 @@ describe("the page's modules", () => {
         ...manifests,
         ...manifests.flatMap(manifestIcons),
     ];
-    // What the build makes: the module, and the service worker, which
+    // What the build makes: the module, the coach's table, which the page
+    // fetches only when the coach is on, and the service worker, which
     // lists every other file of the site.
     const workers = workersOf(modules);
-    const built = ["jatsi.wasm", ...workers];
+    const table = readFileSync(join(PageDir, "coach.js"), "utf8").match(
+        /^export const TableName = "([^"]+)";$/m,
+    );
+    assert.ok(table, "coach.js names the coach's table");
+    const built = ["jatsi.wasm", table[1], ...workers];
 
     test("index.html preloads every module the page imports, and no other", () => {
         const preloaded = attributes('link rel="modulepreload"', "href");

@@ -123,8 +123,18 @@ const coach = new Coach(
     },
 );
 screen.coaching = coach.on;
-// A press on the switch leaves the keyboard's focus where it is.
+// A press on the switch leaves the keyboard's focus where it is, and so does
+// Alt+O, which turns it from the keyboard: the game takes no Alt with a
+// letter, so the key is never the game's.
 coachSwitch.addEventListener("mousedown", event => event.preventDefault());
+document.addEventListener("keydown", event => {
+    const altOnly =
+        event.altKey && !event.ctrlKey && !event.metaKey && !event.getModifierState("AltGraph");
+    if (altOnly && event.code === "KeyO" && !event.repeat && !event.defaultPrevented) {
+        event.preventDefault();
+        coach.toggle.click();
+    }
+});
 
 // The switch in the screen's top right corner, and the advice in the room
 // the screen leaves it.

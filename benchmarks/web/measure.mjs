@@ -329,7 +329,9 @@ function siteSize(directory) {
         const into = apart.includes(name) ? size.apart : size;
         into.files += 1;
         into.raw += readFileSync(file).length;
-        into.gzipped += execFileSync("gzip", ["-9", "-n", "-c", file]).length;
+        into.gzipped += execFileSync("gzip", ["-9", "-n", "-c", file], {
+            maxBuffer: 64 << 20,
+        }).length;
     }
     return size;
 }

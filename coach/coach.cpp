@@ -60,6 +60,14 @@ void Coach::tell(game::Game& game, const std::string& cp437Text,
 
 void Coach::adviseWait(game::Game& game, int throwNumber) {
     const strategy::Position position = positionOf(game.state, throwNumber);
+    if (throwNumber == 1 && game.state.turnNumber == 1) {
+        // A new game: the same coach may serve one game after another.
+        turns_.clear();
+        decisions_.clear();
+        lastCost_.clear();
+        waiting_.reset();
+        wholeGame_ = true;
+    }
     if (throwNumber == 1) {
         turns_.emplace_back();
         wait_ = 0;

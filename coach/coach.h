@@ -20,6 +20,9 @@ namespace coach {
 // the filled number rows' sum, the grand total and the sorted dice.
 strategy::Position positionOf(const game::GameState& state, int throwNumber);
 
+// A coach that joins a game late, or misses a wait (turned off and on
+// again), still advises every wait it sees, but gives no review: the
+// account needs every choice from the first throw on.
 class Coach : public game::Adviser {
 public:
     // The table must outlive the coach.

@@ -23,6 +23,7 @@ constexpr std::string_view Entered = "kirjasit "_cp437;
 constexpr std::string_view Expected = " (odotettu loppusumma "_cp437;
 constexpr std::string_view NextBest = "Toiseksi paras: "_cp437;
 constexpr std::string_view PointsWord = " pistettä"_cp437;
+constexpr std::string_view AndBonus = " + bonus "_cp437;
 constexpr std::string_view WasBest = "Edellinen valintasi oli paras."_cp437;
 constexpr std::string_view Cost = "Edellinen valintasi maksoi "_cp437;
 constexpr std::string_view LessThanTenth = "alle 0,1"_cp437;
@@ -105,9 +106,11 @@ std::string holdAdviceText(const strategy::Position& position, const strategy::H
 
 std::string categoryAdviceText(const strategy::CategoryAdvice& advice) {
     std::string text = capitalised(categoryText(advice.best.category, Mood::Order)) + ": " +
-                       std::to_string(advice.best.points + advice.best.bonus) +
-                       std::string(PointsWord) + std::string(Expected) +
-                       pointsText(advice.best.value) + ").";
+                       std::to_string(advice.best.points) + std::string(PointsWord);
+    if (advice.best.bonus > 0) {
+        text += std::string(AndBonus) + std::to_string(advice.best.bonus);
+    }
+    text += std::string(Expected) + pointsText(advice.best.value) + ").";
     if (advice.nextBest) {
         text += '\n';
         text += std::string(NextBest) + categoryText(advice.nextBest->category, Mood::Order) +

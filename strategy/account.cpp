@@ -1,5 +1,7 @@
 #include "strategy/account.h"
 
+#include "strategy/failure.h"
+
 #include <stdexcept>
 
 namespace strategy {
@@ -22,7 +24,7 @@ bool shows(const Dice& dice, int keep) {
 
 GameAccount accountGame(const ValueTable& table, std::span<const TurnRecord> turns) {
     if (turns.size() > static_cast<std::size_t>(CategoryCount)) {
-        throw std::invalid_argument("a game has fifteen turns");
+        fail<std::invalid_argument>("a game has fifteen turns");
     }
     GameAccount account;
     CategoryMask open = AllCategories;
@@ -42,7 +44,7 @@ GameAccount accountGame(const ValueTable& table, std::span<const TurnRecord> tur
                 const HoldMask before = record.holds[static_cast<std::size_t>(throwNumber - 2)];
                 const Dice& previous = record.throws[static_cast<std::size_t>(throwNumber - 2)];
                 if (!shows(dice, keepIndexOf(previous, before))) {
-                    throw std::invalid_argument("a throw lost a held die");
+                    fail<std::invalid_argument>("a throw lost a held die");
                 }
             }
             const double thrown =

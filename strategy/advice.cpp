@@ -1,5 +1,7 @@
 #include "strategy/advice.h"
 
+#include "strategy/failure.h"
+
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -10,11 +12,11 @@ namespace {
 
 void checkPosition(const TurnAnalysis& turn, const Position& position, bool forHolds) {
     if (position.open != turn.open() || std::min(position.upperSum, BonusReached) != turn.upper()) {
-        throw std::invalid_argument("the position is not of the analysed state");
+        fail<std::invalid_argument>("the position is not of the analysed state");
     }
     if (forHolds ? (position.throwNumber != 1 && position.throwNumber != 2)
                  : position.throwNumber != 3) {
-        throw std::invalid_argument(forHolds ? "holds are chosen after throw 1 or 2"
+        fail<std::invalid_argument>(forHolds ? "holds are chosen after throw 1 or 2"
                                              : "the category is chosen after throw 3");
     }
 }
@@ -35,17 +37,17 @@ TurnAnalysis::TurnAnalysis(const ValueTable& table, CategoryMask open, int upper
     : table_(&table), open_(open), upper_(std::min(upperSum, BonusReached)),
       values_(std::make_unique<TurnValues>()) {
     if (open == 0 || !isReachable(open, upper_)) {
-        throw std::invalid_argument("no turn is played from this state");
+        fail<std::invalid_argument>("no turn is played from this state");
     }
     if (std::isnan(table.value(open, upper_))) {
-        throw std::invalid_argument("the value table does not hold this state");
+        fail<std::invalid_argument>("the value table does not hold this state");
     }
     analyseTurn(table, open, upper_, *values_);
 }
 
 int throwIndexOf(const Dice& dice) {
     if (!std::is_sorted(dice.begin(), dice.end()) || dice.front() < 1 || dice.back() > 6) {
-        throw std::invalid_argument("dice are five sorted values 1..6");
+        fail<std::invalid_argument>("dice are five sorted values 1..6");
     }
     return diceSets().keepOf(countsOf(dice, HoldPatterns - 1));
 }
@@ -53,7 +55,7 @@ int throwIndexOf(const Dice& dice) {
 int keepIndexOf(const Dice& dice, HoldMask holds) {
     (void)throwIndexOf(dice);
     if (holds >= HoldPatterns) {
-        throw std::invalid_argument("holds name positions 1..5");
+        fail<std::invalid_argument>("holds name positions 1..5");
     }
     return diceSets().keepOf(countsOf(dice, holds));
 }
@@ -67,7 +69,7 @@ double holdValue(const TurnAnalysis& turn, const Position& position, HoldMask ho
 double categoryValue(const TurnAnalysis& turn, const Position& position, int category) {
     checkPosition(turn, position, false);
     if (category < 0 || category >= CategoryCount || (turn.open() & categoryBit(category)) == 0) {
-        throw std::invalid_argument("the category is not open");
+        fail<std::invalid_argument>("the category is not open");
     }
     const Entry entry = enter(category, throwIndexOf(position.dice), turn.upper());
     const auto rest = static_cast<CategoryMask>(turn.open() & ~categoryBit(category));

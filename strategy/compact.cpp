@@ -76,7 +76,7 @@ std::optional<ValueTable> ValueTable::fromBytes(std::span<const std::uint8_t> by
         return std::nullopt;
     }
     if (getWord(&bytes[0]) != CompactMagic) {
-        refuse(error, "is not a value table of this game (wrong magic)");
+        refuse(error, "is not one of this game (wrong magic)");
         return std::nullopt;
     }
     if (getWord(&bytes[4]) != CompactVersion) {

@@ -1,5 +1,7 @@
 #include "strategy/dice_sets.h"
 
+#include "strategy/failure.h"
+
 #include <algorithm>
 #include <cassert>
 #include <numeric>
@@ -51,7 +53,7 @@ DiceSets buildDiceSets() {
         builder.addAll(dice, 0, faces, next);
     }
     if (next != KeepCount) {
-        throw std::logic_error("the keeps of five dice are not 462");
+        fail<std::logic_error>("the keeps of five dice are not 462");
     }
     for (std::size_t k = 0; k < KeepCount; ++k) {
         const FaceCounts& faces = sets.counts[k];
@@ -103,7 +105,7 @@ int DiceSets::keepOf(const FaceCounts& faces) const {
         total += count;
     }
     if (total > 5) {
-        throw std::invalid_argument("a keep holds at most five dice");
+        fail<std::invalid_argument>("a keep holds at most five dice");
     }
     return keepByCode[static_cast<std::size_t>(codeOf(faces))];
 }

@@ -3,12 +3,11 @@
 #include "game/state.h"
 #include "scoring/categories.h"
 #include "scoring/choice.h"
+#include "strategy/failure.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <cstring>
-#include <fstream>
 #include <limits>
 #include <memory>
 #include <stdexcept>
@@ -106,7 +105,7 @@ void bestKeeps(const std::array<double, KeepCount>& keeps, std::array<double, Th
 
 int categoryRow(int category) {
     if (category < 0 || category >= CategoryCount) {
-        throw std::out_of_range("no such category");
+        fail<std::out_of_range>("no such category");
     }
     return CategoryRows[static_cast<std::size_t>(category)];
 }
@@ -181,77 +180,6 @@ void analyseTurn(const ValueTable& table, CategoryMask open, int upper, TurnValu
     std::array<double, KeepCount> first{};
     valueKeeps(turn.afterThrow[0], first);
     turn.start = first[DiceSets::EmptyKeep];
-}
-
-namespace {
-
-static_assert(std::numeric_limits<double>::is_iec559 && sizeof(double) == 8);
-
-void toLittleEndian(double value, unsigned char* bytes) {
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    for (int i = 0; i < 8; ++i) {
-        bytes[i] = static_cast<unsigned char>(bits >> (8 * i));
-    }
-}
-
-double fromLittleEndian(const unsigned char* bytes) {
-    std::uint64_t bits = 0;
-    for (int i = 0; i < 8; ++i) {
-        bits |= std::uint64_t{bytes[i]} << (8 * i);
-    }
-    double value = 0;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-
-} // namespace
-
-void ValueTable::save(const std::string& path) const {
-    std::vector<unsigned char> bytes(FileSize);
-    for (std::size_t i = 0; i < StateCount; ++i) {
-        toLittleEndian(values_[i], &bytes[i * 8]);
-    }
-    // Written beside the target and renamed, so a reader never sees half a table.
-    const std::string partial = path + ".part";
-    {
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-        if (!out.flush()) {
-            throw std::runtime_error("cannot write " + partial);
-        }
-    }
-    if (std::rename(partial.c_str(), path.c_str()) != 0) {
-        throw std::runtime_error("cannot rename " + partial + " to " + path);
-    }
-}
-
-ValueTable ValueTable::load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        throw std::runtime_error("cannot open the value table " + path);
-    }
-    std::vector<unsigned char> bytes(FileSize + 1);
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (static_cast<std::size_t>(in.gcount()) != FileSize) {
-        throw std::runtime_error("the value table " + path + " is not " + std::to_string(FileSize) +
-                                 " bytes");
-    }
-    ValueTable table;
-    table.values_.resize(StateCount);
-    for (std::size_t i = 0; i < StateCount; ++i) {
-        const double value = fromLittleEndian(&bytes[i * 8]);
-        const auto open = static_cast<CategoryMask>(i / UpperStates);
-        const auto upper = static_cast<int>(i % UpperStates);
-        // Every reachable state holds a value, every other one NaN.
-        if (std::isnan(value) == isReachable(open, upper)) {
-            throw std::runtime_error("the value table " + path + " does not hold the states " +
-                                     "that play can reach");
-        }
-        table.values_[i] = value;
-    }
-    return table;
 }
 
 } // namespace strategy

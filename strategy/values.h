@@ -103,6 +103,12 @@ public:
     // negative, or not 0 where the game is over). Never throws for bad bytes.
     static std::optional<ValueTable> fromBytes(std::span<const std::uint8_t> bytes,
                                                std::string* error = nullptr);
+    // The compact file at path, read as fromBytes reads bytes: nothing, and
+    // why, for a file that cannot be read or is no such table. Reads at most
+    // one byte more than the table, so that no file (a device that never
+    // ends, say) keeps it reading. Not in the browser's build.
+    static std::optional<ValueTable> loadCompact(const std::string& path,
+                                                 std::string* error = nullptr);
 
     std::span<const double> values() const { return values_; }
 

@@ -19,6 +19,7 @@ using game::ScoreRow;
 using platform::characterKeystroke;
 using platform::Keystroke;
 
+constexpr int Sixes = 5;
 constexpr int Jatsi = strategy::JatsiCategory;
 constexpr int Chance = strategy::ChanceCategory;
 const Keystroke Enter = characterKeystroke(13);
@@ -36,11 +37,13 @@ struct Wait {
 
 struct WaitCase {
     const char* name;
-    // The categories still open; the others are filled with 0, the upper
-    // total is 0, and the grand total so far is this.
+    // The categories still open; the others are filled with 0 (but see
+    // threeOfEachNumber), and the grand total so far is this.
     std::vector<int> open;
     int scoreSoFar;
     std::vector<Wait> waits;
+    // Ones to fives filled with three dice each, 45 in all, rather than 0.
+    bool threeOfEachNumber = false;
 };
 
 // In these states the number rows are filled, so nothing of the bonus is
@@ -105,6 +108,18 @@ const std::vector<WaitCase> Cases{
        "(182,3).",
        {characterKeystroke('r')},
        std::nullopt}}},
+    {"menu: the bonus with the sixes",
+     {Sixes, Chance},
+     145,
+     // 24 + 50 + 70/3; then 25 and the sixes alone from 45: each die a six
+     // within three throws with p = 91/216, 6 * 5p and 50 * P(three or more).
+     {{3,
+       {1, 6, 6, 6, 6},
+       "Kirjaa Kuutoset: 24 pistettä + bonus 50 (odotettu loppusumma 242,3).\nToiseksi paras: "
+       "kirjaa Sattuma (200,4).",
+       {characterKeystroke('6')},
+       std::nullopt}},
+     true},
     {"a hold that costs, told at the next throw",
      {Chance},
      200,
@@ -152,6 +167,9 @@ void setUp(game::GameState& state, const WaitCase& waitCase) {
         state.rowUsed[strategy::categoryRow(category)] = 0;
     }
     state.rowScore[ScoreRow::GrandTotal] = static_cast<std::int16_t>(waitCase.scoreSoFar);
+    for (int row = ScoreRow::Ones; row < ScoreRow::Sixes && waitCase.threeOfEachNumber; ++row) {
+        state.rowScore[row] = static_cast<std::int16_t>(3 * row);
+    }
     state.turnNumber = static_cast<std::int16_t>(game::TurnCount + 1 - waitCase.open.size());
 }
 

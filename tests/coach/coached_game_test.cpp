@@ -103,6 +103,60 @@ TEST(CoachedGame, FollowingEveryAdvicePlaysAsTheOptimalPlayer) {
     }
 }
 
+TEST(CoachedGame, ACoachTurnedOnLateAdvisesButGivesNoReview) {
+    FollowingHost host;
+    host.clockSeconds = player::clockOfGame(5);
+    host.addScript("O<Enter>x");
+    game::Game late(host);
+    coach::Coach coach(builtTable());
+    game::startGame(late);
+    for (std::int16_t turn = 1; turn <= game::TurnCount; ++turn) {
+        if (turn == 4) {
+            late.adviser = &coach;
+        }
+        if (turn == 1) {
+            // Nothing of the first turn: the keys of a player without a coach.
+            host.typedAhead.insert(host.typedAhead.end(), {platform::characterKeystroke(13),
+                                                           platform::characterKeystroke(13),
+                                                           platform::characterKeystroke('t')});
+        } else if (turn < 4) {
+            host.typedAhead.insert(host.typedAhead.end(),
+                                   {platform::characterKeystroke(13),
+                                    platform::characterKeystroke(13),
+                                    platform::characterKeystroke(turn == 2 ? 'r' : 'e')});
+        }
+        game::playGameTurn(late, turn);
+    }
+    EXPECT_THROW(game::finishGame(late), hosts::headless::HostExit);
+    // Twelve turns advised, each wait with its keys, and nothing after them.
+    ASSERT_EQ(host.advice.size(), 36U);
+    for (const hosts::headless::ToldAdvice& told : host.advice) {
+        EXPECT_FALSE(told.keys.empty()) << told.text;
+    }
+    EXPECT_EQ(host.advice.back().text.find("Peli"), std::string::npos);
+}
+
+TEST(CoachedGame, OneCoachReviewsGameAfterGame) {
+    coach::Coach coach(builtTable());
+    std::vector<std::string> reviews;
+    for (const std::uint64_t seed : {8U, 9U}) {
+        FollowingHost host;
+        host.clockSeconds = player::clockOfGame(seed);
+        host.addScript("O<Enter>x");
+        game::Game played(host);
+        played.adviser = &coach;
+        EXPECT_THROW(game::runGame(played), hosts::headless::HostExit);
+        ASSERT_EQ(host.advice.size(), 46U);
+        reviews.push_back(host.advice.back().text);
+        EXPECT_NE(reviews.back().find("Peli päättyi: " +
+                                      std::to_string(played.state.rowScore[ScoreRow::GrandTotal])),
+                  std::string::npos)
+            << reviews.back();
+        EXPECT_EQ(coach.turns().size(), 15U);
+    }
+    EXPECT_NE(reviews[0], reviews[1]);
+}
+
 // The numbers of the review's sum, in tenths.
 struct ReviewSum {
     long long score;

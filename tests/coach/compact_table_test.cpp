@@ -204,4 +204,29 @@ TEST(CompactTable, RefusesWhatIsNoSuchTable) {
     EXPECT_TRUE(ValueTable::fromBytes(changed).has_value());
 }
 
+TEST(CompactTable, LoadsFromAFileAndRefusesWhatIsNone) {
+    std::string error;
+    const std::optional<ValueTable> loaded = ValueTable::loadCompact(STRATEGY_COMPACT, &error);
+    ASSERT_TRUE(loaded.has_value()) << error;
+    EXPECT_EQ(loaded->value(strategy::AllCategories, 0),
+              compactTable().value(strategy::AllCategories, 0));
+
+    const struct {
+        const char* path;
+        const char* reason;
+    } cases[]{
+        {"/nonexistent/values32.bin", "cannot open"},
+        // A file that never ends is read no further than a table's size.
+        {"/dev/zero", "magic"},
+        {STRATEGY_VALUES, "magic"},
+        {"/", "cannot read"},
+    };
+    for (const auto& bad : cases) {
+        SCOPED_TRACE(bad.path);
+        error.clear();
+        EXPECT_FALSE(ValueTable::loadCompact(bad.path, &error).has_value());
+        EXPECT_NE(error.find(bad.reason), std::string::npos) << error;
+    }
+}
+
 } // namespace

@@ -1,5 +1,6 @@
 #include "tools/optimal_player/policy_host.h"
 
+#include "coach/coach.h"
 #include "game/game.h"
 #include "game/main_sequence.h"
 
@@ -10,30 +11,6 @@
 namespace player {
 
 using game::ScoreRow;
-
-strategy::Position positionOf(const game::GameState& state, int throwNumber) {
-    strategy::Position position;
-    position.open = 0;
-    for (int category = 0; category < strategy::CategoryCount; ++category) {
-        if (state.rowUsed[strategy::categoryRow(category)] == 0) {
-            position.open = static_cast<strategy::CategoryMask>(position.open |
-                                                                strategy::categoryBit(category));
-        }
-    }
-    // At the menu the open rows hold what the dice would score there: only
-    // the filled ones count.
-    for (int row = ScoreRow::Ones; row <= ScoreRow::Sixes; ++row) {
-        if (state.rowUsed[row] != 0) {
-            position.upperSum += state.rowScore[row];
-        }
-    }
-    position.scoreSoFar = state.rowScore[ScoreRow::GrandTotal];
-    for (int die = 1; die <= game::DiceCount; ++die) {
-        position.dice[static_cast<std::size_t>(die - 1)] = state.dice[die];
-    }
-    position.throwNumber = throwNumber;
-    return position;
-}
 
 const strategy::TurnAnalysis& OptimalPolicy::turnOf(const strategy::Position& position) {
     if (!turn_ || turn_->open() != position.open ||
@@ -123,7 +100,7 @@ void PolicyHost::offerInput(const platform::InputOffer& offer) {
         if (offer.keys.size() != game::DiceCount + 1 || holdWaits_ >= 2) {
             throw std::logic_error("a hold choice the turn does not have");
         }
-        const strategy::Position position = positionOf(*state_, ++holdWaits_);
+        const strategy::Position position = coach::positionOf(*state_, ++holdWaits_);
         const strategy::HoldMask holds = policy_.holds(position);
         record.throws[static_cast<std::size_t>(holdWaits_ - 1)] = position.dice;
         record.holds[static_cast<std::size_t>(holdWaits_ - 1)] = holds;
@@ -136,7 +113,7 @@ void PolicyHost::offerInput(const platform::InputOffer& offer) {
         return;
     }
     case platform::WaitKind::Category: {
-        const strategy::Position position = positionOf(*state_, 3);
+        const strategy::Position position = coach::positionOf(*state_, 3);
         const int category = policy_.category(position);
         record.throws[2] = position.dice;
         record.category = category;

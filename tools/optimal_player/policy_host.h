@@ -15,10 +15,6 @@
 
 namespace player {
 
-// The wait as the strategy sees it, from the game's state: the open rows,
-// the filled number rows' sum, the grand total and the sorted dice.
-strategy::Position positionOf(const game::GameState& state, int throwNumber);
-
 // What a player does at each wait.
 class Policy {
 public:

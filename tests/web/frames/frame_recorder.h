@@ -22,9 +22,9 @@ public:
     void waitForKeyPress() override;
 
     std::vector<platform::Framebuffer> framesAtWaits;
-    // For each wait, how many descriptions the game had given before it,
-    // and how many advice the coach had.
+    // For each wait, how many descriptions the game had given before it.
     std::vector<std::size_t> descriptionsBeforeWaits;
+    // For each wait, how many advices the coach had given before it.
     std::vector<std::size_t> adviceBeforeWaits;
 
 private:
@@ -38,8 +38,8 @@ struct RecordedGame {
     // each wait how many of them came before it.
     std::vector<std::string> descriptions;
     std::vector<std::size_t> descriptionsBeforeWaits;
-    // What the coach advised, in order, and for each wait how many of them
-    // came before it; nothing without the coach.
+    // What the coach advised, in order, and for each wait how many advices
+    // came before it; none unless the coach was on.
     std::vector<hosts::headless::ToldAdvice> advice;
     std::vector<std::size_t> adviceBeforeWaits;
     // The frame shown last, when the game ended or the keys ran out.
@@ -52,8 +52,7 @@ struct RecordedGame {
 
 // Plays the key script's tokens (HeadlessHost::addScript) from start-up on
 // the fixed clock, with the list file the directory holds at the start and
-// the file operations that fail; with a table, with the coach on from the
-// start.
+// the file operations that fail; with a value table, the coach is on.
 RecordedGame recordGame(std::string_view keys, float secondsSinceMidnight,
                         const std::optional<std::vector<std::uint8_t>>& startingList,
                         std::span<const hosts::headless::MemoryFileSystem::Fault> faults = {},

@@ -106,8 +106,9 @@ TEST(FrameRecorder, KeysThatRunOutLeaveNoStatus) {
 // scores 0), even when read again under the lock; the entry goes into it,
 // and nothing is saved.
 TEST(FrameRecorder, AFailingOperationFailsAtEveryCall) {
-    const hosts::headless::MemoryFileSystem::Fault refused{hosts::headless::FileOperation::Test, EACCES,
-                                                    hosts::headless::MemoryFileSystem::Fault::EveryCall};
+    const hosts::headless::MemoryFileSystem::Fault refused{
+        hosts::headless::FileOperation::Test, EACCES,
+        hosts::headless::MemoryFileSystem::Fault::EveryCall};
     const frames::RecordedGame game =
         frames::recordGame(wholeGameKeys(), Clock, std::nullopt, std::span(&refused, 1));
     EXPECT_EQ(game.exitStatus, 0);

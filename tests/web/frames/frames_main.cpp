@@ -3,7 +3,7 @@
 // file the game leaves.
 //
 //   jatsi_frames [--fail OPERATION=ERROR]... [--descriptions SAID]
-//                [--coach TABLE ADVICE] KEYS SECONDS FRAMES LIST [STARTING_LIST]
+//                [--coach TABLE ADVISED] KEYS SECONDS FRAMES LIST [STARTING_LIST]
 //
 // KEYS holds the headless host's key tokens (lines starting with '#' are
 // comments); SECONDS is the time of day the game seeds from, in seconds since
@@ -16,11 +16,9 @@
 // (EACCES, EAGAIN, EIO, ENOLCK, ENOSPC), as storage that refuses it does.
 // SAID, when given, receives what the game said (Host::describe), one
 // description a line after the number of waits that came before it and a tab.
-// --coach plays with the coach on from the start, reading the compact value
-// table TABLE; ADVICE receives what it advised, one advice a line: the
-// number of waits before it, a tab, its keys (character.scanCode, separated
-// by blanks), a tab and its text with "\n" for each line break and "\\"
-// for a backslash.
+// --coach turns the coach on with the compact value table TABLE; ADVISED
+// receives what it advised (Host::advise), one JSON object a line:
+// {"wait": waits before it, "text": its text, "keys": [[character, scan code], ...]}.
 // A line on standard output tells the number of waits, the exit status (null
 // when the keys ran out first) and whether a list file was left.
 #include "tests/web/frames/frame_recorder.h"
@@ -87,7 +85,24 @@ bool writeDescriptions(const char* path, const frames::RecordedGame& recorded) {
     return static_cast<bool>(out.flush());
 }
 
-// One line an advice, as the usage says.
+// A JSON string of UTF-8 text.
+std::string jsonString(std::string_view text) {
+    std::string json = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            json += '\\';
+            json += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
+            json += escape;
+        } else {
+            json += c;
+        }
+    }
+    return json + '"';
+}
+
 bool writeAdvice(const char* path, const frames::RecordedGame& recorded) {
     std::ofstream out(path, std::ios::trunc);
     std::size_t wait = 0;
@@ -95,23 +110,13 @@ bool writeAdvice(const char* path, const frames::RecordedGame& recorded) {
         while (wait < recorded.adviceBeforeWaits.size() && recorded.adviceBeforeWaits[wait] <= i) {
             ++wait;
         }
-        const hosts::headless::ToldAdvice& advice = recorded.advice[i];
-        out << wait << '\t';
-        for (std::size_t k = 0; k < advice.keys.size(); ++k) {
-            out << (k > 0 ? " " : "") << int{advice.keys[k].character} << '.'
-                << int{advice.keys[k].scanCode};
+        const hosts::headless::ToldAdvice& told = recorded.advice[i];
+        out << "{\"wait\": " << wait << ", \"text\": " << jsonString(told.text) << ", \"keys\": [";
+        for (std::size_t k = 0; k < told.keys.size(); ++k) {
+            out << (k > 0 ? ", " : "") << '[' << static_cast<int>(told.keys[k].character) << ", "
+                << static_cast<int>(told.keys[k].scanCode) << ']';
         }
-        out << '\t';
-        for (const char c : advice.text) {
-            if (c == '\n') {
-                out << "\\n";
-            } else if (c == '\\') {
-                out << "\\\\";
-            } else {
-                out << c;
-            }
-        }
-        out << '\n';
+        out << "]}\n";
     }
     return static_cast<bool>(out.flush());
 }
@@ -180,17 +185,16 @@ int main(int argc, char** argv) {
     std::vector<Fault> faults;
     const char* saidPath = nullptr;
     const char* tablePath = nullptr;
-    const char* advicePath = nullptr;
+    const char* advisedPath = nullptr;
     while (argc >= 3 && (std::string_view(argv[1]) == "--fail" ||
                          std::string_view(argv[1]) == "--descriptions" ||
                          std::string_view(argv[1]) == "--coach")) {
         if (std::string_view(argv[1]) == "--coach") {
             if (argc < 4) {
-                std::fprintf(stderr, "%s: --coach needs TABLE and ADVICE\n", program);
-                return 2;
+                break;
             }
             tablePath = argv[2];
-            advicePath = argv[3];
+            advisedPath = argv[3];
             --argc;
             ++argv;
         } else if (std::string_view(argv[1]) == "--descriptions") {
@@ -208,8 +212,8 @@ int main(int argc, char** argv) {
     }
     if (argc != 5 && argc != 6) {
         std::fprintf(stderr,
-                     "usage: %s [--fail OPERATION=ERROR]... [--descriptions SAID] "
-                     "[--coach TABLE ADVICE] KEYS SECONDS FRAMES LIST [STARTING_LIST]\n",
+                     "usage: %s [--fail OPERATION=ERROR]... [--descriptions SAID] [--coach TABLE "
+                     "ADVISED] KEYS SECONDS FRAMES LIST [STARTING_LIST]\n",
                      program);
         return 2;
     }
@@ -234,14 +238,10 @@ int main(int argc, char** argv) {
 
     std::optional<strategy::ValueTable> table;
     if (tablePath != nullptr) {
-        const std::optional<std::vector<std::uint8_t>> bytes = readBytes(tablePath);
         std::string error;
-        if (bytes) {
-            table = strategy::ValueTable::fromBytes(*bytes, &error);
-        }
+        table = strategy::ValueTable::loadCompact(tablePath, &error);
         if (!table) {
-            std::fprintf(stderr, "%s: %s is no value table: %s\n", program, tablePath,
-                         bytes ? error.c_str() : "it cannot be read");
+            std::fprintf(stderr, "%s: %s\n", program, error.c_str());
             return 1;
         }
     }
@@ -262,8 +262,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: could not write %s\n", program, saidPath);
         return 1;
     }
-    if (advicePath != nullptr && !writeAdvice(advicePath, recorded)) {
-        std::fprintf(stderr, "%s: could not write %s\n", program, advicePath);
+    if (advisedPath != nullptr && !writeAdvice(advisedPath, recorded)) {
+        std::fprintf(stderr, "%s: could not write %s\n", program, advisedPath);
         return 1;
     }
     if (recorded.listFile) {

@@ -69,25 +69,18 @@ export function headlessGame(script, startingList = null, failing = [], {coach =
     return recorded.get(key);
 }
 
-// One advice a line: the waits before it, its keys (character.scanCode,
-// separated by blanks) and its text with "\n" for each line break and "\\"
-// for a backslash, separated by tabs.
+// One advice a line, as JSON: {wait: the waits before it, text, keys:
+// [[character, scan code], ...]}.
 function parseAdvice(text) {
     return text
         .split("\n")
         .filter(line => line !== "")
         .map(line => {
-            const [before, keys, told] = line.split("\t");
+            const {wait, text: told, keys} = JSON.parse(line);
             return {
-                before: Number(before),
-                keys: keys
-                    .split(" ")
-                    .filter(key => key !== "")
-                    .map(key => {
-                        const [character, scanCode] = key.split(".").map(Number);
-                        return {character, scanCode};
-                    }),
-                text: told.replace(/\\(.)/g, (escape, next) => (next === "n" ? "\n" : next)),
+                before: wait,
+                keys: keys.map(([character, scanCode]) => ({character, scanCode})),
+                text: told,
             };
         });
 }

@@ -1,6 +1,5 @@
-// Making the value table: every reachable state, layer by layer, on
-// threads. Only the build's table tool and the tests make it; a game only
-// loads it, so the browser's build, which has no threads, leaves this out.
+// Making the value table, layer by layer, on several threads: done by the
+// build's table tool and by tests, never while a player waits.
 #include "strategy/values.h"
 
 #include <algorithm>

@@ -1,0 +1,142 @@
+// The coach's time per decision as a player meets it: at each wait of a
+// seeded game, the whole advice (the turn's analysis at its first wait, the
+// choice ranked, the Finnish text and its keys told to the host) and the
+// cost of the choice made; the review of a whole game; and loading the
+// compact table at start-up. The target for a decision is under 1 ms.
+#include "coach/coach.h"
+#include "game/game.h"
+#include "game/main_sequence.h"
+#include "hosts/headless/headless_host.h"
+#include "strategy/values.h"
+#include "tools/optimal_player/policy_host.h"
+
+#include <benchmark/benchmark.h>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <vector>
+
+namespace {
+
+const strategy::ValueTable& table() {
+    static const strategy::ValueTable loaded = strategy::ValueTable::load(JATSI_STRATEGY_VALUES);
+    return loaded;
+}
+
+// Keeps nothing of what it is told, so that millions of advices cost no memory.
+class SilentHost : public hosts::headless::HeadlessHost {
+public:
+    void advise(const platform::Advice& told) override { benchmark::DoNotOptimize(told.text); }
+};
+
+// One wait of a recorded game: the state the game shows there, and the
+// choice that the player made (holds after throw 1 or 2, else a category).
+struct Wait {
+    // What the coach reads of the game's state.
+    decltype(game::GameState::dice) dice;
+    decltype(game::GameState::rowUsed) rowUsed;
+    decltype(game::GameState::rowScore) rowScore;
+    std::int16_t turnNumber = 0;
+    int throwNumber = 1;
+    int choice = 0;
+};
+
+// Keeps the state at each wait of a game.
+class WaitRecorder : public player::PolicyHost {
+public:
+    using PolicyHost::PolicyHost;
+    void offerInput(const platform::InputOffer& offer) override {
+        PolicyHost::offerInput(offer);
+        waits.push_back({watched->dice, watched->rowUsed, watched->rowScore, watched->turnNumber,
+                         static_cast<int>(waits.size() % 3) + 1, 0});
+    }
+    const game::GameState* watched = nullptr;
+    std::vector<Wait> waits;
+};
+
+// The 45 waits of each of a few greedy games, in their order.
+std::vector<Wait> recordedWaits() {
+    std::vector<Wait> waits;
+    player::GreedyPolicy greedy;
+    for (std::uint64_t seed = 0; seed < 4; ++seed) {
+        WaitRecorder host(greedy);
+        host.clockSeconds = player::clockOfGame(seed);
+        const auto recorded = std::make_unique<game::Game>(host);
+        host.watch(recorded->state);
+        host.watched = &recorded->state;
+        game::startGame(*recorded);
+        for (std::int16_t turn = 1; turn <= game::TurnCount; ++turn) {
+            game::playGameTurn(*recorded, turn);
+        }
+        for (std::size_t w = 0; w < host.waits.size(); ++w) {
+            const strategy::TurnRecord& turn = host.turns[w / 3];
+            host.waits[w].choice = w % 3 < 2 ? turn.holds[w % 3] : turn.category;
+        }
+        waits.insert(waits.end(), host.waits.begin(), host.waits.end());
+    }
+    return waits;
+}
+
+// The wait's state, then the choice made in it, as the game's loops do.
+void playWait(game::Game& played, coach::Coach& coach, const Wait& wait) {
+    played.state.dice = wait.dice;
+    played.state.held = {};
+    played.state.rowUsed = wait.rowUsed;
+    played.state.rowScore = wait.rowScore;
+    played.state.turnNumber = wait.turnNumber;
+    coach.adviseWait(played, wait.throwNumber);
+    if (wait.throwNumber < 3) {
+        for (int p = 1; p <= game::DiceCount; ++p) {
+            played.state.held[p] = static_cast<std::int16_t>(wait.choice >> (p - 1) & 1);
+        }
+    } else {
+        played.state.rowUsed[strategy::categoryRow(wait.choice)] = 1;
+    }
+    coach.choiceMade(played, wait.throwNumber);
+}
+
+void CoachDecision(benchmark::State& state) {
+    const std::vector<Wait> waits = recordedWaits();
+    SilentHost host;
+    const auto played = std::make_unique<game::Game>(host);
+    auto coach = std::make_unique<coach::Coach>(table());
+    std::size_t i = 0;
+    for (auto _ : state) {
+        if (i == waits.size()) {
+            // A new coach for each round of the games, so its record stays small.
+            coach = std::make_unique<coach::Coach>(table());
+            i = 0;
+        }
+        playWait(*played, *coach, waits[i++]);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(CoachDecision)->Unit(benchmark::kMicrosecond);
+
+void CoachReview(benchmark::State& state) {
+    const std::vector<Wait> waits = recordedWaits();
+    SilentHost host;
+    const auto played = std::make_unique<game::Game>(host);
+    coach::Coach coach(table());
+    for (std::size_t w = 0; w < 45; ++w) {
+        playWait(*played, coach, waits[w]);
+    }
+    for (auto _ : state) {
+        coach.reviewGame(*played);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(CoachReview)->Unit(benchmark::kMicrosecond);
+
+void LoadCompactTable(benchmark::State& state) {
+    std::ifstream in(JATSI_STRATEGY_COMPACT, std::ios::binary);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                          std::istreambuf_iterator<char>()};
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(strategy::ValueTable::fromBytes(bytes));
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
+}
+BENCHMARK(LoadCompactTable)->Unit(benchmark::kMillisecond);
+
+} // namespace

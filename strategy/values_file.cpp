@@ -1,0 +1,113 @@
+// The full value table's file: what the build's table tool writes and
+// what the tools and tests load.
+#include "strategy/values.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace strategy {
+
+namespace {
+
+static_assert(std::numeric_limits<double>::is_iec559 && sizeof(double) == 8);
+
+void toLittleEndian(double value, unsigned char* bytes) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    for (int i = 0; i < 8; ++i) {
+        bytes[i] = static_cast<unsigned char>(bits >> (8 * i));
+    }
+}
+
+double fromLittleEndian(const unsigned char* bytes) {
+    std::uint64_t bits = 0;
+    for (int i = 0; i < 8; ++i) {
+        bits |= std::uint64_t{bytes[i]} << (8 * i);
+    }
+    double value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+} // namespace
+
+void ValueTable::save(const std::string& path) const {
+    std::vector<unsigned char> bytes(FileSize);
+    for (std::size_t i = 0; i < StateCount; ++i) {
+        toLittleEndian(values_[i], &bytes[i * 8]);
+    }
+    // Written beside the target and renamed, so a reader never sees half a table.
+    const std::string partial = path + ".part";
+    {
+        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+        if (!out.flush()) {
+            throw std::runtime_error("cannot write " + partial);
+        }
+    }
+    if (std::rename(partial.c_str(), path.c_str()) != 0) {
+        throw std::runtime_error("cannot rename " + partial + " to " + path);
+    }
+}
+
+ValueTable ValueTable::load(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        throw std::runtime_error("cannot open the value table " + path);
+    }
+    std::vector<unsigned char> bytes(FileSize + 1);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (static_cast<std::size_t>(in.gcount()) != FileSize) {
+        throw std::runtime_error("the value table " + path + " is not " + std::to_string(FileSize) +
+                                 " bytes");
+    }
+    ValueTable table;
+    table.values_.resize(StateCount);
+    for (std::size_t i = 0; i < StateCount; ++i) {
+        const double value = fromLittleEndian(&bytes[i * 8]);
+        const auto open = static_cast<CategoryMask>(i / UpperStates);
+        const auto upper = static_cast<int>(i % UpperStates);
+        // Every reachable state holds a value, every other one NaN.
+        if (std::isnan(value) == isReachable(open, upper)) {
+            throw std::runtime_error("the value table " + path + " does not hold the states " +
+                                     "that play can reach");
+        }
+        table.values_[i] = value;
+    }
+    return table;
+}
+
+std::optional<ValueTable> ValueTable::loadCompact(const std::string& path, std::string* error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        if (error != nullptr) {
+            *error = "cannot open the value table " + path;
+        }
+        return std::nullopt;
+    }
+    std::vector<std::uint8_t> bytes(CompactFileSize + 1);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    if (in.bad()) {
+        if (error != nullptr) {
+            *error = "cannot read the value table " + path;
+        }
+        return std::nullopt;
+    }
+    std::string reason;
+    std::optional<ValueTable> table = fromBytes(bytes, &reason);
+    if (!table && error != nullptr) {
+        *error = path + ": " + reason;
+    }
+    return table;
+}
+
+} // namespace strategy

@@ -140,6 +140,8 @@ void Coach::choiceMade(game::Game& game, int throwNumber) {
             }
         }
         if (chosen < 0) {
+            // No category to account for: this game gets no review.
+            wholeGame_ = false;
             return;
         }
         decision.done = categoryText(chosen, Mood::Done);

@@ -23,6 +23,7 @@ constexpr std::string_view Entered = "kirjasit "_cp437;
 constexpr std::string_view Expected = " (odotettu loppusumma "_cp437;
 constexpr std::string_view NextBest = "Toiseksi paras: "_cp437;
 constexpr std::string_view PointsWord = " pistettÃ¤"_cp437;
+constexpr std::string_view OnePoint = " piste"_cp437;
 constexpr std::string_view AndBonus = " + bonus "_cp437;
 constexpr std::string_view WasBest = "Edellinen valintasi oli paras."_cp437;
 constexpr std::string_view Cost = "Edellinen valintasi maksoi "_cp437;
@@ -38,7 +39,7 @@ constexpr std::string_view AllBest = "Jokainen valintasi oli paras: ei menetystÃ
 constexpr std::string_view Turn = "Vuoro "_cp437;
 constexpr std::string_view ThrowWord = ", heitto "_cp437;
 constexpr std::string_view Better = "; paras: "_cp437;
-constexpr std::string_view Lost = "; menetys "_cp437;
+constexpr std::string_view LostLittle = " (menetys alle 0,1)."_cp437;
 
 std::string capitalised(std::string text) {
     if (!text.empty() && text.front() >= 'a' && text.front() <= 'z') {
@@ -106,7 +107,8 @@ std::string holdAdviceText(const strategy::Position& position, const strategy::H
 
 std::string categoryAdviceText(const strategy::CategoryAdvice& advice) {
     std::string text = capitalised(categoryText(advice.best.category, Mood::Order)) + ": " +
-                       std::to_string(advice.best.points) + std::string(PointsWord);
+                       std::to_string(advice.best.points) +
+                       std::string(advice.best.points == 1 ? OnePoint : PointsWord);
     if (advice.best.bonus > 0) {
         text += std::string(AndBonus) + std::to_string(advice.best.bonus);
     }
@@ -144,13 +146,16 @@ std::string reviewText(int finalScore, const strategy::GameAccount& account,
     }
     text += '\n';
     text += Costliest;
+    // Each line within the 80 columns of the game's screen: the loss as a
+    // negative number of points.
     for (const Decision& decision : costliest) {
-        const std::string amount =
-            tenthsOf(decision.cost) == 0 ? std::string(LessThanTenth) : pointsText(decision.cost);
+        const std::string lost = tenthsOf(decision.cost) == 0
+                                     ? std::string(LostLittle)
+                                     : " (" + pointsText(-decision.cost) + ").";
         text += '\n';
         text += std::string(Turn) + std::to_string(decision.turn) + std::string(ThrowWord) +
                 std::to_string(decision.throwNumber) + ": " + decision.done + std::string(Better) +
-                decision.best + std::string(Lost) + amount + '.';
+                decision.best + lost;
     }
     return text;
 }

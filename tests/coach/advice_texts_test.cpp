@@ -19,6 +19,7 @@ using game::ScoreRow;
 using platform::characterKeystroke;
 using platform::Keystroke;
 
+constexpr int Ones = 0;
 constexpr int Sixes = 5;
 constexpr int Jatsi = strategy::JatsiCategory;
 constexpr int Chance = strategy::ChanceCategory;
@@ -107,6 +108,16 @@ const std::vector<WaitCase> Cases{
        "Kirjaa Jatsi: 50 pistettä (odotettu loppusumma 223,3).\nToiseksi paras: kirjaa Sattuma "
        "(182,3).",
        {characterKeystroke('r')},
+       std::nullopt}}},
+    {"menu: one point now beats fifteen",
+     {Ones, Chance},
+     100,
+     // 1 + 70/3; then 15 and the ones alone, 5 * (1 - (5/6)^3) = 2.106.
+     {{3,
+       {1, 2, 3, 4, 5},
+       "Kirjaa Ykköset: 1 piste (odotettu loppusumma 124,3).\nToiseksi paras: kirjaa Sattuma "
+       "(117,1).",
+       {characterKeystroke('1')},
        std::nullopt}}},
     {"menu: the bonus with the sixes",
      {Sixes, Chance},

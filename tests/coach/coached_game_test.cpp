@@ -240,9 +240,11 @@ TEST(CoachedGame, ReviewAddsUpAndNamesTheCostliestDecisions) {
         const bool threwAll = lines[i].find("heitit kaikki uudelleen") != std::string::npos;
         EXPECT_TRUE(lines[i].find(what) != std::string::npos || threwAll) << lines[i];
         EXPECT_NE(lines[i].find("; paras: "), std::string::npos) << lines[i];
-        EXPECT_NE(lines[i].find("; menetys " + coach::pointsText(entry.amount) + "."),
-                  std::string::npos)
-            << lines[i];
+        EXPECT_TRUE(lines[i].ends_with(" (" + coach::pointsText(-entry.amount) + ").")) << lines[i];
+        // Within the screen's 80 columns: one column a character, not a byte.
+        const auto columns = std::count_if(lines[i].begin(), lines[i].end(),
+                                           [](char c) { return (c & 0xC0) != 0x80; });
+        EXPECT_LE(columns, 80) << lines[i];
     }
 }
 

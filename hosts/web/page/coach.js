@@ -1,11 +1,10 @@
-// The coach ("Opas"): the page's switch for it, remembered in the page's
-// storage; the table of the best play's values, fetched the first time the
-// switch is on and kept for every later game of the page; and the region
-// beside or below the screen where the game's advice shows as text. Off, it
-// fetches nothing and shows nothing but the switch. The advice is all the
-// game's: the page only shows it.
+// The coach ("Opas") once its switch is on: the table of the best play's
+// values, fetched the first time and kept for every later game of the page,
+// and the region beside or below the screen where the game's advice shows
+// as text. The page loads this module only when the switch is on (main.js
+// keeps the switch): off, nothing of the coach is fetched. The advice is
+// all the game's: the page only shows it.
 
-const StorageKey = "jatsi-opas";
 // The compact table the build puts in the site beside the module. The
 // service worker keeps it once it has been fetched, never before.
 export const TableName = "opas.bin";
@@ -17,51 +16,27 @@ function reasonOf(exception) {
     return exception?.message || exception?.name || String(exception);
 }
 
-// Where the page may not keep anything, the switch starts off each load.
-function stored() {
-    try {
-        return localStorage.getItem(StorageKey) === "1";
-    } catch {
-        return false;
-    }
-}
-
-function store(on) {
-    try {
-        if (on) {
-            localStorage.setItem(StorageKey, "1");
-        } else {
-            localStorage.removeItem(StorageKey);
-        }
-    } catch {
-        // The switch holds for this page all the same.
-    }
-}
-
 export class Coach {
     // toggle: the switch (a checkbox); region: the advice's section, with its
-    // text in text. callbacks: changed(on) after the switch changed, and
-    // loaded(bytes) once the table has come, which resolves to null when the
-    // game took it, else to why it refused it.
-    constructor({toggle, region, text}, {changed, loaded}) {
+    // text in text. loaded(bytes) is called once the table has come, and
+    // resolves to null when the game took it, else to why it refused it.
+    constructor({toggle, region, text}, {loaded}) {
         this.toggle = toggle;
         this.region = region;
         this.text = text;
-        this.changed = changed;
         this.loaded = loaded;
         // The table's bytes once the game took them, and its fetch while it
         // goes on.
         this.bytes = null;
         this.fetching = null;
-        this.toggle.checked = stored();
-        this.toggle.addEventListener("change", () => {
-            store(this.on);
-            if (this.on && this.bytes) {
-                this.say(FromNextChoice);
-            }
-            this.start();
-            this.changed(this.on);
-        });
+        this.start();
+    }
+
+    // The switch changed.
+    switched() {
+        if (this.on && this.bytes) {
+            this.say(FromNextChoice);
+        }
         this.start();
     }
 

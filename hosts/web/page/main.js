@@ -1,7 +1,7 @@
 // The page: the screen (screen.js), the keys of each wait on a phone
 // (key_panel.js), the name field for the device's own keyboard
 // (name_field.js) and the bell (bell.js) wired to the running game
-// (host.js); the coach's switch and advice (coach.js); the keyboard's focus
+// (host.js); the coach's switch, and the coach (coach.js) once it is on; the keyboard's focus
 // and its veil; the game's state on <html data-game data-waits>; and a fresh
 // game for each click on "Play again". Nothing runs between events: no
 // timer, no animation loop.
@@ -11,7 +11,6 @@
 // came from, and only this module knows all three.
 
 import {Bell} from "./bell.js";
-import {Coach} from "./coach.js";
 import {RunningGame, loadModule} from "./host.js";
 import {KeyPanel, NoOffer} from "./key_panel.js";
 import {NameField} from "./name_field.js";
@@ -28,6 +27,8 @@ const playAgain = document.getElementById("play-again");
 // The live region: what the game says at each wait, for a screen reader.
 const spoken = document.getElementById("spoken");
 const coachSwitch = document.getElementById("coach-switch");
+const coachToggle = document.getElementById("coach-toggle");
+const coachRegion = document.getElementById("coach");
 
 // A length in CSS pixels that index.html's style sets on :root, where the
 // keys' own style uses it too.
@@ -98,31 +99,86 @@ const nameField = new NameField({
     focusChanged: showFocus,
 });
 
-// The coach's switch, and its advice at each wait while it is on. The
-// table goes to the game that runs and to every later one.
-const coach = new Coach(
-    {
-        toggle: document.getElementById("coach-toggle"),
-        region: document.getElementById("coach"),
-        text: document.getElementById("coach-text"),
-    },
-    {
-        changed(on) {
-            screen.coaching = on;
-            screen.fit();
-            if (!on) {
-                keyPanel.mark([]);
-            }
-            game?.coach(coach.bytes, coach.advising);
-            // The keys go back to the game: the switch takes none of them.
-            if (game) {
-                focusKeys(offer.kind === "line" && lastPointer !== "mouse");
-            }
+// The coach's switch, kept in the page's storage under this key while it
+// is on (where the page may keep nothing, it starts off at each load).
+const CoachKey = "jatsi-opas";
+
+function coachStored() {
+    try {
+        return localStorage.getItem(CoachKey) === "1";
+    } catch {
+        return false;
+    }
+}
+
+function storeCoach(on) {
+    try {
+        if (on) {
+            localStorage.setItem(CoachKey, "1");
+        } else {
+            localStorage.removeItem(CoachKey);
+        }
+    } catch {
+        // The switch holds for this page all the same.
+    }
+}
+
+// The coach itself (coach.js) once the switch has been on: its module is
+// loaded only then, and the table it fetches goes to the game that runs and
+// to every later one.
+let coach = null;
+let coachLoading = null;
+const CoachMissing =
+    "Opasta ei saatu ladattua: yhteys palvelimeen ei toimi. Peli jatkuu ilman opasta.";
+function loadCoach() {
+    coachLoading ??= import("./coach.js").then(
+        ({Coach}) => {
+            coach = new Coach(
+                {
+                    toggle: coachToggle,
+                    region: coachRegion,
+                    text: document.getElementById("coach-text"),
+                },
+                {loaded: bytes => game?.coach(bytes, coachToggle.checked) ?? null},
+            );
+            return coach;
         },
-        loaded: bytes => game?.coach(bytes, coach.on) ?? null,
-    },
-);
-screen.coaching = coach.on;
+        error => {
+            coachLoading = null;
+            console.warn(`jatsi: opasta ei saatu ladattua (${error.message})`);
+            coachRegion.hidden = !coachToggle.checked;
+            document.getElementById("coach-text").textContent = CoachMissing;
+            return null;
+        },
+    );
+    return coachLoading;
+}
+coachToggle.checked = coachStored();
+screen.coaching = coachToggle.checked;
+if (coachToggle.checked) {
+    loadCoach();
+}
+coachToggle.addEventListener("change", async () => {
+    const on = coachToggle.checked;
+    storeCoach(on);
+    screen.coaching = on;
+    screen.fit();
+    if (!on) {
+        keyPanel.mark([]);
+    }
+    // The keys go back to the game: the switch takes none of them.
+    if (game) {
+        focusKeys(offer.kind === "line" && lastPointer !== "mouse");
+    }
+    if (coach) {
+        coach.switched();
+    } else if (on) {
+        await loadCoach();
+    } else {
+        coachRegion.hidden = true;
+    }
+    game?.coach(coach?.bytes ?? null, coach?.advising ?? false);
+});
 // A press on the switch leaves the keyboard's focus where it is, and so does
 // Alt+O, which turns it from the keyboard: the game takes no Alt with a
 // letter, so the key is never the game's.
@@ -132,7 +188,7 @@ document.addEventListener("keydown", event => {
         event.altKey && !event.ctrlKey && !event.metaKey && !event.getModifierState("AltGraph");
     if (altOnly && event.code === "KeyO" && !event.repeat && !event.defaultPrevented) {
         event.preventDefault();
-        coach.toggle.click();
+        coachToggle.click();
     }
 });
 
@@ -146,7 +202,7 @@ function layCoach(advice) {
         top: box.top,
     });
     if (advice) {
-        Object.assign(coach.region.style, {
+        Object.assign(coachRegion.style, {
             left: `${advice.left}px`,
             top: `${advice.top}px`,
             width: `${advice.width}px`,
@@ -171,7 +227,7 @@ function showFocus() {
 }
 
 function offerInput(offered) {
-    keyPanel.mark(coach.advising ? (offered.advised ?? []) : []);
+    keyPanel.mark(coach?.advising ? (offered.advised ?? []) : []);
     const same =
         offered.kind === offer.kind && JSON.stringify(offered.keys) === JSON.stringify(offer.keys);
     if (!same) {
@@ -232,7 +288,7 @@ const page = {
         spoken.textContent = text;
     },
     advise(text) {
-        coach.advise(text);
+        coach?.advise(text);
     },
 };
 
@@ -241,7 +297,7 @@ async function play(module) {
     delete root.dataset.exitStatus;
     root.dataset.game = "loading";
     game = new RunningGame(module, page);
-    if (coach.bytes) {
+    if (coach?.bytes) {
         // Taken before the game starts, so its first wait is advised.
         game.coach(coach.bytes, coach.advising).then(
             refused => refused && coach.fail("taulukko on viallinen", refused),
@@ -286,6 +342,8 @@ playAgain.addEventListener("click", () => play(module));
 // A coach left on at the last visit advises from the first wait: the
 // game starts once its table has come (from the worker's cache, mostly)
 // or has failed to.
-await coach.settled();
+if (coachToggle.checked) {
+    await (await loadCoach())?.settled();
+}
 play(module);
 keepOffline();

@@ -3,7 +3,8 @@
 // window's are printed in (../table.mjs): page load to the first frame (a
 // first load, and a second one from the service worker), key
 // to frame over hold toggles, the work of an idle page, the site's size
-// gzipped. Both pages run in the same browser with the same probe,
+// gzipped, and the coach: from its switch to the first advice, and from a
+// load with it on to the first advice. Both pages run in the same browser with the same probe,
 // installed by this script before their own scripts: putImageData wrapped
 // to note the time of each frame, and a keydown listener ahead of the
 // page's own.
@@ -61,6 +62,80 @@ function probe() {
     Object.defineProperty(window, "benchTimes", {value: times});
 }
 const benchTimes = page => page.evaluate(() => window.benchTimes);
+
+// Runs in the game's page before its scripts, for the coach's figures: when
+// the switch changed, when the coach became ready, and each text of the
+// advice region, on the page's clock.
+function coachProbe() {
+    const times = {switched: null, ready: null, texts: []};
+    document.addEventListener("DOMContentLoaded", () => {
+        const root = document.documentElement;
+        document.getElementById("coach-toggle").addEventListener("change", () => {
+            times.switched ??= performance.now();
+        });
+        new MutationObserver(() => {
+            if (root.dataset.coach === "ready") {
+                times.ready ??= performance.now();
+            }
+        }).observe(root, {attributes: true, attributeFilter: ["data-coach"]});
+        const text = document.getElementById("coach-text");
+        new MutationObserver(() =>
+            times.texts.push({at: performance.now(), text: text.textContent}),
+        ).observe(text, {childList: true});
+    });
+    Object.defineProperty(window, "coachTimes", {value: times});
+}
+
+// The first text of the region that is advice, not the coach's own word.
+const firstAdvice = texts => texts.find(({text}) => text !== "" && !text.startsWith("Opas "))?.at;
+
+// The coach switched on at the first wait of a fresh context (the table
+// fetched from the server, handed to the game and loaded), then Enter
+// pressed at once: to the coach's being ready, and to the advice of the
+// next wait, from the switch.
+async function coachSwitchTimes(browser, site) {
+    const context = await browser.createBrowserContext();
+    try {
+        const game = await openGame(context, site, {prepare: [[coachProbe]]});
+        await startPlaying(game);
+        await game.page.click("#coach-switch");
+        await game.page.waitForFunction(() => document.documentElement.dataset.coach === "ready", {
+            polling: "mutation",
+            timeout: LoadTimeout,
+        });
+        const {waits} = await gameState(game.page);
+        await sendPress(game.session, parseKeyScript("<Enter>")[0]);
+        await settled(game.page, waits, LoadTimeout, "the wait after the switch");
+        const times = await game.page.evaluate(() => window.coachTimes);
+        const advised = firstAdvice(times.texts);
+        if (times.switched === null || times.ready === null || advised === undefined) {
+            throw new Error("the coach gave no advice after its switch");
+        }
+        return {ready: times.ready - times.switched, advice: advised - times.switched};
+    } finally {
+        await context.close();
+    }
+}
+
+// A load with the coach left on: from navigation start to the first
+// advice, at the game's first wait.
+async function coachLoadTimes(browser, site) {
+    const context = await browser.createBrowserContext();
+    try {
+        const page = await context.newPage();
+        await page.evaluateOnNewDocument(() => localStorage.setItem("jatsi-opas", "1"));
+        await page.evaluateOnNewDocument(coachProbe);
+        await page.goto(site.url, {waitUntil: "load"});
+        await settled(page, 0, LoadTimeout, site.url);
+        const advised = firstAdvice((await page.evaluate(() => window.coachTimes)).texts);
+        if (advised === undefined) {
+            throw new Error("a load with the coach on gave no advice at the first wait");
+        }
+        return advised;
+    } finally {
+        await context.close();
+    }
+}
 
 // A page in a fresh browser context, at its first wait; closed by close().
 async function openPage(browser, site) {
@@ -231,14 +306,32 @@ async function idleWork(browser, site) {
     }
 }
 
-// The files of a site: their bytes as they are and gzip -9'd one by one.
+// The files a site's worker keeps only once the page fetched them (the
+// coach's table): no part of a first load.
+function keptOnceFetched(directory) {
+    let source;
+    try {
+        source = readFileSync(join(directory, "service_worker.js"), "utf8");
+    } catch {
+        return [];
+    }
+    const runtime = source.match(/^const RuntimeFiles = (\{[^}]*\});$/m);
+    return runtime ? Object.keys(JSON.parse(runtime[1])) : [];
+}
+
+// The files of a site a first load may fetch, and apart from them those
+// kept only once fetched: their bytes as they are and gzip -9'd one by one.
 function siteSize(directory) {
-    const size = {files: 0, raw: 0, gzipped: 0};
+    const apart = keptOnceFetched(directory);
+    const size = {files: 0, raw: 0, gzipped: 0, apart: {files: 0, raw: 0, gzipped: 0}};
     for (const name of readdirSync(directory)) {
         const file = join(directory, name);
-        size.files += 1;
-        size.raw += readFileSync(file).length;
-        size.gzipped += execFileSync("gzip", ["-9", "-n", "-c", file]).length;
+        const into = apart.includes(name) ? size.apart : size;
+        into.files += 1;
+        into.raw += readFileSync(file).length;
+        into.gzipped += execFileSync("gzip", ["-9", "-n", "-c", file], {
+            maxBuffer: 64 << 20,
+        }).length;
     }
     return size;
 }
@@ -246,7 +339,7 @@ function siteSize(directory) {
 const kb = bytes => (bytes / 1000).toFixed(1);
 
 // The table, in the columns of the window's.
-function printTable({chromium, version, loads, keys, idle, size}) {
+function printTable({chromium, version, loads, keys, idle, size, coach}) {
     const ofLoads = figure => ({
         game: stats(loads.game.map(load => load[figure])),
         bare: stats(loads.bare.map(load => load[figure])),
@@ -346,6 +439,28 @@ function printTable({chromium, version, loads, keys, idle, size}) {
         `${kb(size.game.raw)}/${kb(fetched.game.median)}`,
         `${kb(size.bare.raw)}/${kb(fetched.bare.median)}`,
     );
+    row(
+        `  the coach's table apart (${size.game.apart.files} file), gzip -9 / as a file`,
+        `${kb(size.game.apart.gzipped)}/${kb(size.game.apart.raw)} kB`,
+    );
+    const ready = stats(coach.switched.map(times => times.ready));
+    const advice = stats(coach.switched.map(times => times.advice));
+    const loaded = stats(coach.loaded);
+    row(
+        `coach: switch to first advice (median of ${coach.switched.length})`,
+        `${ms(advice.median)} ms`,
+        "",
+        "",
+        "<= 2000 ms",
+        met(advice.max <= 2000),
+    );
+    row("  min / max", range(advice));
+    row("  switch to the table loaded: median / max", `${ms(ready.median)}/${ms(ready.max)} ms`);
+    row(
+        `  a load with the coach on to first advice (median of ${coach.loaded.length})`,
+        `${ms(loaded.median)} ms`,
+    );
+    row("  min / max", range(loaded));
 }
 
 async function main() {
@@ -385,7 +500,14 @@ async function main() {
             game: await idleWork(browser, sites.game),
             bare: await idleWork(browser, sites.bare),
         };
+        note(`browser: the coach, ${runs} switches and ${runs} loads with it on`);
+        const coach = {switched: [], loaded: []};
+        for (let run = 0; run < runs; ++run) {
+            coach.switched.push(await coachSwitchTimes(browser, sites.game));
+            coach.loaded.push(await coachLoadTimes(browser, sites.game));
+        }
         printTable({
+            coach,
             chromium: browser.process().spawnfile,
             version: await browser.version(),
             loads,

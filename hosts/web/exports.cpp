@@ -1,16 +1,20 @@
 // Jatsi in a web page: the functions the page calls. One instance of the
 // module plays one game; the page makes a fresh one for the next.
+#include "coach/coach.h"
 #include "game/game.h"
 #include "game/main_sequence.h"
 #include "hosts/web/web_host.h"
+#include "strategy/values.h"
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #define JATSI_EXPORT(name) __attribute__((export_name(name)))
 
@@ -20,13 +24,35 @@ using hosts::web::PageAnswer;
 
 hosts::web::WebHost host;
 
+// The game that runs, from jatsi_run on.
+game::Game* runningGame = nullptr;
+
+// The coach: the table's bytes as the page hands them over, then the table
+// and the coach that reads it, and whether the player has it on. Nothing of
+// it exists until the page turns the coach on.
+std::vector<std::uint8_t> tableBytes;
+std::optional<strategy::ValueTable> valueTable;
+std::optional<coach::Coach> theCoach;
+std::string tableError;
+bool coachOn = false;
+// Far more than the compact table, far less than the module's memory.
+constexpr std::uint32_t TableSizeLimit = 64U << 20U;
+
+void adviseIfOn() {
+    if (runningGame != nullptr) {
+        runningGame->adviser = coachOn && theCoach ? &*theCoach : nullptr;
+    }
+}
+
 // The page writes event.key here, UTF-8, before it calls jatsi_key_down,
 // and the text of the name field's input event before jatsi_text_input: room
 // for a whole line of the name entry, and more.
 std::array<char, 1024> keyText{};
 
-// The text jatsi_offer gives the page, kept until it asks again.
+// The text jatsi_offer gives the page, kept until it asks again, and the
+// same for jatsi_advised_keys.
 std::string offerText;
+std::string advisedText;
 
 // What jatsi_key_down and the page's other input answer, one bit each.
 constexpr std::uint32_t KeyTaken = 1;
@@ -120,7 +146,43 @@ extern "C" {
 // Plays the game; it ends through exit_game.
 JATSI_EXPORT("jatsi_run") void jatsiRun() {
     const auto game = std::make_unique<game::Game>(host);
+    runningGame = game.get();
+    adviseIfOn();
     game::runGame(*game);
+}
+
+// Room for the coach's table of size bytes, which the page writes there
+// before it calls jatsi_coach_load; null for a size no table has.
+JATSI_EXPORT("jatsi_coach_table") std::uint8_t* jatsiCoachTable(std::uint32_t size) {
+    if (size == 0 || size > TableSizeLimit) {
+        return nullptr;
+    }
+    tableBytes.assign(size, 0);
+    return tableBytes.data();
+}
+
+// Reads the table the page wrote: null when it is one, else why it is not
+// (a C string); the bytes go either way.
+JATSI_EXPORT("jatsi_coach_load") const char* jatsiCoachLoad(std::uint32_t size) {
+    tableError.clear();
+    if (size != tableBytes.size()) {
+        tableError = "the table's size is not the room asked for";
+    } else if (!theCoach) {
+        valueTable = strategy::ValueTable::fromBytes(tableBytes, &tableError);
+        if (valueTable) {
+            theCoach.emplace(*valueTable);
+        } else if (tableError.empty()) {
+            tableError = "the table is refused";
+        }
+    }
+    std::vector<std::uint8_t>().swap(tableBytes);
+    return tableError.empty() ? nullptr : tableError.c_str();
+}
+
+// The coach on (1) or off (0) from the next wait on; on needs its table.
+JATSI_EXPORT("jatsi_coach_switch") void jatsiCoachSwitch(int on) {
+    coachOn = on != 0;
+    adviseIfOn();
 }
 
 // "NAME=value" lines of Constants.
@@ -171,6 +233,13 @@ JATSI_EXPORT("jatsi_offered_key") std::uint32_t jatsiOfferedKey(std::uint32_t in
 JATSI_EXPORT("jatsi_text_input")
 std::uint32_t jatsiTextInput(std::uint32_t kind, std::uint32_t length) {
     return answerOf(host.ringForDropped(textInput(host.pageInput(), kind, keyTextOf(length))));
+}
+
+// The indices of the offer's keys that the coach advises at this wait, as
+// PageInput::advisedText gives them.
+JATSI_EXPORT("jatsi_advised_keys") const char* jatsiAdvisedKeys() {
+    advisedText = host.pageInput().advisedText();
+    return advisedText.c_str();
 }
 
 JATSI_EXPORT("jatsi_asyncify_data") AsyncifyData* jatsiAsyncifyData() {

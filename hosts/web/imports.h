@@ -34,6 +34,9 @@ JATSI_PAGE_IMPORT("describe") void describe(const char* text, std::size_t length
 // The screen as data at a wait, a JSON object (hosts/web/mirror_json.h), for
 // the page's tables and lists that a screen reader walks.
 JATSI_PAGE_IMPORT("mirror") void mirror(const char* json, std::size_t length);
+// The coach's advice at a wait, or its review of the game, UTF-8 lines;
+// empty clears it.
+JATSI_PAGE_IMPORT("advise") void advise(const char* text, std::size_t length);
 
 // The list: 1 when the name holds a file, 0 when it does not.
 JATSI_PAGE_IMPORT("test_file") std::int32_t testFile(const char* name, std::size_t length);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <utility>
 
 namespace hosts::web {
@@ -67,6 +68,34 @@ std::string_view waitKindName(platform::WaitKind kind) {
 void PageInput::offer(const platform::InputOffer& offered) {
     current = offered;
     composed.clear();
+    advised.clear();
+    for (const platform::Keystroke& key : adviceKeys) {
+        const auto found = std::find_if(
+            current.keys.begin(), current.keys.end(),
+            [&key](const platform::OfferedKey& offeredKey) { return offeredKey.key == key; });
+        const auto index = static_cast<std::size_t>(found - current.keys.begin());
+        if (found != current.keys.end() &&
+            std::find(advised.begin(), advised.end(), index) == advised.end()) {
+            advised.push_back(index);
+        }
+    }
+    // Advice holds for its own wait only.
+    adviceKeys.clear();
+}
+
+void PageInput::advise(std::span<const platform::Keystroke> keys) {
+    adviceKeys.assign(keys.begin(), keys.end());
+}
+
+std::string PageInput::advisedText() const {
+    std::string text;
+    for (const std::size_t index : advised) {
+        if (!text.empty()) {
+            text += ' ';
+        }
+        text += std::to_string(index);
+    }
+    return text;
 }
 
 std::string PageInput::offerText() const {

@@ -8,8 +8,10 @@
 #include "hosts/web/keyboard.h"
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace hosts::web {
 
@@ -33,6 +35,14 @@ public:
     // "category", "line", "any-key"), then a line for each key in the order
     // shown, its caption and its name separated by a tab.
     std::string offerText() const;
+
+    // The keys the coach advises at the wait that begins next (its advice
+    // comes just before the wait's offer), in the order they are pressed.
+    void advise(std::span<const platform::Keystroke> keys);
+    // Those of the offer's keys, as the page marks them: their indices among
+    // the keys shown, in press order, separated by blanks; empty at a wait
+    // without advice.
+    std::string advisedText() const;
 
     // A press at (x, y) of the framebuffer: what the place there stands for.
     PageAnswer pointerDown(int x, int y);
@@ -59,6 +69,9 @@ private:
 
     Keyboard& keyboard;
     platform::InputOffer current;
+    // The advice's keys until the offer of their wait, then their indices.
+    std::vector<platform::Keystroke> adviceKeys;
+    std::vector<std::size_t> advised;
     // What the composition going on has typed so far, code page 437.
     std::string composed;
 };

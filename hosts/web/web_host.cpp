@@ -81,6 +81,11 @@ void WebHost::mirror(const platform::ScreenMirror& screen) {
     imports::mirror(json.data(), json.size());
 }
 
+void WebHost::advise(const platform::Advice& advice) {
+    input.advise(advice.keys);
+    imports::advise(advice.text.data(), advice.text.size());
+}
+
 void WebHost::present(const platform::Framebuffer& pixels) {
     for (std::size_t i = 0; i < pixels.size(); ++i) {
         rgba[i] = RgbaColours[pixels[i] & 0x0FU];

@@ -28,6 +28,7 @@ public:
     void offerInput(const platform::InputOffer& offer) override;
     void describe(std::string_view utf8) override;
     void mirror(const platform::ScreenMirror& screen) override;
+    void advise(const platform::Advice& advice) override;
     void present(const platform::Framebuffer& pixels) override;
     void soundBell() override;
     float secondsSinceMidnight() override;

@@ -1,6 +1,7 @@
 // The page's modules as the browser and the build see them: index.html
 // preloads every module the page imports (so they are fetched at once, not
-// one import level after the other), the build copies every file the page
+// one import level after the other) and none it loads only on demand (the
+// coach, loaded once its switch is on), the build copies every file the page
 // needs into the site (the web app's manifest and its icons too), and no
 // import goes round in a circle. Read from the page's sources, with no
 // browser.
@@ -30,6 +31,14 @@ function importsOf(module) {
         assert.ok(specifier.startsWith("./"), `${module}: ${statement} names a file of the page`);
         return posix.normalize(posix.join(posix.dirname(module), specifier));
     });
+}
+
+// The modules a module loads on demand (import("./name.js")).
+function onDemandOf(module) {
+    const text = readFileSync(join(PageDir, module), "utf8");
+    return [...text.matchAll(/\bimport\(\s*["'](\.\/[^"']+)["']\s*\)/g)].map(([, specifier]) =>
+        posix.normalize(posix.join(posix.dirname(module), specifier)),
+    );
 }
 
 // Every module the page loads, from its entry script on, each after the
@@ -80,32 +89,44 @@ describe("the page's modules", () => {
     const entries = attributes('script type="module"', "src");
     assert.deepEqual(entries, ["main.js"], "the page's one module script");
     const modules = pageModules(entries[0]);
+    // Loaded on demand: each with what it imports, none of it at the start.
+    const onDemand = modules
+        .flatMap(onDemandOf)
+        .flatMap(module => pageModules(module))
+        .filter(module => !modules.includes(module));
     const manifests = attributes('link rel="manifest"', "href");
     // What the build copies: everything index.html names (the scripts, the
     // icon, the manifest) and the manifest's icons.
     const needed = [
         "index.html",
         ...modules,
+        ...onDemand,
         ...attributes('link rel="icon"', "href"),
         ...manifests,
         ...manifests.flatMap(manifestIcons),
     ];
-    // What the build makes: the module, and the service worker, which
+    // What the build makes: the module, the coach's table, which the page
+    // fetches only when the coach is on, and the service worker, which
     // lists every other file of the site.
     const workers = workersOf(modules);
-    const built = ["jatsi.wasm", ...workers];
+    const table = readFileSync(join(PageDir, "coach.js"), "utf8").match(
+        /^export const TableName = "([^"]+)";$/m,
+    );
+    assert.ok(table, "coach.js names the coach's table");
+    const built = ["jatsi.wasm", table[1], ...workers];
 
     test("index.html preloads every module the page imports, and no other", () => {
         const preloaded = attributes('link rel="modulepreload"', "href");
         const imported = modules.filter(module => module !== entries[0]);
         assert.deepEqual(sorted(preloaded), sorted(imported));
+        assert.deepEqual(onDemand, ["coach.js"], "the coach's module is loaded on demand");
     });
 
     test("only main.js imports the page's own parts", () => {
         // host.js runs the game's module with the list (list.js, which keeps
         // its lock with stamps.js) and the system's calls (wasi.js).
         const importers = {"host.js": ["list.js", "wasi.js"], "list.js": ["stamps.js"]};
-        for (const module of modules.filter(module => module !== "main.js")) {
+        for (const module of [...modules, ...onDemand].filter(module => module !== "main.js")) {
             assert.deepEqual(sorted(importsOf(module)), sorted(importers[module] ?? []), module);
         }
     });
@@ -117,7 +138,7 @@ describe("the page's modules", () => {
         }
         for (const file of readdirSync(PageDir).filter(file => file.endsWith(".js"))) {
             assert.ok(
-                modules.includes(file) || workers.includes(file),
+                modules.includes(file) || onDemand.includes(file) || workers.includes(file),
                 `the page loads ${file} of hosts/web/page`,
             );
         }

@@ -1,7 +1,8 @@
 // The page as an installable app: its manifest and icons as Chromium reads
 // them, its Finnish words, the service worker that keeps every file of the site, a whole game
-// played with the server gone, and a new build at the same address taking
-// over at the next load with only its own cache left.
+// played with the server gone, the coach's table kept once fetched and used
+// offline, and a new build at the same address taking over at the next load
+// with only its own cache left.
 import assert from "node:assert/strict";
 import {execFile} from "node:child_process";
 import {createHash} from "node:crypto";
@@ -24,23 +25,29 @@ import {serveDirectory} from "./lib/server.mjs";
 import {Patience, eventually, playThrough} from "./lib/storage.mjs";
 
 const Worker = "service_worker.js";
+// The one file of the site a build does not fetch whole: the coach's table,
+// which only a player who turns the coach on downloads.
+const KeptOnceFetched = ["opas.bin"];
 
-// The files the site's worker keeps, with their SHA-256, and its version.
+// The files the site's worker keeps, with their SHA-256, those it keeps
+// only once fetched, and its version.
 async function precacheList(site) {
     const source = await readFile(join(site, Worker), "utf8");
     const files = source.match(/^const SiteFiles = (\{[^}]*\});$/m);
+    const runtime = source.match(/^const RuntimeFiles = (\{[^}]*\});$/m);
     const version = source.match(/^const Version = "([0-9a-f]+)";$/m);
-    assert.ok(files && version, `${Worker} has the build's list and version`);
-    return {files: JSON.parse(files[1]), version: version[1]};
+    assert.ok(files && runtime && version, `${Worker} has the build's lists and version`);
+    return {files: JSON.parse(files[1]), runtime: JSON.parse(runtime[1]), version: version[1]};
 }
 
 // The worker written again for the site's files as they are now, as the
 // build writes it.
 async function writeWorker(site) {
-    const {files} = await precacheList(site);
+    const {files, runtime} = await precacheList(site);
     await promisify(execFile)("cmake", [
         `-DSITE=${site}`,
         `-DFILES=${Object.keys(files).join(";")}`,
+        `-DRUNTIME=${Object.keys(runtime).join(";")}`,
         `-DTEMPLATE=${join(RepoRoot, "hosts/web/page", Worker)}`,
         `-DOUTPUT=${join(site, Worker)}`,
         "-P",
@@ -114,23 +121,24 @@ describe("the page as an app", {skip: skipWithoutSite, concurrency: 4}, () => {
     }
 
     test("the worker keeps every file of the site, each as it was built", async () => {
-        const {files} = await precacheList(SiteDir);
+        const {files, runtime} = await precacheList(SiteDir);
         const onDisk = (await readdir(SiteDir, {recursive: true, withFileTypes: true}))
             .filter(entry => entry.isFile())
             .map(entry =>
                 join(entry.parentPath ?? entry.path, entry.name).slice(SiteDir.length + 1),
             )
             .filter(name => name !== Worker);
+        assert.deepEqual(Object.keys(runtime), KeptOnceFetched, "kept only once fetched");
         assert.deepEqual(
             Object.keys(files).sort(),
-            onDisk.sort(),
-            `the precache list of ${Worker} is every file of ${SiteDir}`,
+            onDisk.filter(name => !KeptOnceFetched.includes(name)).sort(),
+            `the precache list of ${Worker} is every other file of ${SiteDir}`,
         );
         for (const name of onDisk) {
             const hash = createHash("sha256")
                 .update(await readFile(join(SiteDir, name)))
                 .digest("hex");
-            assert.equal(files[name], hash, `${name} is listed with its own hash`);
+            assert.equal(files[name] ?? runtime[name], hash, `${name} is listed with its own hash`);
         }
     });
 
@@ -211,6 +219,38 @@ describe("the page as an app", {skip: skipWithoutSite, concurrency: 4}, () => {
         await settled(game.page);
         assert.deepEqual(await storedList(game.page), desktop.list);
         assert.deepEqual(game.errors, [], "no uncaught exception in the page");
+    });
+
+    test("the coach's table is kept once fetched, and the coach advises offline", async t => {
+        const {directory, served} = await siteCopy(t);
+        const {runtime} = await precacheList(directory);
+        const game = await openGame(await context(t), served);
+        await controlled(game.page);
+        await startPlaying(game);
+        await game.page.click("#coach-switch");
+        await game.page.waitForFunction(() => document.documentElement.dataset.coach === "ready", {
+            polling: "mutation",
+            timeout: Patience,
+        });
+        const kept = `jatsi-opas.bin-${runtime["opas.bin"].slice(0, 16)}`;
+        await eventually(
+            async () => (await cacheNames(game.page)).includes(kept),
+            "the table is kept in a cache of its own",
+        );
+        await served.close();
+        // With the server gone, the next load's first wait is advised.
+        await game.page.reload({waitUntil: "load"});
+        await settled(game.page);
+        assert.equal(
+            await game.page.evaluate(() => document.documentElement.dataset.coach),
+            "ready",
+        );
+        const advice = await game.page.$eval("#coach-text", text => text.textContent);
+        assert.ok(
+            advice !== "" && !advice.startsWith("Opas"),
+            `advice at the first wait: ${advice}`,
+        );
+        assert.deepEqual(game.errors, []);
     });
 
     test("a new build at the same address runs at the next load, with only its own cache left", async t => {

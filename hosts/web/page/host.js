@@ -47,9 +47,10 @@ function constantsAt(memory, at) {
 // its start to its end.
 export class RunningGame {
     // page: present(pixels, width, height), bell(), waiting(), running(),
-    // offer({kind, keys: [{caption, name}]}), describe(text) when it
-    // listens to what the game says at its waits, and mirror(screen) when it
-    // shows the screen as data (hosts/web/mirror_json.h).
+    // offer({kind, keys: [{caption, name}], advised}), describe(text) when
+    // it listens to what the game says at its waits, mirror(screen) when it
+    // shows the screen as data (hosts/web/mirror_json.h), and advise(text)
+    // when it shows the coach's advice.
     constructor(module, page) {
         this.page = page;
         this.constants = {};
@@ -58,6 +59,8 @@ export class RunningGame {
         this.resumeWith = undefined;
         this.suspended = null;
         this.ended = false;
+        // Whether this instance holds the coach's table.
+        this.hasTable = false;
         const memory = () => this.exports.memory;
         const text = (at, length) =>
             new TextDecoder().decode(new Uint8Array(memory().buffer, at, length));
@@ -88,6 +91,7 @@ export class RunningGame {
                 report_problem: (at, length) => console.warn("jatsi: " + text(at, length)),
                 describe: (at, length) => page.describe?.(text(at, length)),
                 mirror: (at, length) => page.mirror?.(JSON.parse(text(at, length))),
+                advise: (at, length) => page.advise?.(text(at, length)),
                 test_file: (at, length) => this.list.test(text(at, length)),
                 open_file: (at, length) => this.list.open(text(at, length)),
                 create_file: this.suspending((at, length, from, count) =>
@@ -167,8 +171,9 @@ export class RunningGame {
     }
 
     // The input the game offers at the wait it begins: its kind ("holds",
-    // "category", "line", "any-key") and the keys to show, with their
-    // captions and names.
+    // "category", "line", "any-key"), the keys to show, with their captions
+    // and names, and the indices of those the coach advises, in the order
+    // they are pressed.
     offer() {
         const [kind, ...lines] = cString(this.exports.memory, this.exports.jatsi_offer()).split(
             "\n",
@@ -179,7 +184,35 @@ export class RunningGame {
                 const [caption, name] = line.split("\t");
                 return {caption, name};
             });
-        return {kind, keys};
+        const advised = cString(this.exports.memory, this.exports.jatsi_advised_keys())
+            .split(" ")
+            .filter(index => index !== "")
+            .map(Number);
+        return {kind, keys, advised};
+    }
+
+    // The coach from the next wait on (on), or off: its table's bytes go to
+    // the game the first time they come. Resolves to null, or to why the
+    // game refused the table (then the coach stays off).
+    async coach(bytes, on) {
+        await this.ready;
+        if (this.ended) {
+            return null;
+        }
+        if (bytes && !this.hasTable) {
+            const at = this.exports.jatsi_coach_table(bytes.length);
+            if (at === 0) {
+                return "no room for the table";
+            }
+            new Uint8Array(this.exports.memory.buffer, at, bytes.length).set(bytes);
+            const refused = this.exports.jatsi_coach_load(bytes.length);
+            if (refused !== 0) {
+                return cString(this.exports.memory, refused);
+            }
+            this.hasTable = true;
+        }
+        this.exports.jatsi_coach_switch(on && this.hasTable ? 1 : 0);
+        return null;
     }
 
     // Whether the game takes input now: between games, and while the game

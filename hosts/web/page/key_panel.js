@@ -2,7 +2,8 @@
 // compact (a phone, a tablet, a small window): one button for each key the
 // game offers, in as few rows as their width allows and in more columns
 // where the rows would not fit. They are made only where they show: a
-// desktop's page makes none.
+// desktop's page makes none. While the coach is on, the keys of its advice
+// are marked.
 
 // An offer with no keys: nothing between games.
 export const NoOffer = {kind: "none", keys: []};
@@ -18,6 +19,20 @@ export class KeyPanel {
         // The offer to show, and the offer whose keys the panel holds.
         this.offer = NoOffer;
         this.shown = NoOffer;
+        // The indices of the keys the coach advises at this wait.
+        this.advised = new Set();
+    }
+
+    // Marks the keys at these indices among the offer's (none: no mark).
+    mark(indices) {
+        this.advised = new Set(indices);
+        this.showMarks();
+    }
+
+    showMarks() {
+        for (const [index, button] of [...this.element.children].entries()) {
+            button.classList.toggle("advised", this.advised.has(index));
+        }
     }
 
     // The keys of this offer from the next lay() on.
@@ -93,5 +108,6 @@ export class KeyPanel {
             return button;
         });
         this.element.replaceChildren(...buttons);
+        this.showMarks();
     }
 }

@@ -1,10 +1,11 @@
 // The page: the screen (screen.js), the keys of each wait on a phone
 // (key_panel.js), the name field for the device's own keyboard
 // (name_field.js), the screen's tables for a screen reader (mirror.js) and
-// the bell (bell.js) wired to the running game
-// (host.js); the keyboard's focus and its veil; the game's state on <html
-// data-game data-waits>; and a fresh game for each click on "Play again".
-// Nothing runs between events: no timer, no animation loop.
+// the bell (bell.js) wired to the running game (host.js); the coach's
+// switch, and the coach (coach.js) once it is on; the keyboard's focus and
+// its veil; the game's state on <html data-game data-waits>; and a fresh
+// game for each click on "Play again". Nothing runs between events: no
+// timer, no animation loop.
 //
 // The focus and the veil are here: the focus goes between the screen and
 // the name field, by what the game waits for and by what the last press
@@ -29,6 +30,9 @@ const playAgain = document.getElementById("play-again");
 const spoken = document.getElementById("spoken");
 // The screen's tables and lists, which a screen reader walks at will.
 const mirror = new Mirror(document.getElementById("mirror"));
+const coachSwitch = document.getElementById("coach-switch");
+const coachToggle = document.getElementById("coach-toggle");
+const coachRegion = document.getElementById("coach");
 
 // A length in CSS pixels that index.html's style sets on :root, where the
 // keys' own style uses it too.
@@ -47,6 +51,9 @@ const layout = {
     keyPadding: cssPixels("--key-padding"),
     keyWidth: cssPixels("--key-width"),
     namedKeyWidth: cssPixels("--named-key-width"),
+    coachBeside: cssPixels("--coach-beside"),
+    coachBelow: cssPixels("--coach-below"),
+    coachAboveKeys: cssPixels("--coach-above-keys"),
 };
 
 const bell = new Bell();
@@ -73,7 +80,10 @@ const keyPanel = new KeyPanel(document.getElementById("keys"), layout, {
 // the final wait). While the name is typed, a finger's press brings the
 // device's keyboard back.
 const screen = new Screen(canvas, layout, {
-    laid: (compact, room) => keyPanel.lay(compact, room),
+    laid(compact, room, advice) {
+        keyPanel.lay(compact, room);
+        layCoach(advice);
+    },
     pressed(x, y, pointerType) {
         lastPointer = pointerType;
         focusKeys(offer.kind === "line" && lastPointer !== "mouse");
@@ -93,6 +103,118 @@ const nameField = new NameField({
     focusChanged: showFocus,
 });
 
+// The coach's switch, kept in the page's storage under this key while it
+// is on (where the page may keep nothing, it starts off at each load).
+const CoachKey = "jatsi-opas";
+
+function coachStored() {
+    try {
+        return localStorage.getItem(CoachKey) === "1";
+    } catch {
+        return false;
+    }
+}
+
+function storeCoach(on) {
+    try {
+        if (on) {
+            localStorage.setItem(CoachKey, "1");
+        } else {
+            localStorage.removeItem(CoachKey);
+        }
+    } catch {
+        // The switch holds for this page all the same.
+    }
+}
+
+// The coach itself (coach.js) once the switch has been on: its module is
+// loaded only then, and the table it fetches goes to the game that runs and
+// to every later one.
+let coach = null;
+let coachLoading = null;
+const CoachMissing =
+    "Opasta ei saatu ladattua: yhteys palvelimeen ei toimi. Peli jatkuu ilman opasta.";
+function loadCoach() {
+    coachLoading ??= import("./coach.js").then(
+        ({Coach}) => {
+            coach = new Coach(
+                {
+                    toggle: coachToggle,
+                    region: coachRegion,
+                    text: document.getElementById("coach-text"),
+                },
+                {loaded: bytes => game?.coach(bytes, coachToggle.checked) ?? null},
+            );
+            return coach;
+        },
+        error => {
+            coachLoading = null;
+            console.warn(`jatsi: opasta ei saatu ladattua (${error.message})`);
+            coachRegion.hidden = !coachToggle.checked;
+            document.getElementById("coach-text").textContent = CoachMissing;
+            return null;
+        },
+    );
+    return coachLoading;
+}
+coachToggle.checked = coachStored();
+screen.coaching = coachToggle.checked;
+if (coachToggle.checked) {
+    loadCoach();
+}
+coachToggle.addEventListener("change", async () => {
+    const on = coachToggle.checked;
+    storeCoach(on);
+    screen.coaching = on;
+    screen.fit();
+    if (!on) {
+        keyPanel.mark([]);
+    }
+    // The keys go back to the game: the switch takes none of them.
+    if (game) {
+        focusKeys(offer.kind === "line" && lastPointer !== "mouse");
+    }
+    if (coach) {
+        coach.switched();
+    } else if (on) {
+        await loadCoach();
+    } else {
+        coachRegion.hidden = true;
+    }
+    game?.coach(coach?.bytes ?? null, coach?.advising ?? false);
+});
+// A press on the switch leaves the keyboard's focus where it is, and so does
+// Alt+O, which turns it from the keyboard: the game takes no Alt with a
+// letter, so the key is never the game's.
+coachSwitch.addEventListener("mousedown", event => event.preventDefault());
+document.addEventListener("keydown", event => {
+    const altOnly =
+        event.altKey && !event.ctrlKey && !event.metaKey && !event.getModifierState("AltGraph");
+    if (altOnly && event.code === "KeyO" && !event.repeat && !event.defaultPrevented) {
+        event.preventDefault();
+        coachToggle.click();
+    }
+});
+
+// The switch in the screen's top right corner, and the advice in the room
+// the screen leaves it.
+function layCoach(advice) {
+    const box = canvas.style;
+    const right = Number.parseFloat(box.left) + Number.parseFloat(box.width);
+    Object.assign(coachSwitch.style, {
+        right: `${root.clientWidth - right}px`,
+        top: box.top,
+    });
+    if (advice) {
+        Object.assign(coachRegion.style, {
+            left: `${advice.left}px`,
+            top: `${advice.top}px`,
+            width: `${advice.width}px`,
+            height: `${advice.height}px`,
+        });
+    }
+}
+
 // The focus goes where the player's keys must go: the name field while the
 // game waits for a line typed on the device's keyboard, the screen otherwise.
 function focusKeys(typing) {
@@ -109,6 +231,7 @@ function showFocus() {
 }
 
 function offerInput(offered) {
+    keyPanel.mark(coach?.advising ? (offered.advised ?? []) : []);
     const same =
         offered.kind === offer.kind && JSON.stringify(offered.keys) === JSON.stringify(offer.keys);
     if (!same) {
@@ -171,6 +294,9 @@ const page = {
     mirror(shown) {
         mirror.show(shown);
     },
+    advise(text) {
+        coach?.advise(text);
+    },
 };
 
 async function play(module) {
@@ -178,6 +304,12 @@ async function play(module) {
     delete root.dataset.exitStatus;
     root.dataset.game = "loading";
     game = new RunningGame(module, page);
+    if (coach?.bytes) {
+        // Taken before the game starts, so its first wait is advised.
+        game.coach(coach.bytes, coach.advising).then(
+            refused => refused && coach.fail("taulukko on viallinen", refused),
+        );
+    }
     stage.focus();
     const status = await game.run();
     root.dataset.exitStatus = String(status);
@@ -214,5 +346,11 @@ showFocus();
 
 const module = await loadModule(new URL("jatsi.wasm", import.meta.url));
 playAgain.addEventListener("click", () => play(module));
+// A coach left on at the last visit advises from the first wait: the
+// game starts once its table has come (from the worker's cache, mostly)
+// or has failed to.
+if (coachToggle.checked) {
+    await (await loadCoach())?.settled();
+}
 play(module);
 keepOffline();

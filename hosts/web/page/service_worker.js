@@ -8,6 +8,12 @@
 // page that is open, so no game in progress is cut off. Then the old
 // build's cache is deleted.
 //
+// The coach's table is the one file of the site kept otherwise: a player
+// who never turns the coach on never downloads it, so it is no part of a
+// build's files. It is kept once the page has fetched it, in a cache of
+// its own named for its hash, which outlives the builds that bring the
+// same table, and it is checked against that hash before it is kept.
+//
 // The build writes the version and the files below (hosts/web/precache.cmake);
 // this file as it stands in hosts/web/page is the template.
 
@@ -15,9 +21,13 @@
 const Version = "@JATSI_SITE_VERSION@";
 // Each file of the site, relative to this script, with its SHA-256.
 const SiteFiles = {}; // @JATSI_SITE_FILES@
+// The files kept only once the page fetched them, each with its SHA-256.
+const RuntimeFiles = {}; // @JATSI_RUNTIME_FILES@
 
 const CachePrefix = "jatsi-";
 const CacheName = CachePrefix + Version;
+const runtimeCacheName = name => `${CachePrefix}${name}-${RuntimeFiles[name].slice(0, 16)}`;
+const RuntimeCacheNames = Object.keys(RuntimeFiles).map(runtimeCacheName);
 
 function hex(buffer) {
     return [...new Uint8Array(buffer)].map(byte => byte.toString(16).padStart(2, "0")).join("");
@@ -53,7 +63,10 @@ self.addEventListener("activate", event => {
     event.waitUntil(
         (async () => {
             const older = (await caches.keys()).filter(
-                name => name.startsWith(CachePrefix) && name !== CacheName,
+                name =>
+                    name.startsWith(CachePrefix) &&
+                    name !== CacheName &&
+                    !RuntimeCacheNames.includes(name),
             );
             await Promise.all(older.map(name => caches.delete(name)));
             // The first build's worker takes the page that installed it at once,
@@ -123,6 +136,34 @@ async function answer(request, name) {
     return (await cache.match(name)) ?? fetch(request);
 }
 
+// A file kept once fetched: from its cache, else from the server, and kept
+// when it is this build's.
+async function answerKept(event, name) {
+    const cache = await caches.open(runtimeCacheName(name));
+    const kept = await cache.match(name);
+    if (kept) {
+        return kept;
+    }
+    const response = await fetch(event.request);
+    if (response.ok) {
+        const copy = response.clone();
+        event.waitUntil(
+            (async () => {
+                const digest = await crypto.subtle.digest(
+                    "SHA-256",
+                    await copy.clone().arrayBuffer(),
+                );
+                if (hex(digest) === RuntimeFiles[name]) {
+                    await cache.put(name, copy);
+                }
+            })().catch(() => {
+                // Not kept: the next fetch asks the server again.
+            }),
+        );
+    }
+    return response;
+}
+
 self.addEventListener("fetch", event => {
     const request = event.request;
     if (request.method !== "GET") {
@@ -136,5 +177,7 @@ self.addEventListener("fetch", event => {
     const name = url.pathname.slice(scope.pathname.length) || "index.html";
     if (Object.hasOwn(SiteFiles, name)) {
         event.respondWith(answer(request, name));
+    } else if (Object.hasOwn(RuntimeFiles, name)) {
+        event.respondWith(answerKept(event, name));
     }
 });

@@ -125,6 +125,42 @@ TEST(PageInput, APressOnTheScreenIsTheKeyOfItsPlace) {
     }
 }
 
+// The coach's advice names keystrokes; the page marks its own keys for them.
+TEST(PageInput, TheAdvisedKeysAreTheOffersKeysInPressOrderForTheirWaitOnly) {
+    const GameOffers game = firstTurnOffers();
+    Keyboard keyboard;
+    PageInput input(keyboard);
+    struct AdviceCase {
+        const char* name;
+        const InputOffer& offer;
+        std::vector<Keystroke> keys;
+        std::string advised;
+    };
+    const AdviceCase cases[] = {
+        {"dice 5 and 2, then the throw",
+         game.holds,
+         {character('5'), character('2'), character(keys::Enter)},
+         "4 1 5"},
+        {"the throw alone", game.holds, {character(keys::Enter)}, "5"},
+        {"the last category", game.menu, {character('t')}, "14"},
+        {"a key the wait does not offer, and one twice",
+         game.holds,
+         {character('9'), character('3'), character('3')},
+         "2"},
+        {"no advice", game.menu, {}, ""},
+    };
+    for (const AdviceCase& c : cases) {
+        input.advise(c.keys);
+        input.offer(c.offer);
+        EXPECT_EQ(input.advisedText(), c.advised) << c.name;
+    }
+    // A wait the coach says nothing of (it was turned off) marks nothing.
+    input.advise(std::vector<Keystroke>{character('1')});
+    input.offer(game.holds);
+    input.offer(game.holds);
+    EXPECT_EQ(input.advisedText(), "");
+}
+
 TEST(PageInput, TheKeysOfTheOfferShareTheQueueOfFifteen) {
     const GameOffers game = firstTurnOffers();
     Keyboard keyboard;

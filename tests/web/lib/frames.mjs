@@ -57,16 +57,35 @@ const recorded = new Map();
 // last, when the game ended (exitStatus) or the keys ran out (exitStatus null).
 // said holds what the game said, in order, as {before, text}: before is the
 // number of waits that came before it, so what is said by wait k + 1 (after
-// k presses) is the last with before <= k.
-export function headlessGame(script, startingList = null, failing = []) {
-    const key = JSON.stringify([script, startingList?.toString("base64") ?? null, failing]);
+// k presses) is the last with before <= k. With coach, the game is played
+// with the coach on from the start, with the site's table, and advice holds
+// what it advised, in order, as {before, text, keys}: keys are the
+// keystrokes of the advice ({character, scanCode}).
+export function headlessGame(script, startingList = null, failing = [], {coach = false} = {}) {
+    const key = JSON.stringify([script, startingList?.toString("base64") ?? null, failing, coach]);
     if (!recorded.has(key)) {
-        recorded.set(key, runFramesTool(script, startingList, failing));
+        recorded.set(key, runFramesTool(script, startingList, failing, coach));
     }
     return recorded.get(key);
 }
 
-async function runFramesTool(script, startingList, failing) {
+// One advice a line, as JSON: {wait: the waits before it, text, keys:
+// [[character, scan code], ...]}.
+function parseAdvice(text) {
+    return text
+        .split("\n")
+        .filter(line => line !== "")
+        .map(line => {
+            const {wait, text: told, keys} = JSON.parse(line);
+            return {
+                before: wait,
+                keys: keys.map(([character, scanCode]) => ({character, scanCode})),
+                text: told,
+            };
+        });
+}
+
+async function runFramesTool(script, startingList, failing, coach) {
     if (!existsSync(FramesTool)) {
         throw new Error(`no ${FramesTool}: build the target jatsi_frames, or set JATSI_FRAMES`);
     }
@@ -76,8 +95,10 @@ async function runFramesTool(script, startingList, failing) {
         const framesFile = join(work, "frames");
         const listFile = join(work, "list");
         const saidFile = join(work, "said");
+        const adviceFile = join(work, "advice");
         const args = [
             ...failing.flatMap(fault => ["--fail", fault]),
+            ...(coach ? ["--coach", join(SiteDir, "opas.bin"), adviceFile] : []),
             "--descriptions",
             saidFile,
             keysFile,
@@ -110,6 +131,7 @@ async function runFramesTool(script, startingList, failing) {
             waits,
             exitStatus,
             said,
+            advice: coach ? parseAdvice(await readFile(adviceFile, "utf8")) : [],
             list: list ? await readFile(listFile) : null,
             frame: k => frames.subarray(k * FrameBytes, (k + 1) * FrameBytes),
         };

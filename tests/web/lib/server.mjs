@@ -39,9 +39,12 @@ function fileOf(root, urlPath) {
 
 // Serves root on 127.0.0.1 at a port the system picks, with these headers
 // besides its own on every file; resolves to the site's address
-// ("http://127.0.0.1:PORT/") and a close().
+// ("http://127.0.0.1:PORT/"), the paths asked for so far, in order
+// (requests), and a close().
 export async function serveDirectory(root, headers = {}) {
+    const requests = [];
     const server = createServer(async (request, response) => {
+        requests.push(request.url.split("?")[0]);
         const file = fileOf(root, request.url);
         const info = file && (await stat(file).catch(() => null));
         if (request.method !== "GET" && request.method !== "HEAD") {
@@ -69,6 +72,7 @@ export async function serveDirectory(root, headers = {}) {
     const {port} = server.address();
     return {
         url: `http://127.0.0.1:${port}/`,
+        requests,
         close: () =>
             new Promise(resolve => {
                 server.closeAllConnections?.();

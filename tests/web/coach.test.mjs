@@ -71,12 +71,12 @@ const markedCaptions = async page =>
 
 // A copy of the built site, changed by `change(directory)`, served until
 // the test ends.
-async function changedSite(t, change) {
+async function changedSite(t, change, options = {}) {
     const directory = await mkdtemp(join(tmpdir(), "jatsi-site-"));
     t.after(() => rm(directory, {recursive: true, force: true}));
     await cp(SiteDir, directory, {recursive: true});
     await change(directory);
-    const served = await serveDirectory(directory);
+    const served = await serveDirectory(directory, {}, options);
     t.after(() => served.close());
     return served;
 }
@@ -220,6 +220,38 @@ describe("the coach in the page", {skip: skipWithoutSite, concurrency: 4}, () =>
             1,
             "the table was fetched once",
         );
+        assert.deepEqual(game.errors, []);
+    });
+
+    test("left on, a table that does not come holds the game up a moment only", async t => {
+        const keys = await replayKeys("whole_game.keys");
+        const desktop = await headlessGame(keys, null, [], {coach: true});
+        const site = await changedSite(t, async () => {}, {held: [TablePath]});
+        const game = await openGame(await suite.context(t), site, {prepare: [[switchOn]]});
+        const {page, session} = game;
+        // The server never answers for the table, yet the game starts.
+        let state = await settled(page, 0, Patience, "the first wait");
+        assert.equal(state.game, "waiting");
+        assert.equal(await coachState(page), "loading");
+        assert.deepEqual(
+            site.requests.filter(path => path === TablePath),
+            [TablePath],
+            "the table was asked for",
+        );
+        // Once it comes, the coach advises from the next wait on.
+        site.release();
+        await coachReady(page);
+        const presses = parseKeyScript(keys);
+        let k = 0;
+        for (; presses[k].token !== "<Enter>"; ++k) {
+            await sendPress(session, presses[k]);
+            state = await settled(page, state.waits);
+        }
+        await sendPress(session, presses[k]);
+        state = await settled(page, state.waits);
+        const expected = advisedBy(desktop, k + 1);
+        assert.match(expected.text, /^Edellinen valintasi /);
+        assert.equal(await adviceText(page), expected.text.split("\n").slice(1).join("\n"));
         assert.deepEqual(game.errors, []);
     });
 

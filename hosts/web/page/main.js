@@ -348,9 +348,20 @@ const module = await loadModule(new URL("jatsi.wasm", import.meta.url));
 playAgain.addEventListener("click", () => play(module));
 // A coach left on at the last visit advises from the first wait: the
 // game starts once its table has come (from the worker's cache, mostly)
-// or has failed to.
+// or has failed to, but never waits longer than CoachWaitMilliseconds for
+// it: a table that comes later advises from the next wait, as a switch
+// turned on during a game does.
+const CoachWaitMilliseconds = 3000;
 if (coachToggle.checked) {
-    await (await loadCoach())?.settled();
+    const coachReady = (await loadCoach())?.settled();
+    let waited;
+    await Promise.race([
+        coachReady,
+        new Promise(resolve => {
+            waited = setTimeout(resolve, CoachWaitMilliseconds);
+        }),
+    ]);
+    clearTimeout(waited);
 }
 play(module);
 keepOffline();

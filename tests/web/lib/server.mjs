@@ -40,11 +40,20 @@ function fileOf(root, urlPath) {
 // Serves root on 127.0.0.1 at a port the system picks, with these headers
 // besides its own on every file; resolves to the site's address
 // ("http://127.0.0.1:PORT/"), the paths asked for so far, in order
-// (requests), and a close().
-export async function serveDirectory(root, headers = {}) {
+// (requests), and a close(). A request for one of the paths in held is
+// answered only once release() is called: a server that stalls.
+export async function serveDirectory(root, headers = {}, {held = []} = {}) {
     const requests = [];
+    let release;
+    const released = new Promise(resolve => {
+        release = resolve;
+    });
     const server = createServer(async (request, response) => {
-        requests.push(request.url.split("?")[0]);
+        const path = request.url.split("?")[0];
+        requests.push(path);
+        if (held.includes(path)) {
+            await released;
+        }
         const file = fileOf(root, request.url);
         const info = file && (await stat(file).catch(() => null));
         if (request.method !== "GET" && request.method !== "HEAD") {
@@ -73,6 +82,7 @@ export async function serveDirectory(root, headers = {}) {
     return {
         url: `http://127.0.0.1:${port}/`,
         requests,
+        release,
         close: () =>
             new Promise(resolve => {
                 server.closeAllConnections?.();

@@ -156,6 +156,8 @@ const page = {
     waiting() {
         root.dataset.waits = String(Number(root.dataset.waits) + 1);
         root.dataset.game = "waiting";
+        // The first frame is put: now the site may be kept for offline play.
+        keepOffline();
     },
     running() {
         root.dataset.game = "running";
@@ -173,6 +175,8 @@ async function play(module) {
     game = new RunningGame(module, page);
     stage.focus();
     const status = await game.run();
+    // A game that ended before its first wait has put what it could.
+    keepOffline();
     root.dataset.exitStatus = String(status);
     root.dataset.game = "ended";
     game = null;
@@ -205,7 +209,9 @@ screen.fit();
 stage.focus();
 showFocus();
 
-const module = await loadModule(new URL("jatsi.wasm", import.meta.url));
+const module = await loadModule(
+    new URL("jatsi.wasm", import.meta.url),
+    window.jatsiModuleCompiling,
+);
 playAgain.addEventListener("click", () => play(module));
 play(module);
-keepOffline();

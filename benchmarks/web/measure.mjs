@@ -181,6 +181,22 @@ function cpuSpent(pid, before, after) {
     return spent;
 }
 
+// What a process of Chromium is, from its command line: "browser" (the
+// first process), "gpu", "utility" (the network service, the storage
+// service, ...) or "renderer" (the pages' and Chromium's own WebUI's).
+function processKind(pid) {
+    try {
+        const words = readFileSync(`/proc/${pid}/cmdline`, "utf8").split(/[\0 ]/);
+        const type = words.find(word => word.startsWith("--type="))?.slice("--type=".length);
+        if (type === undefined) {
+            return "browser";
+        }
+        return type === "gpu-process" ? "gpu" : type;
+    } catch {
+        return "gone";
+    }
+}
+
 // Every process of the browser's tree, read at once.
 const readTree = browser =>
     new Map(processTree(browser.process().pid).map(pid => [pid, cpuTime(pid)]));
@@ -225,7 +241,16 @@ async function idleWork(browser, site) {
             throw new Error(`no process of ${site.url} took the page's 200 ms spin`);
         }
         const allNs = [...idle.values()].reduce((sum, spent) => sum + spent.ns, 0);
-        return {...renderer, allNs};
+        // Where the rest went: Chromium's own processes, and the renderers
+        // of other pages (its WebUI among them), which the page does not run.
+        const othersNs = {browser: 0, gpu: 0, utility: 0, renderer: 0};
+        for (const [pid, spent] of idle) {
+            const kind = processKind(pid);
+            if (pid !== spin[0][0] && kind in othersNs) {
+                othersNs[kind] += spent.ns;
+            }
+        }
+        return {...renderer, allNs, othersNs};
     } finally {
         await game.close();
     }
@@ -333,6 +358,11 @@ function printTable({chromium, version, loads, keys, idle, size}) {
         `${ms(idle.game.ns / 1e6)}/${ms(idle.game.allNs / 1e6)}`,
         `${ms(idle.bare.ns / 1e6)}/${ms(idle.bare.allNs / 1e6)}`,
     );
+    const others = ({othersNs}) =>
+        Object.values(othersNs)
+            .map(ns => (ns / 1e6).toFixed(1))
+            .join("/");
+    row("  of which browser/GPU/utility/other renderers", others(idle.game), others(idle.bare));
     row(
         `site, gzip -9 file by file (${size.game.files} files)`,
         `${kb(size.game.gzipped)} kB`,

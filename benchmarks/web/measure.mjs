@@ -58,6 +58,20 @@ function probe() {
     };
     const heard = event => times.keys.push({stamp: event.timeStamp, heard: performance.now()});
     addEventListener("keydown", heard, {capture: true});
+    // When the game's module is first compiled and first instantiated: the
+    // resolution of the first promise of each, whichever call made it.
+    for (const [name, step] of [
+        ["compileStreaming", "compiled"],
+        ["compile", "compiled"],
+        ["instantiate", "instantiated"],
+    ]) {
+        const call = WebAssembly[name];
+        WebAssembly[name] = function (...args) {
+            const promise = call.apply(this, args);
+            promise.then(() => (times[step] ??= performance.now())).catch(() => {});
+            return promise;
+        };
+    }
     Object.defineProperty(window, "benchTimes", {value: times});
 }
 const benchTimes = page => page.evaluate(() => window.benchTimes);
@@ -72,18 +86,31 @@ async function openPage(browser, site) {
 
 // From navigation start to the return of the first putImageData, in ms
 // (the game's first frame is its whole first screen, shown before its
-// first wait), and the bytes the page fetched.
+// first wait), and the bytes the page fetched; on the way, the last byte
+// of the page's scripts and of its module, and the module compiled and
+// instantiated.
 async function loadTimes(browser, site) {
     const {page, close} = await openPage(browser, site);
     try {
-        const {puts} = await benchTimes(page);
-        const fetched = await page.evaluate(() =>
-            performance
-                .getEntriesByType("navigation")
-                .concat(performance.getEntriesByType("resource"))
-                .reduce((sum, entry) => sum + entry.transferSize, 0),
-        );
-        return {first: puts[0], fetched};
+        const {puts, compiled, instantiated} = await benchTimes(page);
+        const {fetched, scripts, module} = await page.evaluate(() => {
+            const resources = performance.getEntriesByType("resource");
+            const last = suffix =>
+                Math.max(
+                    ...resources
+                        .filter(entry => new URL(entry.name).pathname.endsWith(suffix))
+                        .map(entry => entry.responseEnd),
+                );
+            return {
+                fetched: performance
+                    .getEntriesByType("navigation")
+                    .concat(resources)
+                    .reduce((sum, entry) => sum + entry.transferSize, 0),
+                scripts: last(".js"),
+                module: last(".wasm"),
+            };
+        });
+        return {first: puts[0], fetched, scripts, module, compiled, instantiated};
     } finally {
         await close();
     }
@@ -311,6 +338,17 @@ function printTable({chromium, version, loads, keys, idle, size}) {
         met(first.game.median <= first.bare.median * 1.2),
     );
     row("  min / max", range(first.game), range(first.bare));
+    const steps = ofLoads("scripts");
+    const median = figure => stats(loads.game.map(load => load[figure] ?? NaN)).median;
+    row(
+        "  medians: scripts' last byte / module's",
+        `${ms(steps.game.median)}/${ms(median("module"))}`,
+        ms(steps.bare.median),
+    );
+    row(
+        "  medians: module compiled / instantiated",
+        `${ms(median("compiled"))}/${ms(median("instantiated"))}`,
+    );
     row(
         `load from the service worker to first put (median of ${runs})`,
         `${ms(again.game.median)} ms`,

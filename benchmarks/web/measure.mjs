@@ -59,6 +59,20 @@ function probe() {
     };
     const heard = event => times.keys.push({stamp: event.timeStamp, heard: performance.now()});
     addEventListener("keydown", heard, {capture: true});
+    // When the game's module is first compiled and first instantiated: the
+    // resolution of the first promise of each, whichever call made it.
+    for (const [name, step] of [
+        ["compileStreaming", "compiled"],
+        ["compile", "compiled"],
+        ["instantiate", "instantiated"],
+    ]) {
+        const call = WebAssembly[name];
+        WebAssembly[name] = function (...args) {
+            const promise = call.apply(this, args);
+            promise.then(() => (times[step] ??= performance.now())).catch(() => {});
+            return promise;
+        };
+    }
     Object.defineProperty(window, "benchTimes", {value: times});
 }
 const benchTimes = page => page.evaluate(() => window.benchTimes);
@@ -147,18 +161,31 @@ async function openPage(browser, site) {
 
 // From navigation start to the return of the first putImageData, in ms
 // (the game's first frame is its whole first screen, shown before its
-// first wait), and the bytes the page fetched.
+// first wait), and the bytes the page fetched; on the way, the last byte
+// of the page's scripts and of its module, and the module compiled and
+// instantiated.
 async function loadTimes(browser, site) {
     const {page, close} = await openPage(browser, site);
     try {
-        const {puts} = await benchTimes(page);
-        const fetched = await page.evaluate(() =>
-            performance
-                .getEntriesByType("navigation")
-                .concat(performance.getEntriesByType("resource"))
-                .reduce((sum, entry) => sum + entry.transferSize, 0),
-        );
-        return {first: puts[0], fetched};
+        const {puts, compiled, instantiated} = await benchTimes(page);
+        const {fetched, scripts, module} = await page.evaluate(() => {
+            const resources = performance.getEntriesByType("resource");
+            const last = suffix =>
+                Math.max(
+                    ...resources
+                        .filter(entry => new URL(entry.name).pathname.endsWith(suffix))
+                        .map(entry => entry.responseEnd),
+                );
+            return {
+                fetched: performance
+                    .getEntriesByType("navigation")
+                    .concat(resources)
+                    .reduce((sum, entry) => sum + entry.transferSize, 0),
+                scripts: last(".js"),
+                module: last(".wasm"),
+            };
+        });
+        return {first: puts[0], fetched, scripts, module, compiled, instantiated};
     } finally {
         await close();
     }
@@ -256,6 +283,22 @@ function cpuSpent(pid, before, after) {
     return spent;
 }
 
+// What a process of Chromium is, from its command line: "browser" (the
+// first process), "gpu", "utility" (the network service, the storage
+// service, ...) or "renderer" (the pages' and Chromium's own WebUI's).
+function processKind(pid) {
+    try {
+        const words = readFileSync(`/proc/${pid}/cmdline`, "utf8").split(/[\0 ]/);
+        const type = words.find(word => word.startsWith("--type="))?.slice("--type=".length);
+        if (type === undefined) {
+            return "browser";
+        }
+        return type === "gpu-process" ? "gpu" : type;
+    } catch {
+        return "gone";
+    }
+}
+
 // Every process of the browser's tree, read at once.
 const readTree = browser =>
     new Map(processTree(browser.process().pid).map(pid => [pid, cpuTime(pid)]));
@@ -300,7 +343,16 @@ async function idleWork(browser, site) {
             throw new Error(`no process of ${site.url} took the page's 200 ms spin`);
         }
         const allNs = [...idle.values()].reduce((sum, spent) => sum + spent.ns, 0);
-        return {...renderer, allNs};
+        // Where the rest went: Chromium's own processes, and the renderers
+        // of other pages (its WebUI among them), which the page does not run.
+        const othersNs = {browser: 0, gpu: 0, utility: 0, renderer: 0};
+        for (const [pid, spent] of idle) {
+            const kind = processKind(pid);
+            if (pid !== spin[0][0] && kind in othersNs) {
+                othersNs[kind] += spent.ns;
+            }
+        }
+        return {...renderer, allNs, othersNs};
     } finally {
         await game.close();
     }
@@ -379,6 +431,17 @@ function printTable({chromium, version, loads, keys, idle, size, coach}) {
         met(first.game.median <= first.bare.median * 1.2),
     );
     row("  min / max", range(first.game), range(first.bare));
+    const steps = ofLoads("scripts");
+    const median = figure => stats(loads.game.map(load => load[figure] ?? NaN)).median;
+    row(
+        "  medians: scripts' last byte / module's",
+        `${ms(steps.game.median)}/${ms(median("module"))}`,
+        ms(steps.bare.median),
+    );
+    row(
+        "  medians: module compiled / instantiated",
+        `${ms(median("compiled"))}/${ms(median("instantiated"))}`,
+    );
     row(
         `load from the service worker to first put (median of ${runs})`,
         `${ms(again.game.median)} ms`,
@@ -426,6 +489,11 @@ function printTable({chromium, version, loads, keys, idle, size, coach}) {
         `${ms(idle.game.ns / 1e6)}/${ms(idle.game.allNs / 1e6)}`,
         `${ms(idle.bare.ns / 1e6)}/${ms(idle.bare.allNs / 1e6)}`,
     );
+    const others = ({othersNs}) =>
+        Object.values(othersNs)
+            .map(ns => (ns / 1e6).toFixed(1))
+            .join("/");
+    row("  of which browser/GPU/utility/other renderers", others(idle.game), others(idle.bare));
     row(
         `site, gzip -9 file by file (${size.game.files} files)`,
         `${kb(size.game.gzipped)} kB`,

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 namespace hosts::web {
 
@@ -22,12 +23,19 @@ constexpr std::uint32_t rgbaOf(std::uint32_t argb) {
     return 0xFF00'0000U | blue << 16U | green << 8U | red;
 }
 
-constexpr std::array<std::uint32_t, platform::EgaColours.size()> RgbaColours = [] {
-    std::array<std::uint32_t, platform::EgaColours.size()> colours{};
-    for (std::size_t i = 0; i < colours.size(); ++i) {
-        colours[i] = rgbaOf(platform::EgaColours[i]);
+// Two pixels side by side, both as RGBA in memory order, for every pair of
+// colour indices: the first's index in the low four bits, the second's in
+// the high four. The browser runs the module unoptimised at first, where
+// each instruction counts; two pixels a lookup make the first frame's
+// conversion (all 307200 pixels) about twice as fast as one a lookup.
+constexpr std::array<std::uint64_t, 256> RgbaPairs = [] {
+    std::array<std::uint64_t, 256> pairs{};
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        const std::uint64_t first = rgbaOf(platform::EgaColours[i & 0x0FU]);
+        const std::uint64_t second = rgbaOf(platform::EgaColours[i >> 4U]);
+        pairs[i] = first | second << 32U;
     }
-    return colours;
+    return pairs;
 }();
 
 // A count, or the error the page gave as its negative.
@@ -87,8 +95,16 @@ void WebHost::advise(const platform::Advice& advice) {
 }
 
 void WebHost::present(const platform::Framebuffer& pixels) {
-    for (std::size_t i = 0; i < pixels.size(); ++i) {
-        rgba[i] = RgbaColours[pixels[i] & 0x0FU];
+    // Four pixels a step, read as one little-endian word (wasm's order),
+    // written as two pairs.
+    static_assert(platform::Framebuffer{}.size() % 4 == 0);
+    for (std::size_t i = 0; i < pixels.size(); i += 4) {
+        std::uint32_t four = 0;
+        std::memcpy(&four, &pixels[i], sizeof four);
+        const std::uint64_t low = RgbaPairs[(four & 0x0FU) | ((four >> 4U) & 0xF0U)];
+        const std::uint64_t high = RgbaPairs[((four >> 16U) & 0x0FU) | ((four >> 20U) & 0xF0U)];
+        std::memcpy(&rgba[i], &low, sizeof low);
+        std::memcpy(&rgba[i + 2], &high, sizeof high);
     }
     imports::present(rgba.data(), platform::FramebufferWidth, platform::FramebufferHeight);
 }

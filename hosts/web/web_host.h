@@ -60,7 +60,10 @@ private:
     Keyboard keyboard;
     PageInput input{keyboard};
     // The frame as the page's canvas takes it: one RGBA pixel in 4 bytes.
-    std::array<std::uint32_t, platform::FramebufferWidth * platform::FramebufferHeight> rgba{};
+    // Each present writes it whole before the page reads it, so it is not
+    // cleared at the start, which would be 1.2 MB written before the first
+    // frame (the module's one WebHost is a global, zero from the start).
+    std::array<std::uint32_t, platform::FramebufferWidth * platform::FramebufferHeight> rgba;
 };
 
 } // namespace hosts::web

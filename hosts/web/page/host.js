@@ -12,8 +12,17 @@ const Unwinding = 1;
 const Rewinding = 2;
 
 // The compiled module, compiled as it arrives where the server names it
-// application/wasm, and from its whole bytes where it does not.
-export async function loadModule(url) {
+// application/wasm, and from its whole bytes where it does not. An early
+// compile of the same module, begun before the page's scripts ran, is taken
+// where it succeeded.
+export async function loadModule(url, early) {
+    if (early) {
+        try {
+            return await early;
+        } catch {
+            // Fetched again below, which tells why where it fails.
+        }
+    }
     const response = await fetch(url);
     if (!response.ok) {
         throw new Error(`${url}: ${response.status} ${response.statusText}`);

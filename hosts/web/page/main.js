@@ -283,6 +283,8 @@ const page = {
     waiting() {
         root.dataset.waits = String(Number(root.dataset.waits) + 1);
         root.dataset.game = "waiting";
+        // The first frame is put: now the site may be kept for offline play.
+        keepOffline();
     },
     running() {
         root.dataset.game = "running";
@@ -312,6 +314,8 @@ async function play(module) {
     }
     stage.focus();
     const status = await game.run();
+    // A game that ended before its first wait has put what it could.
+    keepOffline();
     root.dataset.exitStatus = String(status);
     root.dataset.game = "ended";
     game = null;
@@ -344,7 +348,10 @@ screen.fit();
 stage.focus();
 showFocus();
 
-const module = await loadModule(new URL("jatsi.wasm", import.meta.url));
+const module = await loadModule(
+    new URL("jatsi.wasm", import.meta.url),
+    window.jatsiModuleCompiling,
+);
 playAgain.addEventListener("click", () => play(module));
 // A coach left on at the last visit advises from the first wait: the
 // game starts once its table has come (from the worker's cache, mostly)
@@ -364,4 +371,3 @@ if (coachToggle.checked) {
     clearTimeout(waited);
 }
 play(module);
-keepOffline();

@@ -4,14 +4,31 @@
 // of room. Neither is needed to play: where the browser has no service
 // workers, or refuses, the page goes on as a plain web page.
 
-// Both wait for the page's load event, so the first frame does not share
-// the network, the disk and the main thread with them.
+let asked = false;
+
+// Called at each wait of the game and at its end, and does its work the
+// first time, when the game's first frame is put. Both wait for the page's
+// load event and for that frame to be painted, so the first frame does not share
+// the network, the disk and the main thread with them: the worker's start
+// and its fetch of every file of the site take some milliseconds of the
+// main thread and more of the others. A page loaded hidden registers once
+// it is shown, when it paints.
 export function keepOffline() {
-    if (document.readyState === "complete") {
-        register();
-    } else {
-        addEventListener("load", register, {once: true});
+    if (asked) {
+        return;
     }
+    asked = true;
+    if (document.readyState === "complete") {
+        afterPaint(register);
+    } else {
+        addEventListener("load", () => afterPaint(register), {once: true});
+    }
+}
+
+// A task after the next paint: an animation frame's callback runs just
+// before the paint, a task it posts just after.
+function afterPaint(task) {
+    requestAnimationFrame(() => setTimeout(task, 0));
 }
 
 // Each load also looks for a new build of the site, which the worker fetches

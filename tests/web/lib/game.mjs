@@ -21,7 +21,7 @@ const LoadTimeout = 30_000;
 
 // Runs in the page before its own scripts: every Date without arguments is
 // the same moment, at the time of day the desktop's frames were played at.
-function fixClock({hours, minutes, seconds, milliseconds}) {
+export function fixClock({hours, minutes, seconds, milliseconds}) {
     const RealDate = Date;
     const fixed = new RealDate(2024, 0, 15, hours, minutes, seconds, milliseconds).getTime();
     globalThis.Date = class extends RealDate {

@@ -1,0 +1,96 @@
+// The page's load: the module fetched once and compiled from the page's
+// start, the service worker registered only after the first frame, and a
+// server that does not name the module application/wasm still serving a
+// game that plays. Orders and counts of what the page did, not times.
+import assert from "node:assert/strict";
+import {readFile} from "node:fs/promises";
+import {join} from "node:path";
+import {describe, test} from "node:test";
+import {SiteDir, TimeOfDay, headlessGame, skipWithoutSite} from "./lib/frames.mjs";
+import {expectFrame, fixClock, openGame, settled} from "./lib/game.mjs";
+import {browserSuite} from "./lib/harness.mjs";
+
+// Runs in the page before its own scripts: the order of the first frame,
+// the animation frames and the worker's registration, as they happen.
+function noteSteps() {
+    const steps = [];
+    const put = CanvasRenderingContext2D.prototype.putImageData;
+    CanvasRenderingContext2D.prototype.putImageData = function putImageData(...args) {
+        steps.push("put");
+        put.apply(this, args);
+    };
+    const frame = window.requestAnimationFrame;
+    window.requestAnimationFrame = callback =>
+        frame(time => {
+            steps.push("animation frame");
+            callback(time);
+        });
+    if (navigator.serviceWorker) {
+        const register = navigator.serviceWorker.register;
+        navigator.serviceWorker.register = function (...args) {
+            steps.push("register");
+            return register.apply(this, args);
+        };
+    }
+    Object.defineProperty(window, "loadSteps", {value: steps});
+}
+
+const modulesFetched = page =>
+    page.evaluate(
+        () =>
+            performance
+                .getEntriesByType("resource")
+                .filter(entry => new URL(entry.name).pathname.endsWith("/jatsi.wasm")).length,
+    );
+
+describe("the page's load", {skip: skipWithoutSite}, () => {
+    const suite = browserSuite();
+
+    test("the module is fetched once; the worker registers after the first frame is painted", async t => {
+        const game = await openGame(await suite.context(t), suite.site, {prepare: [[noteSteps]]});
+        await settled(game.page, 0);
+        await game.page.waitForFunction(() => window.loadSteps.includes("register"), {
+            polling: 50,
+            timeout: 30_000,
+        });
+        const steps = await game.page.evaluate(() => window.loadSteps);
+        const put = steps.indexOf("put");
+        assert.ok(put >= 0, `the game put its first frame: ${steps}`);
+        assert.ok(
+            steps.indexOf("animation frame", put) > put &&
+                steps.indexOf("register") > steps.indexOf("animation frame", put),
+            `the worker registers after an animation frame after the first put: ${steps}`,
+        );
+        assert.equal(steps.filter(step => step === "register").length, 1, `${steps}`);
+        assert.equal(await modulesFetched(game.page), 1, "one fetch of jatsi.wasm");
+        assert.deepEqual(game.errors, []);
+    });
+
+    test("a server that names the module application/octet-stream still serves a game that plays", async t => {
+        const context = await suite.context(t);
+        const page = await context.newPage();
+        const errors = [];
+        page.on("pageerror", error => errors.push(error));
+        await page.evaluateOnNewDocument(fixClock, TimeOfDay);
+        const bytes = await readFile(join(SiteDir, "jatsi.wasm"));
+        await page.setRequestInterception(true);
+        page.on("request", request => {
+            if (new URL(request.url()).pathname.endsWith("/jatsi.wasm")) {
+                request.respond({
+                    status: 200,
+                    contentType: "application/octet-stream",
+                    body: bytes,
+                });
+            } else {
+                request.continue();
+            }
+        });
+        await page.goto(suite.site.url, {waitUntil: "load"});
+        const state = await settled(page, 0);
+        assert.equal(state.game, "waiting");
+        await expectFrame(page, (await headlessGame("")).frame(0), "at the first wait");
+        // The early compile refused the type; the page fetched it again.
+        assert.equal(await modulesFetched(page), 2);
+        assert.deepEqual(errors, []);
+    });
+});

@@ -444,6 +444,11 @@ SdlHost::EventKind SdlHost::handleEvent(const SDL_Event& event) {
     return kind;
 }
 
+bool SdlHost::isPaintedSurface(const SDL_Surface* surface) const {
+    return surface != nullptr && surface == paintedSurface && surface->w == paintedWidth &&
+           surface->h == paintedHeight && surface->format->format == paintedFormat;
+}
+
 void SdlHost::present(const platform::Framebuffer& pixels) {
     const posix::EndableCall endable;
     endIfSignalled();
@@ -451,10 +456,7 @@ void SdlHost::present(const platform::Framebuffer& pixels) {
         return;
     }
     SDL_Surface* const surface = SDL_GetWindowSurface(window);
-    const bool sameSurface = surface != nullptr && surface == paintedSurface &&
-                             surface->w == paintedWidth && surface->h == paintedHeight &&
-                             surface->format->format == paintedFormat;
-    if (!sameSurface || repaintWanted) {
+    if (!isPaintedSurface(surface) || repaintWanted) {
         *shownFrame = pixels;
         shownAllBlack = false;
         repaintWanted = !repaintWindow();
@@ -500,8 +502,7 @@ bool SdlHost::repaintWindow() {
         return false;
     }
     // The colours in this surface's own format, once for each surface.
-    if (surface != paintedSurface || surface->w != paintedWidth || surface->h != paintedHeight ||
-        surface->format->format != paintedFormat) {
+    if (!isPaintedSurface(surface)) {
         for (std::size_t colour = 0; colour < platform::EgaColours.size(); ++colour) {
             const std::uint32_t argb = platform::EgaColours[colour];
             surfaceColours[colour] =
@@ -571,10 +572,7 @@ void SdlHost::advise(const platform::Advice& advice) {
     // Into the window at once where it shows the frame as painted; a
     // window that must be painted anew gets the strip with the rest.
     SDL_Surface* const surface = SDL_GetWindowSurface(window);
-    const bool sameSurface = surface != nullptr && surface == paintedSurface &&
-                             surface->w == paintedWidth && surface->h == paintedHeight &&
-                             surface->format->format == paintedFormat;
-    if (!sameSurface || repaintWanted) {
+    if (!isPaintedSurface(surface) || repaintWanted) {
         repaintWanted = !repaintWindow();
         return;
     }

@@ -98,6 +98,8 @@ private:
     // Paints the whole window surface, black borders and the whole scaled
     // frame, and sends all of it; false when the window has no surface.
     bool repaintWindow();
+    // Whether surface is the one the frame was last painted into, as it was.
+    bool isPaintedSurface(const SDL_Surface* surface) const;
     void repaintIfWanted();
     void toggleFullscreen();
     // The picture's rows: the game's, and the strip's when there is one.

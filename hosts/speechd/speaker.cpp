@@ -1,5 +1,7 @@
 #include "hosts/speechd/speaker.h"
 
+#include "hosts/posix/shared_library.h"
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -38,6 +40,42 @@ std::string reason(const char* error) {
     return text;
 }
 
+// libspeechd, loaded by the speaker's thread: a game without --speak never
+// maps it, nor the libraries it brings (GLib among them).
+struct SpeechLibrary {
+    // Null, with the reason in error, where the library or one of its
+    // functions is missing.
+    static std::unique_ptr<SpeechLibrary> load(std::string& error);
+
+    std::unique_ptr<posix::SharedLibrary> library;
+    decltype(&spd_open2) open = nullptr;
+    decltype(&spd_set_language) setLanguage = nullptr;
+    decltype(&spd_set_data_mode) setDataMode = nullptr;
+    decltype(&spd_cancel) cancel = nullptr;
+    decltype(&spd_say) say = nullptr;
+    decltype(&spd_close) close = nullptr;
+};
+
+std::unique_ptr<SpeechLibrary> SpeechLibrary::load(std::string& error) {
+    auto loaded = std::make_unique<SpeechLibrary>();
+    loaded->library = posix::SharedLibrary::open(JATSI_SPEECHD_LIBRARY, error);
+    if (loaded->library == nullptr) {
+        return nullptr;
+    }
+    const posix::SharedLibrary& library = *loaded->library;
+    loaded->open = library.function<decltype(&spd_open2)>("spd_open2", error);
+    loaded->setLanguage = library.function<decltype(&spd_set_language)>("spd_set_language", error);
+    loaded->setDataMode =
+        library.function<decltype(&spd_set_data_mode)>("spd_set_data_mode", error);
+    loaded->cancel = library.function<decltype(&spd_cancel)>("spd_cancel", error);
+    loaded->say = library.function<decltype(&spd_say)>("spd_say", error);
+    loaded->close = library.function<decltype(&spd_close)>("spd_close", error);
+    const bool complete = loaded->open != nullptr && loaded->setLanguage != nullptr &&
+                          loaded->setDataMode != nullptr && loaded->cancel != nullptr &&
+                          loaded->say != nullptr && loaded->close != nullptr;
+    return complete ? std::move(loaded) : nullptr;
+}
+
 } // namespace
 
 struct Speaker::Shared {
@@ -63,17 +101,26 @@ void Speaker::Shared::fall(const std::string& line) {
 }
 
 void Speaker::Shared::run() {
+    std::string missing;
+    const std::unique_ptr<SpeechLibrary> spd = SpeechLibrary::load(missing);
+    if (spd == nullptr) {
+        fall("--speak: no speech library (" + missing + "); playing on without speech");
+        const std::lock_guard lock(mutex);
+        finished = true;
+        changed.notify_all();
+        return;
+    }
     char* error = nullptr;
     SPDConnection* const connection =
-        spd_open2("jatsi", "game", nullptr, SPD_MODE_SINGLE, nullptr, 0, &error);
+        spd->open("jatsi", "game", nullptr, SPD_MODE_SINGLE, nullptr, 0, &error);
     if (connection == nullptr) {
         fall("--speak: no speech service (" + reason(error) + "); playing on without speech");
         std::free(error);
     } else {
         // A service without a Finnish voice still speaks, in the voice it
         // has; a connection that is gone shows at the first text.
-        spd_set_language(connection, "fi");
-        spd_set_data_mode(connection, SPD_DATA_TEXT);
+        spd->setLanguage(connection, "fi");
+        spd->setDataMode(connection, SPD_DATA_TEXT);
         for (;;) {
             Utterance utterance;
             {
@@ -88,16 +135,16 @@ void Speaker::Shared::run() {
             // Of the service's priorities, "message" is the one that queues
             // up in order and is never dropped for another message: only the
             // cancel of a new wait cuts it short.
-            const bool sent = (!utterance.interrupt || spd_cancel(connection) == 0) &&
+            const bool sent = (!utterance.interrupt || spd->cancel(connection) == 0) &&
                               (utterance.text.empty() ||
-                               spd_say(connection, SPD_MESSAGE, utterance.text.c_str()) >= 0);
+                               spd->say(connection, SPD_MESSAGE, utterance.text.c_str()) >= 0);
             if (!sent) {
                 fall("--speak: the connection to the speech service was lost; playing on "
                      "without speech");
                 break;
             }
         }
-        spd_close(connection);
+        spd->close(connection);
     }
     const std::lock_guard lock(mutex);
     finished = true;

@@ -99,10 +99,14 @@ let mirror = null;
 let bell = null;
 let keepOffline = null;
 let partsLoading = null;
+// Whether the parts are due: once the first frame is put, or the game has
+// ended without one.
+let partsDue = false;
 // What waits for the parts, in order; null once they are here.
 let afterParts = [];
 
 function loadParts() {
+    partsDue = true;
     partsLoading ??= Promise.all([
         import("./key_panel.js"),
         import("./name_field.js"),
@@ -127,8 +131,14 @@ function loadParts() {
             keepOffline = offline.keepOffline;
             const waiting = afterParts;
             afterParts = null;
+            // Each in turn, as the game made them: one that fails leaves
+            // the others to be done.
             for (const call of waiting) {
-                call();
+                try {
+                    call();
+                } catch (error) {
+                    console.error("jatsi:", error);
+                }
             }
         },
         error => {
@@ -140,14 +150,17 @@ function loadParts() {
     );
 }
 
-// Calls call now where the parts are here, else once they are.
+// Calls call now where the parts are here, else once they are (a load
+// that failed is tried again).
 function withParts(call) {
     if (afterParts === null) {
         call();
         return;
     }
     afterParts.push(call);
-    loadParts();
+    if (partsDue) {
+        loadParts();
+    }
 }
 
 // The coach's switch, kept in the page's storage under this key while it
@@ -325,6 +338,8 @@ function keyDown(event) {
 const page = {
     present(pixels, width, height) {
         screen.present(pixels, width, height);
+        // The first frame is put: now the page's other parts are fetched,
+        // not before, lest they share the main thread with the game's start.
         loadParts();
     },
     bell: () => withParts(() => bell.ring()),
@@ -362,6 +377,7 @@ async function play(module) {
     stage.focus();
     const status = await game.run();
     game = null;
+    loadParts();
     withParts(() => {
         // A game that ended before its first wait has put what it could.
         keepOffline();

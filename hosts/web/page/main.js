@@ -338,8 +338,10 @@ function keyDown(event) {
 const page = {
     present(pixels, width, height) {
         screen.present(pixels, width, height);
-        // The first frame is put: now the page's other parts are fetched,
-        // not before, lest they share the main thread with the game's start.
+        // The first frame is put: now the coach's switch shows and the
+        // page's other parts are fetched, not before, lest their layout and
+        // compile share the main thread with the game's start.
+        coachSwitch.hidden = false;
         loadParts();
     },
     bell: () => withParts(() => bell.ring()),
@@ -377,6 +379,7 @@ async function play(module) {
     stage.focus();
     const status = await game.run();
     game = null;
+    coachSwitch.hidden = false;
     loadParts();
     withParts(() => {
         // A game that ended before its first wait has put what it could.
@@ -425,6 +428,8 @@ playAgain.addEventListener("click", () => play(module));
 // turned on during a game does.
 const CoachWaitMilliseconds = 3000;
 if (coachToggle.checked) {
+    // The switch shows while the game waits for the table.
+    coachSwitch.hidden = false;
     const coachReady = (await loadCoach())?.settled();
     let waited;
     await Promise.race([

@@ -162,18 +162,19 @@ async function openPage(browser, site) {
 // From navigation start to the return of the first putImageData, in ms
 // (the game's first frame is its whole first screen, shown before its
 // first wait), and the bytes the page fetched; on the way, the last byte
-// of the page's scripts and of its module, and the module compiled and
-// instantiated.
+// of the scripts the first frame waited for (those fetched before it) and
+// of the module, and the module compiled and instantiated.
 async function loadTimes(browser, site) {
     const {page, close} = await openPage(browser, site);
     try {
         const {puts, compiled, instantiated} = await benchTimes(page);
-        const {fetched, scripts, module} = await page.evaluate(() => {
+        const {fetched, scripts, module} = await page.evaluate(firstPut => {
             const resources = performance.getEntriesByType("resource");
             const last = suffix =>
                 Math.max(
                     ...resources
                         .filter(entry => new URL(entry.name).pathname.endsWith(suffix))
+                        .filter(entry => entry.startTime < firstPut)
                         .map(entry => entry.responseEnd),
                 );
             return {
@@ -184,7 +185,7 @@ async function loadTimes(browser, site) {
                 scripts: last(".js"),
                 module: last(".wasm"),
             };
-        });
+        }, puts[0]);
         return {first: puts[0], fetched, scripts, module, compiled, instantiated};
     } finally {
         await close();

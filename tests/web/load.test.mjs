@@ -1,14 +1,18 @@
 // The page's load: the module fetched once and compiled from the page's
-// start, the service worker registered only after the first frame, and a
-// server that does not name the module application/wasm still serving a
-// game that plays. Orders and counts of what the page did, not times.
+// start, the service worker registered only after the first frame, the
+// first frame put while the page's other parts have not come (and what
+// the game did meanwhile done in order once they have), and a server that
+// does not name the module application/wasm still serving a game that
+// plays. Orders and counts of what the page did, not times.
 import assert from "node:assert/strict";
 import {readFile} from "node:fs/promises";
 import {join} from "node:path";
 import {describe, test} from "node:test";
 import {SiteDir, TimeOfDay, headlessGame, skipWithoutSite} from "./lib/frames.mjs";
-import {expectFrame, fixClock, openGame, settled} from "./lib/game.mjs";
+import {expectFrame, fixClock, gameState, openGame, settled} from "./lib/game.mjs";
 import {browserSuite} from "./lib/harness.mjs";
+import {parseKeyScript, sendPress} from "./lib/keys.mjs";
+import {serveDirectory} from "./lib/server.mjs";
 
 // Runs in the page before its own scripts: the order of the first frame,
 // the animation frames and the worker's registration, as they happen.
@@ -64,6 +68,44 @@ describe("the page's load", {skip: skipWithoutSite}, () => {
         assert.equal(steps.filter(step => step === "register").length, 1, `${steps}`);
         assert.equal(await modulesFetched(game.page), 1, "one fetch of jatsi.wasm");
         assert.deepEqual(game.errors, []);
+    });
+
+    test("the first frame waits for no other part of the page; a key pressed before they come is shown in order after", async t => {
+        // The server holds back one of the parts until released.
+        const site = await serveDirectory(SiteDir, {}, {held: ["/mirror.js"]});
+        t.after(() => site.close());
+        const context = await suite.context(t);
+        const page = await context.newPage();
+        const errors = [];
+        page.on("pageerror", error => errors.push(error));
+        await page.evaluateOnNewDocument(fixClock, TimeOfDay);
+        await page.evaluateOnNewDocument(noteSteps);
+        const session = await page.createCDPSession();
+        await page.goto(site.url, {waitUntil: "domcontentloaded"});
+        const puts = () => page.evaluate(() => window.loadSteps.filter(s => s === "put").length);
+        await page.waitForFunction(() => window.loadSteps.includes("put"), {timeout: 30_000});
+        const desktop = await headlessGame("1");
+        await expectFrame(page, desktop.frame(0), "the first frame, with a part held");
+        assert.ok(site.requests.includes("/mirror.js"), "the parts were asked for");
+        // The wait's state and description wait for the parts; a key goes to
+        // the game at once, which shows its frame.
+        assert.equal((await gameState(page)).game, "loading");
+        await sendPress(session, parseKeyScript("1")[0]);
+        await page.waitForFunction(() => window.loadSteps.filter(s => s === "put").length >= 2, {
+            timeout: 30_000,
+        });
+        assert.equal(await puts(), 2);
+        await expectFrame(page, desktop.frame(1), "after the key, with a part held");
+        assert.equal(await page.$eval("#spoken", element => element.textContent), "");
+        site.release();
+        const state = await settled(page, 1);
+        assert.deepEqual(state, {game: "waiting", waits: 2});
+        const said = desktop.said.filter(s => s.before <= 1).at(-1).text;
+        assert.equal(await page.$eval("#spoken", element => element.textContent), said);
+        const dice = await page.$$eval("#mirror li", items => items.map(item => item.textContent));
+        assert.equal(dice.length, 5);
+        assert.match(dice[0], /, pidetty$/, "the mirror shows the first die held");
+        assert.deepEqual(errors, []);
     });
 
     test("a server that names the module application/octet-stream still serves a game that plays", async t => {

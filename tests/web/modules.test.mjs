@@ -1,9 +1,11 @@
 // The page's modules as the browser and the build see them: index.html
-// preloads every module the page imports (so they are fetched at once, not
-// one import level after the other) and none it loads only on demand (the
-// coach, loaded once its switch is on), the build copies every file the page
-// needs into the site (the web app's manifest and its icons too), and no
-// import goes round in a circle. Read from the page's sources, with no
+// preloads every module the page imports statically, which is all its
+// first frame waits for (so they are fetched at once, not one import level
+// after the other), and none of those it loads on demand (the parts the
+// first frame does not need, the coach once its switch is on, the list's
+// IndexedDB records at its first lock); the build copies every file the
+// page needs into the site (the web app's manifest and its icons too), and
+// no import goes round in a circle. Read from the page's sources, with no
 // browser.
 import assert from "node:assert/strict";
 import {existsSync, readFileSync, readdirSync} from "node:fs";
@@ -108,26 +110,53 @@ describe("the page's modules", () => {
     // What the build makes: the module, the coach's table, which the page
     // fetches only when the coach is on, and the service worker, which
     // lists every other file of the site.
-    const workers = workersOf(modules);
+    const workers = workersOf([...modules, ...onDemand]);
     const table = readFileSync(join(PageDir, "coach.js"), "utf8").match(
         /^export const TableName = "([^"]+)";$/m,
     );
     assert.ok(table, "coach.js names the coach's table");
     const built = ["jatsi.wasm", table[1], ...workers];
 
-    test("index.html preloads every module the page imports, and no other", () => {
+    test("index.html preloads every module the first frame needs, and no other", () => {
         const preloaded = attributes('link rel="modulepreload"', "href");
         const imported = modules.filter(module => module !== entries[0]);
         assert.deepEqual(sorted(preloaded), sorted(imported));
-        assert.deepEqual(onDemand, ["coach.js"], "the coach's module is loaded on demand");
+        // What the first frame waits for: the screen, and the game with the
+        // calls it makes before it (the list's files, the system's).
+        assert.deepEqual(sorted(modules), [
+            "host.js",
+            "list.js",
+            "main.js",
+            "screen.js",
+            "wasi.js",
+        ]);
+        assert.deepEqual(
+            sorted(onDemand),
+            [
+                "bell.js",
+                "coach.js",
+                "key_panel.js",
+                "mirror.js",
+                "name_field.js",
+                "offline.js",
+                "stamps.js",
+            ],
+            "the modules loaded on demand",
+        );
     });
 
     test("only main.js imports the page's own parts", () => {
         // host.js runs the game's module with the list (list.js, which keeps
         // its lock with stamps.js) and the system's calls (wasi.js).
-        const importers = {"host.js": ["list.js", "wasi.js"], "list.js": ["stamps.js"]};
+        const importers = {"host.js": ["list.js", "wasi.js"]};
+        const onDemandImporters = {"list.js": ["stamps.js"]};
         for (const module of [...modules, ...onDemand].filter(module => module !== "main.js")) {
             assert.deepEqual(sorted(importsOf(module)), sorted(importers[module] ?? []), module);
+            assert.deepEqual(
+                sorted(onDemandOf(module)),
+                sorted(onDemandImporters[module] ?? []),
+                `${module} on demand`,
+            );
         }
     });
 

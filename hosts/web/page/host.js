@@ -7,6 +7,9 @@
 import {List} from "./list.js";
 import {InstanceExit, wasiImports} from "./wasi.js";
 
+// An offer with no keys: nothing between games.
+export const NoOffer = {kind: "none", keys: []};
+
 // The values of asyncify_get_state (Binaryen's asyncify pass).
 const Unwinding = 1;
 const Rewinding = 2;

@@ -5,9 +5,6 @@
 // desktop's page makes none. While the coach is on, the keys of its advice
 // are marked.
 
-// An offer with no keys: nothing between games.
-export const NoOffer = {kind: "none", keys: []};
-
 export class KeyPanel {
     // layout: the keys' sizes in CSS pixels ({keyHeight, keyGap, keyPadding,
     // keyWidth, namedKeyWidth}). callbacks: pressed(index, pointerType) for
@@ -16,9 +13,10 @@ export class KeyPanel {
         this.element = element;
         this.layout = layout;
         this.pressed = pressed;
-        // The offer to show, and the offer whose keys the panel holds.
-        this.offer = NoOffer;
-        this.shown = NoOffer;
+        // The offer to show, and the offer whose keys the panel holds: no
+        // keys until the first offer.
+        this.offer = {kind: "none", keys: []};
+        this.shown = this.offer;
         // The indices of the keys the coach advises at this wait.
         this.advised = new Set();
     }

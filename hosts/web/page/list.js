@@ -16,7 +16,17 @@
 // Every wait under the lock has an end (LockWaitMilliseconds, and each step
 // of IndexedDB its own), and the lock is let go on every path.
 
-import {dropLease, dropRecord, readRecord, takeLease, writeRecord} from "./stamps.js";
+// The records and leases in IndexedDB (stamps.js), loaded the first time a
+// lock is taken, not with the page: the game's first frame needs none of
+// them. A module that cannot be loaded fails as IndexedDB would.
+let stampsLoading = null;
+function stamps() {
+    stampsLoading ??= import("./stamps.js").catch(error => {
+        stampsLoading = null;
+        throw error;
+    });
+    return stampsLoading;
+}
 
 const KeyPrefix = "jatsi.";
 // How long a game waits for another one (another tab) to let go of the list,
@@ -275,7 +285,7 @@ export class List {
         const giveUp = performance.now() + LockWaitMilliseconds;
         for (let pause = 20; ; pause = Math.min(2 * pause, LeasePollMilliseconds)) {
             try {
-                if (await takeLease(key, owner, LeaseMilliseconds)) {
+                if (await (await stamps()).takeLease(key, owner, LeaseMilliseconds)) {
                     break;
                 }
             } catch {
@@ -288,12 +298,14 @@ export class List {
             await sleep(Math.min(left, pause * (0.5 + Math.random())));
         }
         const renewal = setInterval(() => {
-            takeLease(key, owner, LeaseMilliseconds).catch(() => {});
+            stamps()
+                .then(({takeLease}) => takeLease(key, owner, LeaseMilliseconds))
+                .catch(() => {});
         }, LeaseRenewMilliseconds);
         return async () => {
             clearInterval(renewal);
             try {
-                await dropLease(key, owner);
+                await (await stamps()).dropLease(key, owner);
             } catch {
                 // It ends by itself LeaseMilliseconds after its last renewal.
             }
@@ -307,7 +319,7 @@ export class List {
     async caughtUp(hold) {
         let record;
         try {
-            record = await readRecord(hold.key);
+            record = await (await stamps()).readRecord(hold.key);
         } catch {
             return;
         }
@@ -349,10 +361,10 @@ export class List {
         try {
             if (hold.written !== null) {
                 try {
-                    await writeRecord(hold.key, hold.written);
+                    await (await stamps()).writeRecord(hold.key, hold.written);
                 } catch (exception) {
                     try {
-                        await dropRecord(hold.key);
+                        await (await stamps()).dropRecord(hold.key);
                     } catch {
                         // Then IndexedDB can be used for nothing.
                     }

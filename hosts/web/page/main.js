@@ -1,22 +1,18 @@
-// The page: the screen (screen.js), the keys of each wait on a phone
+// The page: the screen (screen.js) and the running game (host.js), which
+// its first frame needs; then the keys of each wait on a phone
 // (key_panel.js), the name field for the device's own keyboard
-// (name_field.js), the screen's tables for a screen reader (mirror.js) and
-// the bell (bell.js) wired to the running game (host.js); the coach's
-// switch, and the coach (coach.js) once it is on; the keyboard's focus and
-// its veil; the game's state on <html data-game data-waits>; and a fresh
-// game for each click on "Play again". Nothing runs between events: no
-// timer, no animation loop.
+// (name_field.js), the screen's tables for a screen reader (mirror.js), the
+// bell (bell.js) and the service worker (offline.js), fetched once that
+// frame is put; the coach's switch, and the coach (coach.js) once it is on;
+// the keyboard's focus and its veil; the game's state on <html data-game
+// data-waits>; and a fresh game for each click on "Play again". Nothing runs
+// between events: no timer, no animation loop.
 //
 // The focus and the veil are here: the focus goes between the screen and
 // the name field, by what the game waits for and by what the last press
 // came from, and only this module knows all three.
 
-import {Bell} from "./bell.js";
-import {RunningGame, loadModule} from "./host.js";
-import {KeyPanel, NoOffer} from "./key_panel.js";
-import {Mirror} from "./mirror.js";
-import {NameField} from "./name_field.js";
-import {keepOffline} from "./offline.js";
+import {NoOffer, RunningGame, loadModule} from "./host.js";
 import {Screen} from "./screen.js";
 
 const root = document.documentElement;
@@ -28,8 +24,6 @@ const veil = document.getElementById("veil");
 const playAgain = document.getElementById("play-again");
 // The live region: what the game says at each wait, for a screen reader.
 const spoken = document.getElementById("spoken");
-// The screen's tables and lists, which a screen reader walks at will.
-const mirror = new Mirror(document.getElementById("mirror"));
 const coachSwitch = document.getElementById("coach-switch");
 const coachToggle = document.getElementById("coach-toggle");
 const coachRegion = document.getElementById("coach");
@@ -56,7 +50,6 @@ const layout = {
     coachAboveKeys: cssPixels("--coach-above-keys"),
 };
 
-const bell = new Bell();
 let game = null;
 // The input the game offers at its wait; nothing between games.
 let offer = NoOffer;
@@ -68,20 +61,13 @@ const coarseQuery = matchMedia("(pointer: coarse)");
 // a finger or a pen the name entry brings up the device's keyboard.
 let lastPointer = coarseQuery.matches ? "touch" : "mouse";
 
-const keyPanel = new KeyPanel(document.getElementById("keys"), layout, {
-    pressed(index, pointerType) {
-        lastPointer = pointerType;
-        game?.offeredKey(index);
-    },
-});
-
 // A press on the screen, at the framebuffer pixel under it: the game says
 // what it means there (a die, the throw caption, a menu line, anywhere in
 // the final wait). While the name is typed, a finger's press brings the
 // device's keyboard back.
 const screen = new Screen(canvas, layout, {
     laid(compact, room, advice) {
-        keyPanel.lay(compact, room);
+        keyPanel?.lay(compact, room);
         layCoach(advice);
     },
     pressed(x, y, pointerType) {
@@ -97,11 +83,85 @@ const screen = new Screen(canvas, layout, {
     },
 });
 
-const nameField = new NameField({
-    keyDown,
-    text: (kind, text) => game?.textInput(kind, text),
-    focusChanged: showFocus,
-});
+// The page's parts the first frame does not need, made once their modules
+// have come: the keys of each wait (on a compact page), the name field, the
+// screen's tables and lists, which a screen reader walks at will, the bell,
+// and the request to keep the site for offline play. Their modules are
+// fetched when the first frame is put, so that frame waits for none of
+// them. Until they are here, everything the game hands the page but its
+// frames waits for them, in the order it came: no wait's keys, description
+// or state is lost or comes before an earlier one. A key pressed meanwhile
+// goes to the game all the same; only what it shows of the page comes once
+// the parts have.
+let keyPanel = null;
+let nameField = null;
+let mirror = null;
+let bell = null;
+let keepOffline = null;
+let partsLoading = null;
+// Whether the parts are due: once the first frame is put, or the game has
+// ended without one.
+let partsDue = false;
+// What waits for the parts, in order; null once they are here.
+let afterParts = [];
+
+function loadParts() {
+    partsDue = true;
+    partsLoading ??= Promise.all([
+        import("./key_panel.js"),
+        import("./name_field.js"),
+        import("./mirror.js"),
+        import("./bell.js"),
+        import("./offline.js"),
+    ]).then(
+        ([{KeyPanel}, {NameField}, {Mirror}, {Bell}, offline]) => {
+            keyPanel = new KeyPanel(document.getElementById("keys"), layout, {
+                pressed(index, pointerType) {
+                    lastPointer = pointerType;
+                    game?.offeredKey(index);
+                },
+            });
+            nameField = new NameField({
+                keyDown,
+                text: (kind, text) => game?.textInput(kind, text),
+                focusChanged: showFocus,
+            });
+            mirror = new Mirror(document.getElementById("mirror"));
+            bell = new Bell();
+            keepOffline = offline.keepOffline;
+            const waiting = afterParts;
+            afterParts = null;
+            // Each in turn, as the game made them: one that fails leaves
+            // the others to be done.
+            for (const call of waiting) {
+                try {
+                    call();
+                } catch (error) {
+                    console.error("jatsi:", error);
+                }
+            }
+        },
+        error => {
+            // Tried again at the next call that needs them; the keyboard
+            // plays on meanwhile.
+            partsLoading = null;
+            console.warn(`jatsi: sivun osia ei saatu ladattua (${error.message})`);
+        },
+    );
+}
+
+// Calls call now where the parts are here, else once they are (a load
+// that failed is tried again).
+function withParts(call) {
+    if (afterParts === null) {
+        call();
+        return;
+    }
+    afterParts.push(call);
+    if (partsDue) {
+        loadParts();
+    }
+}
 
 // The coach's switch, kept in the page's storage under this key while it
 // is on (where the page may keep nothing, it starts off at each load).
@@ -168,7 +228,7 @@ coachToggle.addEventListener("change", async () => {
     screen.coaching = on;
     screen.fit();
     if (!on) {
-        keyPanel.mark([]);
+        keyPanel?.mark([]);
     }
     // The keys go back to the game: the switch takes none of them.
     if (game) {
@@ -226,7 +286,7 @@ function focusKeys(typing) {
 
 // The veil asks for a click where the keys would go nowhere.
 function showFocus() {
-    const focused = document.activeElement === stage || nameField.focused;
+    const focused = document.activeElement === stage || nameField?.focused;
     veil.hidden = coarseQuery.matches || (focused && document.hasFocus());
 }
 
@@ -273,32 +333,36 @@ function keyDown(event) {
     }
 }
 
+// The game's calls: its frames go to the screen at once, the rest once the
+// parts are here (withParts).
 const page = {
     present(pixels, width, height) {
         screen.present(pixels, width, height);
+        // The first frame is put: now the coach's switch shows and the
+        // page's other parts are fetched, not before, lest their layout and
+        // compile share the main thread with the game's start.
+        coachSwitch.hidden = false;
+        loadParts();
     },
-    bell() {
-        bell.ring();
-    },
-    waiting() {
-        root.dataset.waits = String(Number(root.dataset.waits) + 1);
-        root.dataset.game = "waiting";
-        // The first frame is put: now the site may be kept for offline play.
-        keepOffline();
-    },
-    running() {
-        root.dataset.game = "running";
-    },
-    offer: offerInput,
-    describe(text) {
-        spoken.textContent = text;
-    },
-    mirror(shown) {
-        mirror.show(shown);
-    },
-    advise(text) {
-        coach?.advise(text);
-    },
+    bell: () => withParts(() => bell.ring()),
+    waiting: () =>
+        withParts(() => {
+            root.dataset.waits = String(Number(root.dataset.waits) + 1);
+            root.dataset.game = "waiting";
+            // The first frame is put: now the site may be kept for offline play.
+            keepOffline();
+        }),
+    running: () =>
+        withParts(() => {
+            root.dataset.game = "running";
+        }),
+    offer: offered => withParts(() => offerInput(offered)),
+    describe: text =>
+        withParts(() => {
+            spoken.textContent = text;
+        }),
+    mirror: shown => withParts(() => mirror.show(shown)),
+    advise: text => withParts(() => coach?.advise(text)),
 };
 
 async function play(module) {
@@ -314,14 +378,18 @@ async function play(module) {
     }
     stage.focus();
     const status = await game.run();
-    // A game that ended before its first wait has put what it could.
-    keepOffline();
-    root.dataset.exitStatus = String(status);
-    root.dataset.game = "ended";
     game = null;
-    offerInput(NoOffer);
-    playAgain.hidden = false;
-    spoken.textContent = `Peli päättyi. Painike ${playAgain.textContent} aloittaa uuden pelin.`;
+    coachSwitch.hidden = false;
+    loadParts();
+    withParts(() => {
+        // A game that ended before its first wait has put what it could.
+        keepOffline();
+        root.dataset.exitStatus = String(status);
+        root.dataset.game = "ended";
+        offerInput(NoOffer);
+        playAgain.hidden = false;
+        spoken.textContent = `Peli päättyi. Painike ${playAgain.textContent} aloittaa uuden pelin.`;
+    });
 }
 
 stage.addEventListener("keydown", keyDown);
@@ -360,6 +428,8 @@ playAgain.addEventListener("click", () => play(module));
 // turned on during a game does.
 const CoachWaitMilliseconds = 3000;
 if (coachToggle.checked) {
+    // The switch shows while the game waits for the table.
+    coachSwitch.hidden = false;
     const coachReady = (await loadCoach())?.settled();
     let waited;
     await Promise.race([

@@ -69,17 +69,6 @@ std::string stripText(const Picture& picture) {
     return text;
 }
 
-bool onADie(int x, int y) {
-    for (int position = 1; position <= game::DiceCount; ++position) {
-        const screen::Point corner = screen::dieTopLeft(position);
-        if (x >= corner.x && x < corner.x + screen::ImageSize && y >= corner.y &&
-            y < corner.y + screen::ImageSize) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // Pixels of the game's picture, off the dice, that differ from the pinned
 // start-up screen that the game shows without the coach.
 int differencesFromTheStartup(const Picture& picture) {
@@ -92,7 +81,7 @@ int differencesFromTheStartup(const Picture& picture) {
     for (int y = 0; y < screen::ScreenHeight; ++y) {
         for (int x = 0; x < screen::ScreenWidth; ++x) {
             const auto i = static_cast<std::size_t>(screen::Display::index(x, y));
-            differing += !onADie(x, y) && picture.pixels[i] != (*golden)[i] ? 1 : 0;
+            differing += !e2e::onADie(x, y) && picture.pixels[i] != (*golden)[i] ? 1 : 0;
         }
     }
     return differing;

@@ -378,4 +378,15 @@ std::string GameWindowTest::errorOutput() const {
     return text.str();
 }
 
+bool onADie(int x, int y) {
+    for (int position = 1; position <= game::DiceCount; ++position) {
+        const screen::Point corner = screen::dieTopLeft(position);
+        if (x >= corner.x && x < corner.x + screen::ImageSize && y >= corner.y &&
+            y < corner.y + screen::ImageSize) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace e2e

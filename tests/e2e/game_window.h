@@ -32,6 +32,10 @@ extern const std::string NamePrompt;
 extern const std::string ListHeading;
 extern const std::string DefaultName;
 
+// Whether a framebuffer pixel lies on one of the five dice, whose faces
+// come from the clock.
+bool onADie(int x, int y);
+
 // One category a turn, each key once, in menu order: chance ("t") comes
 // last, and the sum of five dice makes sure the game ends above the default
 // entries' 0.

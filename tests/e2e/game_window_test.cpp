@@ -44,17 +44,6 @@ void expectFiveSortedFaces(const std::array<int, game::DiceCount>& faces) {
     EXPECT_TRUE(std::is_sorted(faces.begin(), faces.end()));
 }
 
-bool onADie(int x, int y) {
-    for (int position = 1; position <= game::DiceCount; ++position) {
-        const screen::Point corner = screen::dieTopLeft(position);
-        if (x >= corner.x && x < corner.x + screen::ImageSize && y >= corner.y &&
-            y < corner.y + screen::ImageSize) {
-            return true;
-        }
-    }
-    return false;
-}
-
 class GameWindow : public e2e::GameWindowTest {
 protected:
     std::optional<Picture> waitForHoldChoice() {
@@ -82,7 +71,7 @@ TEST_F(GameWindow, PlaysTheFirstTurnAndEndsOnEscape) {
     for (int y = 0; y < screen::ScreenHeight; ++y) {
         for (int x = 0; x < screen::ScreenWidth; ++x) {
             const auto i = static_cast<std::size_t>(screen::Display::index(x, y));
-            if (!onADie(x, y) && start->pixels[i] != (*golden)[i]) {
+            if (!e2e::onADie(x, y) && start->pixels[i] != (*golden)[i]) {
                 if (differing++ == 0) {
                     first = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
                 }

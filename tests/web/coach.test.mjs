@@ -69,6 +69,18 @@ const markedCaptions = async page =>
         )
     ).sort();
 
+// Into the next choice: the presses of the first wait, up to its Enter; k
+// is the index of that Enter, state the page's state after it.
+async function intoTheNextChoice({page, session}, presses, state) {
+    let k = 0;
+    for (; presses[k].token !== "<Enter>"; ++k) {
+        await sendPress(session, presses[k]);
+        state = await settled(page, state.waits);
+    }
+    await sendPress(session, presses[k]);
+    return {k, state: await settled(page, state.waits)};
+}
+
 // A copy of the built site, changed by `change(directory)`, served until
 // the test ends.
 async function changedSite(t, change, options = {}) {
@@ -179,14 +191,8 @@ describe("the coach in the page", {skip: skipWithoutSite, concurrency: 4}, () =>
         );
         assert.match(await adviceText(page), /^Opas neuvoo seuraavasta valinnasta alkaen\.$/);
         const presses = parseKeyScript(keys);
-        // Into the next choice: the keys of the first wait, up to its Enter.
-        let k = 0;
-        for (; presses[k].token !== "<Enter>"; ++k) {
-            await sendPress(session, presses[k]);
-            state = await settled(page, state.waits);
-        }
-        await sendPress(session, presses[k]);
-        state = await settled(page, state.waits);
+        let k;
+        ({k, state} = await intoTheNextChoice(game, presses, state));
         const expected = advisedBy(desktop, k + 1);
         assert.ok(expected.before === k + 1, "the desktop's coach advises this wait");
         const shown = await adviceText(page);
@@ -242,13 +248,8 @@ describe("the coach in the page", {skip: skipWithoutSite, concurrency: 4}, () =>
         site.release();
         await coachReady(page);
         const presses = parseKeyScript(keys);
-        let k = 0;
-        for (; presses[k].token !== "<Enter>"; ++k) {
-            await sendPress(session, presses[k]);
-            state = await settled(page, state.waits);
-        }
-        await sendPress(session, presses[k]);
-        state = await settled(page, state.waits);
+        let k;
+        ({k, state} = await intoTheNextChoice(game, presses, state));
         const expected = advisedBy(desktop, k + 1);
         assert.match(expected.text, /^Edellinen valintasi /);
         assert.equal(await adviceText(page), expected.text.split("\n").slice(1).join("\n"));

@@ -116,6 +116,12 @@ private:
     std::vector<double> values_;
 };
 
+// Writes bytes to path + ".part" and returns that name: renamed to path, it
+// puts the whole file there at once, so that no reader sees half a table.
+// Throws std::runtime_error when the writing fails. Not in the browser's
+// build.
+std::string writePartialFile(const std::string& path, std::span<const std::uint8_t> bytes);
+
 // The values within one turn from a state, under the best play from each
 // point on: what each throw is worth as it falls, and what each keep is
 // worth before the dice not kept are thrown. Index 0 is after the first

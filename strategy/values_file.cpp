@@ -38,21 +38,23 @@ double fromLittleEndian(const unsigned char* bytes) {
 
 } // namespace
 
+std::string writePartialFile(const std::string& path, std::span<const std::uint8_t> bytes) {
+    const std::string partial = path + ".part";
+    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    if (!out.flush()) {
+        throw std::runtime_error("cannot write " + partial);
+    }
+    return partial;
+}
+
 void ValueTable::save(const std::string& path) const {
     std::vector<unsigned char> bytes(FileSize);
     for (std::size_t i = 0; i < StateCount; ++i) {
         toLittleEndian(values_[i], &bytes[i * 8]);
     }
-    // Written beside the target and renamed, so a reader never sees half a table.
-    const std::string partial = path + ".part";
-    {
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-        if (!out.flush()) {
-            throw std::runtime_error("cannot write " + partial);
-        }
-    }
+    const std::string partial = writePartialFile(path, bytes);
     if (std::rename(partial.c_str(), path.c_str()) != 0) {
         throw std::runtime_error("cannot rename " + partial + " to " + path);
     }

@@ -25,16 +25,8 @@ int main(int argc, char** argv) {
     try {
         const strategy::ValueTable full = strategy::ValueTable::load(argv[1]);
         const std::vector<std::uint8_t> bytes = full.compactBytes();
-        // Written beside the target and renamed, so a reader never sees half a table.
-        const std::string partial = output + ".part";
-        {
-            std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-            out.write(reinterpret_cast<const char*>(bytes.data()),
-                      static_cast<std::streamsize>(bytes.size()));
-            if (!out.flush()) {
-                throw std::runtime_error("cannot write " + partial);
-            }
-        }
+        // Checked as written before it is renamed into place.
+        const std::string partial = strategy::writePartialFile(output, bytes);
         std::ifstream in(partial, std::ios::binary);
         const std::vector<std::uint8_t> written((std::istreambuf_iterator<char>(in)),
                                                 std::istreambuf_iterator<char>());

@@ -51,8 +51,10 @@ std::string capitalised(std::string text) {
 // A number of tenths as "-12,3".
 std::string tenthsText(long long tenths) {
     const long long magnitude = std::llabs(tenths);
-    return (tenths < 0 ? "-" : "") + std::to_string(magnitude / 10) + ',' +
-           std::to_string(magnitude % 10);
+    std::string text(tenths < 0 ? "-" : "");
+    text += std::to_string(magnitude / 10);
+    text += ',';
+    return text += std::to_string(magnitude % 10);
 }
 
 long long tenthsOf(double points) {

@@ -73,7 +73,9 @@ std::string plainForm(const Rounded& value) {
     const int keptDigits = static_cast<int>(value.digits.size());
     if (value.exponent < 0) {
         // Below 1 there is nothing before the point, not even a 0.
-        return "." + std::string(static_cast<std::size_t>(-value.exponent - 1), '0') + value.digits;
+        std::string text(1, '.');
+        text.append(static_cast<std::size_t>(-value.exponent - 1), '0');
+        return text.append(value.digits);
     }
     const int wholeDigits = value.exponent + 1;
     if (keptDigits <= wholeDigits) {
@@ -86,7 +88,7 @@ std::string plainForm(const Rounded& value) {
 std::string exponentForm(const Rounded& value) {
     std::string text = value.digits.substr(0, 1);
     if (value.digits.size() > 1) {
-        text += "." + value.digits.substr(1);
+        text.append(1, '.').append(value.digits, 1);
     }
     const int exponent = value.exponent < 0 ? -value.exponent : value.exponent;
     text += value.exponent < 0 ? "D-" : "D+";

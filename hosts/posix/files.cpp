@@ -186,7 +186,9 @@ Reach reachOf(const std::string& name) {
     pushParts(pending, name);
     int hops = 0;
     const auto endAtDirectory = [&]() {
-        reach.leaf = ".";
+        // One character, not "=" of a literal: GCC 12 at -O3 takes that for
+        // an overlapping copy (-Wrestrict).
+        reach.leaf.assign(1, '.');
         if (fstat(directory.get(), &reach.status) != 0) {
             reach.error = errno;
         }

@@ -10,6 +10,7 @@
 #include "tests/support/test_game.h"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -426,6 +427,7 @@ TEST_F(RealFiles, AListAnotherGameKeepsLockedIsLeftAsItIs) {
     ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
     int lines[2];
     ASSERT_EQ(pipe(lines), 0);
+    const auto started = std::chrono::steady_clock::now();
     const pid_t child = startChild([&] {
         close(lines[0]);
         playLastPhase(directory, 120, "Nimi", nullptr, {lines[1], 50});
@@ -438,7 +440,11 @@ TEST_F(RealFiles, AListAnotherGameKeepsLockedIsLeftAsItIs) {
     }
     close(lines[0]);
     const int status = waitStatus(child);
+    const auto took = std::chrono::steady_clock::now() - started;
     close(other);
+    // The wait of 50 ms and what a busy machine adds: never 50 seconds.
+    EXPECT_LT(took, std::chrono::seconds(5))
+        << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), Ended + 1);
     EXPECT_EQ(said, "the top-ten list could not be saved in vornakip.dat: another game kept it "

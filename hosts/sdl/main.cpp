@@ -9,6 +9,7 @@
 #include "coach/coach.h"
 #include "game/game.h"
 #include "game/main_sequence.h"
+#include "hosts/posix/terminal.h"
 #include "hosts/sdl/coach_table.h"
 #include "hosts/sdl/command_line.h"
 #include "hosts/sdl/sdl_host.h"
@@ -25,7 +26,7 @@ namespace {
 
 // A wrong command line is said on standard error with the usage.
 constexpr int UsageStatus = 2;
-// The answer to --help or --version could not be written.
+// The game could not start, or its answer could not be written.
 constexpr int FailureStatus = 1;
 
 // The answer to --help or --version, all of it on standard output or a
@@ -44,6 +45,13 @@ int answer(std::string_view text) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Before anything else opens a file or a connection that could take the
+    // number of one the caller closed.
+    if (!hosts::posix::openStandardDescriptors()) {
+        hosts::posix::writeToStandardError(
+            "jatsi: a closed standard input, output or error could not be opened on /dev/null\n");
+        return FailureStatus;
+    }
     const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     const hosts::sdl::CommandLine line = hosts::sdl::readCommandLine(arguments);
     switch (line.answer) {

@@ -16,6 +16,26 @@ termios savedTerminal{};
 
 } // namespace
 
+bool openStandardDescriptors() {
+    for (const int standard : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (fcntl(standard, F_GETFD) >= 0 || errno != EBADF) {
+            continue;
+        }
+        // Those below it are open by now, so the lowest free number is its own.
+        int opened = -1;
+        do {
+            opened = open("/dev/null", standard == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        } while (opened < 0 && errno == EINTR);
+        if (opened != standard) {
+            if (opened >= 0) {
+                close(opened);
+            }
+            return false;
+        }
+    }
+    return true;
+}
+
 void writeAll(int fd, std::string_view text) {
     while (!text.empty()) {
         const ssize_t written = write(fd, text.data(), text.size());

@@ -7,6 +7,13 @@
 
 namespace hosts::posix {
 
+// Opens each of standard input, output and error that the caller left
+// closed ("jatsi 2>&-") on /dev/null. Called first thing: otherwise the next
+// file or connection the game opens (the X server's, say) takes that number,
+// and a line meant for standard error goes into it. False when one could not
+// be opened.
+bool openStandardDescriptors();
+
 // Writes all of text to fd, going on after an interrupted write; gives up
 // quietly on any other failure (a closed pipe, a full disk).
 void writeAll(int fd, std::string_view text);

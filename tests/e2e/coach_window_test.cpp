@@ -269,9 +269,10 @@ TEST_F(CoachWindow, UnknownOptionIsRefusedWithTheUsage) {
     ASSERT_NO_FATAL_FAILURE(
         expectEndedWith(2, "jatsi: unknown option '--coahc'\n"
                            "usage: jatsi [--coach] [--speak]\n"
-                           "  --coach  show the coach's advice (\"Opas\") below the game\n"
-                           "  --speak  say what the screen shows through the speech service\n"
-                           "  --help   show this and end\n"));
+                           "  --coach    show the coach's advice (\"Opas\") below the game\n"
+                           "  --speak    say what the screen shows through the speech service\n"
+                           "  --help     show this and end\n"
+                           "  --version  show the game's version and end\n"));
     EXPECT_FALSE(xlib->findWindow("Jatsi"));
 }
 

@@ -1,7 +1,8 @@
 // The real game started the way a careless or hostile caller may start it:
 // under a file-size limit that refuses its save, with standard error a pipe
 // that nobody reads any more, with SIGHUP and SIGINT ignored as nohup leaves
-// them, and ended by SIGTERM while another game holds the list's lock.
+// them, with its standard descriptors closed, and ended by SIGTERM while
+// another game holds the list's lock.
 #include "game/state.h"
 #include "highscores/high_score_file.h"
 #include "tests/e2e/game_window.h"
@@ -175,6 +176,51 @@ TEST_F(HostileStart, SignalsIgnoredAtTheStartStayIgnored) {
     }));
     ASSERT_NO_FATAL_FAILURE(press({"Escape"}));
     expectEndedWith(0);
+}
+
+// Started with standard error closed ("jatsi --speak 2>&-"), or all three
+// standard descriptors: the game finds each one open on /dev/null, so that
+// no connection of its own takes that number and gets the line it says
+// there (no speech service here). The window shows and answers keys, and
+// the game ends as usual.
+TEST_F(HostileStart, ClosedStandardDescriptorsAreOpenedOnDevNull) {
+    struct Case {
+        const char* closed;
+        const char* redirections;
+    };
+    const Case cases[] = {
+        {"standard error", "2>&-"},
+        {"standard input, output and error", "0<&- 1>&- 2>&-"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.closed);
+        launcher = {"sh", "-c", std::string("exec \"$@\" ") + c.redirections, "sh"};
+        gameArguments = {"--speak"};
+        environmentChanges = {"SPEECHD_ADDRESS=unix_socket:" + scratch + "/no-speechd.sock"};
+        ASSERT_NO_FATAL_FAILURE(startGame());
+        const std::optional<Picture> start =
+            waitForPicture("the first hold choice",
+                           [](const Picture& picture) { return caption(picture) == "Heitto1"; });
+        ASSERT_TRUE(start);
+        const std::string descriptors = "/proc/" + std::to_string(game.pid()) + "/fd/";
+        for (const char* standard : {"0", "1", "2"}) {
+            std::error_code error;
+            EXPECT_EQ(std::filesystem::read_symlink(descriptors + standard, error), "/dev/null")
+                << "descriptor " << standard << ": " << error.message();
+        }
+        ASSERT_NO_FATAL_FAILURE(press({"1"}));
+        ASSERT_TRUE(waitForPicture("the mark above die 1", [](const Picture& picture) {
+            return caption(picture) == "Heitto1" && e2e::holdMarkShown(picture, 1);
+        }));
+        ASSERT_NO_FATAL_FAILURE(press({"Return", "Return"}));
+        ASSERT_TRUE(waitForPicture("the category menu", [](const Picture& picture) {
+            return caption(picture) == "Heitto3" &&
+                   testing_support::readText(picture.pixels, 1, 1, 3) == "1) ";
+        }));
+        ASSERT_NO_FATAL_FAILURE(press({"Escape"}));
+        // Nothing reaches the test's file: the game's standard error is not it.
+        ASSERT_NO_FATAL_FAILURE(expectEndedWith(0));
+    }
 }
 
 // Another game holds the list's lock when this one comes to save: SIGTERM

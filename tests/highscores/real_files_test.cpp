@@ -10,6 +10,7 @@
 #include "tests/support/test_game.h"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <optional>
+#include <set>
 #include <string>
 #include <sys/file.h>
 #include <sys/resource.h>
@@ -90,6 +92,9 @@ public:
 struct ChildOptions {
     int problemsTo = -1;
     int lockWaitMilliseconds = posix::LockWaitMilliseconds;
+    // Where the list's ten lines, as the final screen shows them, are
+    // written once the phase has ended, if anywhere.
+    int listTo = -1;
 };
 
 // What a child's game ended with, as its exit status: 10 plus the lines it
@@ -119,6 +124,13 @@ constexpr int Ended = 10;
         highscores::runHighScores(*game);
     } catch (...) {
         _exit(1);
+    }
+    if (options.listTo >= 0 && host.lastPresented) {
+        std::string lines;
+        for (int row = 2; row <= 11; ++row) {
+            lines += testing_support::readText(*host.lastPresented, row, 1, 19) + "\n";
+        }
+        (void)!::write(options.listTo, lines.data(), lines.size());
     }
     _exit(Ended + static_cast<int>(host.problems.size()));
 }
@@ -188,6 +200,23 @@ protected:
             entry = {nameField("Ei tulosta"), 0};
         }
         return table;
+    }
+    static std::set<std::string> namesIn(const std::string& directory) {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+            names.insert(entry.path().filename().string());
+        }
+        return names;
+    }
+    // Everything until the other end closes.
+    static std::string readAll(int fd) {
+        std::string text;
+        char byte = 0;
+        while (read(fd, &byte, 1) == 1) {
+            text += byte;
+        }
+        close(fd);
+        return text;
     }
     static bool holds(const game::HighScoreTable& table, std::string_view name, double score) {
         return std::any_of(table.items.begin(), table.items.end(), [&](const auto& entry) {
@@ -356,6 +385,91 @@ TEST_F(RealFiles, OnlyThePlayersOwnLinkIsFollowed) {
     }
 }
 
+// Everything that keeps a list from being read goes by one rule, another
+// user's link as much as a file the player may not read: the list shown is
+// the one the game started the phase with (no entry of the file, no default
+// entry either), nothing is written, and one line says why.
+TEST_F(RealFiles, EveryListThatCannotBeReadIsShownAlike) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "a link owned by another user can be made only as root";
+    }
+    ASSERT_EQ(chmod(root.c_str(), 0755), 0);
+    game::HighScoreTable stored = defaults();
+    stored[1] = {nameField("Toinen"), 300};
+    const Bytes list = imageOf(stored);
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& directory)> make;
+        bool asNobody;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"another user's link to a list of the player's",
+         [&](const std::string& directory) {
+             write(directory + "/list", list);
+             (void)!symlink("list", (directory + "/vornakip.dat").c_str());
+             (void)!lchown((directory + "/vornakip.dat").c_str(), 65534, 65534);
+         },
+         false, "Operation not permitted"},
+        {"a list the player may not read",
+         [&](const std::string& directory) {
+             write(directory + "/vornakip.dat", list);
+             chmod((directory + "/vornakip.dat").c_str(), 0000);
+         },
+         true, "Permission denied"},
+        {"41 links of the player's in a row",
+         [&](const std::string& directory) {
+             write(directory + "/list", list);
+             std::string previous = "list";
+             for (int link = 1; link <= 41; ++link) {
+                 const std::string name = link == 41 ? "vornakip.dat" : "l" + std::to_string(link);
+                 (void)!symlink(previous.c_str(), (directory + "/" + name).c_str());
+                 previous = name;
+             }
+         },
+         false, "Too many levels of symbolic links"},
+    };
+    // The entry typed, then nine places of 12 zero bytes and 0.
+    std::string expected = "Nimi           120 \n";
+    for (int place = 2; place <= 10; ++place) {
+        expected += std::string(15, ' ') + "0   \n";
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string directory = freshDirectory(std::to_string(&c - cases));
+        ASSERT_EQ(chmod(directory.c_str(), 0755), 0);
+        c.make(directory);
+        const std::set<std::string> before = namesIn(directory);
+        int lines[2];
+        int shown[2];
+        ASSERT_EQ(pipe(lines), 0);
+        ASSERT_EQ(pipe(shown), 0);
+        const pid_t child = startChild([&] {
+            close(lines[0]);
+            close(shown[0]);
+            if (c.asNobody && (setgid(65534) != 0 || setuid(65534) != 0)) {
+                _exit(4);
+            }
+            playLastPhase(directory, 120, "Nimi", nullptr, {lines[1], {}, shown[1]});
+        });
+        close(lines[1]);
+        close(shown[1]);
+        const std::string said = readAll(lines[0]);
+        const std::string listShown = readAll(shown[0]);
+        const int status = waitStatus(child);
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), Ended + 1);
+        EXPECT_EQ(listShown, expected);
+        EXPECT_EQ(said, std::string("the top-ten list in vornakip.dat could not be read (") +
+                            c.reason + "), so it was not saved\n");
+        EXPECT_EQ(namesIn(directory), before) << "something was made beside it";
+        const std::string target =
+            directory + (std::filesystem::is_symlink(directory + "/vornakip.dat") ? "/list"
+                                                                                   : "/vornakip.dat");
+        EXPECT_EQ(contents(target), list) << "the list was written";
+    }
+}
+
 // Whatever stands under the list's name that is no ordinary file: the list
 // is shown from the defaults, nothing is written anywhere, and one line
 // says what is there.
@@ -426,6 +540,7 @@ TEST_F(RealFiles, AListAnotherGameKeepsLockedIsLeftAsItIs) {
     ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
     int lines[2];
     ASSERT_EQ(pipe(lines), 0);
+    const auto started = std::chrono::steady_clock::now();
     const pid_t child = startChild([&] {
         close(lines[0]);
         playLastPhase(directory, 120, "Nimi", nullptr, {lines[1], 50});
@@ -438,7 +553,11 @@ TEST_F(RealFiles, AListAnotherGameKeepsLockedIsLeftAsItIs) {
     }
     close(lines[0]);
     const int status = waitStatus(child);
+    const auto took = std::chrono::steady_clock::now() - started;
     close(other);
+    // The wait of 50 ms and what a busy machine adds: never 50 seconds.
+    EXPECT_LT(took, std::chrono::seconds(5))
+        << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), Ended + 1);
     EXPECT_EQ(said, "the top-ten list could not be saved in vornakip.dat: another game kept it "

@@ -646,6 +646,59 @@ TEST_F(LinkRule, FollowsThePlayersOwnLinkToAListElsewhere) {
     }
 }
 
+// The player's own links are followed 40 in one walk, as the kernel follows
+// them in one name, counted over the whole walk: the links on the way to the
+// list's directory count with those to the list itself.
+TEST_F(LinkRule, FollowsFortyOwnLinksInOneWalkAndNoMore) {
+    ASSERT_NO_FATAL_FAILURE(makeDirectory("elsewhere"));
+    const Bytes stored = pattern(200, 26);
+    ASSERT_NO_FATAL_FAILURE(makeFile("elsewhere/list", stored));
+    // count links named prefix1 ... prefixN, each to the one before it, the
+    // first to target; the last one's name.
+    const auto chain = [&](const std::string& prefix, int count, const std::string& target) {
+        std::string previous = target;
+        for (int link = 1; link <= count; ++link) {
+            const std::string name = prefix + std::to_string(link);
+            makeLink(name, previous.substr(previous.rfind('/') + 1));
+            previous = name;
+        }
+        return previous;
+    };
+    struct Case {
+        const char* what;
+        int directoryLinks; // on the way to elsewhere/
+        int fileLinks;      // in elsewhere/, to the list
+        platform::FileError error;
+    };
+    const Case cases[] = {
+        {"40 to the list", 0, 40, 0},
+        {"41 to the list", 0, 41, ELOOP},
+        {"20 to its directory, 20 to the list", 20, 20, 0},
+        {"20 to its directory, 21 to the list", 20, 21, ELOOP},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string tag = std::to_string(&c - cases) + "-";
+        const std::string file = chain("elsewhere/f" + tag, c.fileLinks, "list");
+        std::string name = path(file);
+        if (c.directoryLinks > 0) {
+            const std::string toDirectory = chain("d" + tag, c.directoryLinks, "elsewhere");
+            name = path(toDirectory) + file.substr(file.find('/'));
+        }
+        const platform::FilePresence presence = posix::testFile(name);
+        EXPECT_EQ(presence.ordinaryFile, c.error == 0);
+        EXPECT_EQ(presence.error, c.error) << std::strerror(presence.error);
+        const platform::OpenedFile opened = posix::openFile(name);
+        EXPECT_EQ(opened.error, c.error) << std::strerror(opened.error);
+        if (opened.handle >= 0) {
+            Bytes read(200);
+            EXPECT_EQ(posix::readFile(opened.handle, 0, read).bytes, 200U);
+            EXPECT_EQ(read, stored);
+            EXPECT_EQ(posix::closeFile(opened.handle), 0);
+        }
+    }
+}
+
 // Where the player's own link leads through a link of another user's, at
 // the end of its target or on its way, nothing is reached: each link is
 // checked before the walk goes through it.
@@ -996,7 +1049,9 @@ TEST_F(LockFile, WaitsForAnotherProcessToLetGo) {
 
     const platform::OpenedFile opened = posix::openFile(path("vornakip.dat"));
     EXPECT_GE(opened.handle, 0) << std::strerror(opened.error);
+    const auto waitStarted = std::chrono::steady_clock::now();
     const platform::FileError whileHeld = posix::lockFile(opened.handle, 20);
+    const auto waited = std::chrono::steady_clock::now() - waitStarted;
     signal = 'r';
     const bool released = write(release[1], &signal, 1) == 1;
     const platform::FileError afterRelease = posix::lockFile(opened.handle);
@@ -1009,6 +1064,12 @@ TEST_F(LockFile, WaitsForAnotherProcessToLetGo) {
     ASSERT_TRUE(childHolds) << "the other process never held the lock: " << howItEnded(waitStatus);
     ASSERT_TRUE(released);
     EXPECT_EQ(whileHeld, EWOULDBLOCK) << std::strerror(whileHeld);
+    // The wait is in milliseconds: 20 of them, not 20 seconds (the bound
+    // leaves room for a busy machine).
+    EXPECT_GE(waited, 20ms);
+    EXPECT_LT(waited, 5s) << "a wait of 20 ms took "
+                          << std::chrono::duration_cast<std::chrono::milliseconds>(waited).count()
+                          << " ms";
     EXPECT_EQ(afterRelease, 0) << std::strerror(afterRelease);
     EXPECT_TRUE(endedWell(waitStatus)) << howItEnded(waitStatus);
 }

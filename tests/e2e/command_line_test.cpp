@@ -1,0 +1,161 @@
+// The binary's command line, run as a shell runs it, with no display at all:
+// whatever it answers, it answers before it would open a window.
+#include "tests/e2e/x_session.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::string_view Usage =
+    "usage: jatsi [--coach] [--speak]\n"
+    "  --coach    show the coach's advice (\"Opas\") below the game\n"
+    "  --speak    say what the screen shows through the speech service\n"
+    "  --help     show this and end\n"
+    "  --version  show the game's version and end\n";
+
+struct Ended {
+    e2e::ExitStatus status;
+    std::string output;
+    std::string error;
+};
+
+class CommandLine : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "jatsi-command-line-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        scratch = pattern;
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(scratch, ignored);
+    }
+
+    static std::string readWhole(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    // The game with these arguments, its standard output into outputTo
+    // (a file of the test's when empty).
+    std::optional<Ended> run(const std::vector<std::string>& arguments, std::string outputTo = "") {
+        const bool captured = outputTo.empty();
+        if (captured) {
+            outputTo = scratch + "/stdout";
+        }
+        std::vector<std::string> argv{"sh", "-c", "out=$1; shift; exec \"$@\" >\"$out\"", "sh",
+                                      outputTo, JATSI_BINARY};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        const std::string errorFile = scratch + "/stderr";
+        e2e::ChildProcess game;
+        if (!game.start(argv, e2e::environmentWithDisplay(""), scratch, errorFile)) {
+            ADD_FAILURE() << "the game could not be started";
+            return std::nullopt;
+        }
+        const std::optional<e2e::ExitStatus> status = game.waitForExit(30s);
+        if (!status) {
+            ADD_FAILURE() << "the game is still running";
+            return std::nullopt;
+        }
+        return Ended{*status, captured ? readWhole(outputTo) : "", readWhole(errorFile)};
+    }
+
+    std::string scratch;
+};
+
+// Any argument that is not an option of the game, wherever it stands, is
+// refused with the usage and status 2, and nothing else happens: an option
+// that would end the game at once, given before it or after, changes nothing.
+// What the argument holds is said escaped, so that a terminal never gets a
+// byte of it that it would act on.
+TEST_F(CommandLine, AnyWrongArgumentIsRefusedWithTheUsageWhateverTheOrder) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string said; // the line before the usage
+    };
+    const Case cases[] = {
+        {{"--coahc"}, "jatsi: unknown option '--coahc'"},
+        {{"-h", "--bogus"}, "jatsi: unknown option '--bogus'"},
+        {{"--help", "--bogus"}, "jatsi: unknown option '--bogus'"},
+        {{"--bogus", "--help"}, "jatsi: unknown option '--bogus'"},
+        {{"--version", "-x"}, "jatsi: unknown option '-x'"},
+        {{"--coach", "--speak", "--coach=yes"}, "jatsi: unknown option '--coach=yes'"},
+        {{"extra"}, "jatsi: unexpected argument 'extra' (the game takes only options)"},
+        {{"--help", "vornakip.dat"},
+         "jatsi: unexpected argument 'vornakip.dat' (the game takes only options)"},
+        {{"-"}, "jatsi: unexpected argument '-' (the game takes only options)"},
+        {{""}, "jatsi: unexpected argument '' (the game takes only options)"},
+        // Escape and the bell, the controls of a terminal.
+        {{"--\x1b]0;owned\x07\x1b[2J"}, R"(jatsi: unknown option '--\x1b]0;owned\x07\x1b[2J')"},
+        {{"--a\tb\nc\rd\x7f"}, R"(jatsi: unknown option '--a\tb\nc\rd\x7f')"},
+        // A C1 control in UTF-8 (CSI, U+009B) and the bytes of a letter
+        // beyond ASCII: no byte above 0x7e reaches the terminal.
+        {{"--\xc2\x9b" "2J\xc3\xa4"}, R"(jatsi: unknown option '--\xc2\x9b2J\xc3\xa4')"},
+        // The escapes themselves stay unambiguous.
+        {{"it's\\x1b"}, R"(jatsi: unexpected argument 'it\'s\\x1b' (the game takes only options))"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.arguments));
+        const std::optional<Ended> done = run(c.arguments);
+        ASSERT_TRUE(done);
+        EXPECT_TRUE(done->status.exited) << "ended by signal " << done->status.code;
+        EXPECT_EQ(done->status.code, 2);
+        EXPECT_EQ(done->error, c.said + "\n" + std::string(Usage));
+        EXPECT_EQ(done->output, "");
+    }
+}
+
+TEST_F(CommandLine, HelpAndVersionAnswerOnStandardOutput) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string output;
+    };
+    const std::string version = "jatsi " JATSI_VERSION "\n";
+    const Case cases[] = {
+        {{"--help"}, std::string(Usage)},
+        {{"-h"}, std::string(Usage)},
+        {{"--coach", "--help"}, std::string(Usage)},
+        {{"--version"}, version},
+        {{"--speak", "--version"}, version},
+        // The first of the two is the answer.
+        {{"--version", "--help"}, version},
+        {{"--help", "--version"}, std::string(Usage)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.arguments));
+        const std::optional<Ended> done = run(c.arguments);
+        ASSERT_TRUE(done);
+        EXPECT_TRUE(done->status.exited && done->status.code == 0)
+            << done->status.exited << " " << done->status.code;
+        EXPECT_EQ(done->output, c.output);
+        EXPECT_EQ(done->error, "");
+    }
+}
+
+// An answer that cannot be written is a failure, said on standard error,
+// never a success.
+TEST_F(CommandLine, AnAnswerThatCannotBeWrittenEndsWithStatus1) {
+    for (const char* option : {"--help", "--version"}) {
+        SCOPED_TRACE(option);
+        const std::optional<Ended> done = run({option}, "/dev/full");
+        ASSERT_TRUE(done);
+        EXPECT_TRUE(done->status.exited) << "ended by signal " << done->status.code;
+        EXPECT_EQ(done->status.code, 1);
+        EXPECT_EQ(done->error, "jatsi: standard output: No space left on device\n");
+    }
+}
+
+} // namespace

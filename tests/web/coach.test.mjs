@@ -4,15 +4,13 @@
 // game it advises from the next wait; a table that cannot be had is said in
 // Finnish and the game plays on; off, the page never asks for the table.
 import assert from "node:assert/strict";
-import {cp, mkdtemp, readFile, rm, truncate, writeFile} from "node:fs/promises";
-import {tmpdir} from "node:os";
+import {rm, truncate, writeFile} from "node:fs/promises";
 import {join} from "node:path";
 import {describe, test} from "node:test";
-import {SiteDir, headlessGame, replayKeys, skipWithoutSite} from "./lib/frames.mjs";
+import {headlessGame, replayKeys, skipWithoutSite} from "./lib/frames.mjs";
 import {gameState, openGame, settled, startPlaying} from "./lib/game.mjs";
-import {browserSuite} from "./lib/harness.mjs";
+import {browserSuite, changedSite} from "./lib/harness.mjs";
 import {parseKeyScript, sendPress} from "./lib/keys.mjs";
-import {serveDirectory} from "./lib/server.mjs";
 
 const TableName = "opas.bin";
 const TablePath = `/${TableName}`;
@@ -79,18 +77,6 @@ async function intoTheNextChoice({page, session}, presses, state) {
     }
     await sendPress(session, presses[k]);
     return {k, state: await settled(page, state.waits)};
-}
-
-// A copy of the built site, changed by `change(directory)`, served until
-// the test ends.
-async function changedSite(t, change, options = {}) {
-    const directory = await mkdtemp(join(tmpdir(), "jatsi-site-"));
-    t.after(() => rm(directory, {recursive: true, force: true}));
-    await cp(SiteDir, directory, {recursive: true});
-    await change(directory);
-    const served = await serveDirectory(directory, {}, options);
-    t.after(() => served.close());
-    return served;
 }
 
 describe("the coach in the page", {skip: skipWithoutSite, concurrency: 4}, () => {

@@ -224,8 +224,10 @@ function storeCoach(on) {
 let coach = null;
 let coachLoading = null;
 const CoachMissing =
-    "Opasta ei saatu ladattua: yhteys palvelimeen ei toimi. Peli jatkuu ilman opasta.";
+    "Opasta ei saatu ladattua: yhteys palvelimeen ei toimi. Peli jatkuu ilman opasta. " +
+    "Kytke Opas pois ja uudelleen päälle, niin lataus yritetään uudelleen.";
 function loadCoach() {
+    root.dataset.coach = "loading";
     coachLoading ??= import("./coach.js").then(
         ({Coach}) => {
             coach = new Coach(
@@ -239,9 +241,11 @@ function loadCoach() {
             return coach;
         },
         error => {
+            // Tried again at the next switch-on.
             coachLoading = null;
             console.warn(`jatsi: opasta ei saatu ladattua (${error.message})`);
             coachRegion.hidden = !coachToggle.checked;
+            root.dataset.coach = coachToggle.checked ? "failed" : "off";
             document.getElementById("coach-text").textContent = CoachMissing;
             return null;
         },
@@ -271,6 +275,7 @@ coachToggle.addEventListener("change", async () => {
         await loadCoach();
     } else {
         coachRegion.hidden = true;
+        root.dataset.coach = "off";
     }
     game?.coach(coach?.bytes ?? null, coach?.advising ?? false);
 });
@@ -462,7 +467,9 @@ const CoachWaitMilliseconds = 3000;
 if (coachToggle.checked) {
     // The switch shows while the game waits for the table.
     coachSwitch.hidden = false;
-    const coachReady = (await loadCoach())?.settled();
+    // The coach's code as it came, or did not (then only the switch tries
+    // again).
+    const coachReady = (await coachLoading)?.settled();
     let waited;
     await Promise.race([
         coachReady,

@@ -4,15 +4,18 @@
 // game it advises from the next wait; a table that cannot be had is said in
 // Finnish and the game plays on; off, the page never asks for the table.
 import assert from "node:assert/strict";
-import {cp, mkdtemp, readFile, rm, truncate, writeFile} from "node:fs/promises";
-import {tmpdir} from "node:os";
+import {createHash} from "node:crypto";
+import {once} from "node:events";
+import {readFile, rm, truncate, writeFile} from "node:fs/promises";
+import {createServer} from "node:http";
 import {join} from "node:path";
 import {describe, test} from "node:test";
 import {SiteDir, headlessGame, replayKeys, skipWithoutSite} from "./lib/frames.mjs";
 import {gameState, openGame, settled, startPlaying} from "./lib/game.mjs";
-import {browserSuite} from "./lib/harness.mjs";
+import {browserSuite, changedSite} from "./lib/harness.mjs";
 import {parseKeyScript, sendPress} from "./lib/keys.mjs";
-import {serveDirectory} from "./lib/server.mjs";
+import {Portrait} from "./lib/touch.mjs";
+import {gzipSync} from "node:zlib";
 
 const TableName = "opas.bin";
 const TablePath = `/${TableName}`;
@@ -37,6 +40,14 @@ function recordAdvice() {
             }
         }).observe(document.getElementById("coach-text"), {childList: true, subtree: true});
     });
+}
+
+// Until check() holds, polled with a generous limit.
+async function until(check, what) {
+    for (const deadline = Date.now() + Patience; !check();) {
+        assert.ok(Date.now() < deadline, what);
+        await new Promise(resolve => setTimeout(resolve, 20));
+    }
 }
 
 const adviceText = page => page.$eval("#coach-text", text => text.textContent);
@@ -81,16 +92,102 @@ async function intoTheNextChoice({page, session}, presses, state) {
     return {k, state: await settled(page, state.waits)};
 }
 
-// A copy of the built site, changed by `change(directory)`, served until
-// the test ends.
-async function changedSite(t, change, options = {}) {
-    const directory = await mkdtemp(join(tmpdir(), "jatsi-site-"));
-    t.after(() => rm(directory, {recursive: true, force: true}));
-    await cp(SiteDir, directory, {recursive: true});
-    await change(directory);
-    const served = await serveDirectory(directory, {}, options);
-    t.after(() => served.close());
+// The size of the coach's table: its header and a float for each state a
+// game can reach.
+const TableBytes = 20 + 1_430_528 * 4;
+
+// A stand-in server on the loopback interface for the coach's module alone:
+// a blank page at /, the site's coach.js beside it, and the table as
+// answer(response, n) answers its n-th request (from 1). Resolves to {url,
+// tableRequests, written: the table's bytes sent so far, dropped: the
+// table's answers the client went away from before their end}; closed when
+// the test t ends.
+async function tableServer(t, answer) {
+    const served = {tableRequests: 0, written: 0, dropped: 0};
+    const server = createServer(async (request, response) => {
+        if (request.url === "/") {
+            response.writeHead(200, {"Content-Type": "text/html; charset=utf-8"});
+            response.end("<!doctype html><title>Opas</title>");
+        } else if (request.url === "/coach.js") {
+            response.writeHead(200, {
+                "Content-Type": "text/javascript",
+                "Cache-Control": "no-store",
+            });
+            response.end(await readFile(join(SiteDir, "coach.js")));
+        } else if (request.url === TablePath) {
+            served.tableRequests += 1;
+            response.once("close", () => {
+                served.dropped += response.writableFinished ? 0 : 1;
+            });
+            const write = response.write;
+            response.write = function (chunk, ...rest) {
+                served.written += chunk.length;
+                return write.call(this, chunk, ...rest);
+            };
+            await answer(response, served.tableRequests);
+        } else {
+            response.writeHead(404).end();
+        }
+    });
+    server.listen(0, "127.0.0.1");
+    await once(server, "listening");
+    t.after(() => {
+        server.closeAllConnections();
+        server.close();
+    });
+    served.url = `http://127.0.0.1:${server.address().port}/`;
     return served;
+}
+
+// In the page: the coach with a switch that is on, a region and its text
+// of their own, a fetch given up after stallMilliseconds without a byte,
+// and every table it hands over taken, on window.jatsiTaken as SHA-256
+// digests in hex.
+async function startCoach(page, stallMilliseconds) {
+    await page.evaluate(async stall => {
+        const {Coach} = await import(new URL("coach.js", location.href));
+        const toggle = Object.assign(document.createElement("input"), {type: "checkbox"});
+        toggle.checked = true;
+        const region = document.createElement("section");
+        const text = document.createElement("p");
+        region.append(text);
+        document.body.append(toggle, region);
+        window.jatsiTaken = [];
+        window.jatsiCoach = new Coach(
+            {toggle, region, text},
+            {
+                async loaded(bytes) {
+                    const digest = new Uint8Array(await crypto.subtle.digest("SHA-256", bytes));
+                    window.jatsiTaken.push(
+                        [...digest].map(byte => byte.toString(16).padStart(2, "0")).join(""),
+                    );
+                    return null;
+                },
+                stallMilliseconds: stall,
+            },
+        );
+        window.jatsiText = text;
+        window.jatsiToggle = toggle;
+    }, stallMilliseconds);
+}
+
+const sha256 = bytes => createHash("sha256").update(bytes).digest("hex");
+
+// Writes 64 KiB pieces of nothing until served.written reaches limit or
+// the client goes.
+async function endlessBody(response, served, limit) {
+    const piece = Buffer.alloc(1 << 16);
+    const gone = once(response, "close");
+    let closed = false;
+    gone.then(() => {
+        closed = true;
+    });
+    while (!closed && served.written < limit) {
+        if (!response.write(piece)) {
+            await Promise.race([once(response, "drain"), gone]);
+        }
+    }
+    response.end();
 }
 
 describe("the coach in the page", {skip: skipWithoutSite, concurrency: 4}, () => {
@@ -292,6 +389,186 @@ describe("the coach in the page", {skip: skipWithoutSite, concurrency: 4}, () =>
             assert.deepEqual(game.errors, []);
         });
     }
+
+    // A table that does not come, once: each time off and on again fetches
+    // it afresh, and the coach then advises from the next choice.
+    const FirstFetches = [
+        {what: "stalls", options: {held: [TablePath]}, state: "loading"},
+        {what: "fails", options: {notFound: {[TablePath]: 1}}, state: "failed"},
+    ];
+    for (const {what, options, state: first} of FirstFetches) {
+        test(`a table whose first fetch ${what}: off and on again fetches it again`, async t => {
+            const keys = await replayKeys("whole_game.keys");
+            const desktop = await headlessGame(keys, null, [], {coach: true});
+            const site = await changedSite(t, async () => {}, options);
+            const game = await openGame(await suite.context(t), site);
+            const {page} = game;
+            await startPlaying(game);
+            let state = await gameState(page);
+            await page.click("#coach-switch");
+            await coachReady(page, first);
+            await until(() => site.requests.includes(TablePath), "the table asked for");
+            await page.click("#coach-switch");
+            assert.equal(await coachState(page), "off");
+            await page.click("#coach-switch");
+            await until(
+                () => site.requests.filter(path => path === TablePath).length === 2,
+                "the table asked for again",
+            );
+            site.release();
+            await coachReady(page);
+            let k;
+            ({k, state} = await intoTheNextChoice(game, parseKeyScript(keys), state));
+            const expected = advisedBy(desktop, k + 1);
+            assert.equal(await adviceText(page), expected.text.split("\n").slice(1).join("\n"));
+            assert.deepEqual(game.errors, []);
+        });
+    }
+
+    test("the coach's code that does not come is said, and on again loads it", async t => {
+        const site = await changedSite(t, async () => {}, {notFound: {"/coach.js": 1}});
+        const game = await openGame(await suite.context(t), site, {prepare: [[switchOn]]});
+        const {page, session} = game;
+        await startPlaying(game);
+        assert.equal(await page.$eval("#coach-toggle", toggle => toggle.checked), true);
+        assert.equal(await coachState(page), "failed", "the page does not say the coach is off");
+        assert.equal(await page.$eval("#coach", region => region.hidden), false);
+        assert.match(
+            await adviceText(page),
+            /^Opasta ei saatu ladattua: .*Peli jatkuu ilman opasta\. Kytke Opas pois ja uudelleen päälle/,
+        );
+        const before = await gameState(page);
+        await sendPress(session, parseKeyScript("<Enter>")[0]);
+        assert.equal((await settled(page, before.waits)).game, "waiting", "the game plays on");
+        await page.click("#coach-switch");
+        assert.equal(await coachState(page), "off");
+        assert.equal(await page.$eval("#coach", region => region.hidden), true);
+        await page.click("#coach-switch");
+        await coachReady(page);
+        assert.deepEqual(game.errors, []);
+    });
+
+    test("switched off on a phone, no advice comes and no key stays marked", async t => {
+        const keys = parseKeyScript(await replayKeys("whole_game.keys"));
+        const game = await openGame(await suite.context(t), suite.site, {
+            prepare: [[switchOn], [recordAdvice]],
+            viewport: Portrait,
+        });
+        const {page, session} = game;
+        let state = await settled(page, 0, Patience, "the first wait");
+        await coachReady(page);
+        assert.notDeepEqual(await markedCaptions(page), [], "the advice's keys are marked");
+        await page.click("#coach-switch");
+        assert.equal(await coachState(page), "off");
+        assert.deepEqual(await markedCaptions(page), [], "off at once");
+        const advised = (await page.evaluate(() => window.jatsiAdvice)).length;
+        for (const press of keys.slice(0, 4)) {
+            await sendPress(session, press);
+            state = await settled(page, state.waits);
+            assert.deepEqual(await markedCaptions(page), [], `after ${press.token}`);
+        }
+        assert.equal(
+            (await page.evaluate(() => window.jatsiAdvice)).length,
+            advised,
+            "no advice while off",
+        );
+        assert.deepEqual(game.errors, []);
+    });
+
+    // The table as a server may give it, each failure in turn, then given
+    // right at the switch's next turn on.
+    const never = () => new Promise(() => {});
+    const TableAnswers = [
+        {
+            what: "no answer",
+            stall: 300,
+            answer: never,
+            says: /^Opasta ei saatu ladattua: lataus pysähtyi\. /,
+        },
+        {
+            what: "half a table, then nothing",
+            stall: 300,
+            answer(response, served, table) {
+                response.writeHead(200, {"Content-Length": TableBytes});
+                response.write(table.subarray(0, TableBytes / 2));
+                return never();
+            },
+            says: /^Opasta ei saatu ladattua: lataus pysähtyi\. /,
+        },
+        {
+            what: "a length that is not the table's, and no body",
+            stall: 2 * Patience,
+            answer(response) {
+                response.writeHead(200, {"Content-Length": 2 * TableBytes});
+                response.flushHeaders();
+                return never();
+            },
+            says: /^Opasta ei saatu ladattua: taulukko on viallinen\. /,
+        },
+        {
+            what: "a body without end",
+            stall: 2 * Patience,
+            answer: (response, served) => {
+                response.writeHead(200, {"Content-Type": "application/octet-stream"});
+                return endlessBody(response, served, 12 * TableBytes);
+            },
+            says: /^Opasta ei saatu ladattua: taulukko on viallinen\. /,
+        },
+    ];
+    for (const {what, stall, answer, says} of TableAnswers) {
+        test(`a table's fetch given ${what} fails at once or within its bound, and on again it comes`, async t => {
+            const table = await readFile(join(SiteDir, TableName));
+            let served = null;
+            served = await tableServer(t, (response, n) => {
+                if (n > 1) {
+                    response.writeHead(200, {"Content-Length": table.length});
+                    return response.end(table);
+                }
+                return answer(response, served, table);
+            });
+            const context = await suite.context(t);
+            const page = await context.newPage();
+            await page.goto(served.url);
+            await startCoach(page, stall);
+            await page.waitForFunction(() => document.documentElement.dataset.coach !== "loading", {
+                polling: 50,
+                timeout: Patience,
+            });
+            assert.equal(await coachState(page), "failed");
+            assert.match(await page.evaluate(() => window.jatsiText.textContent), says);
+            assert.deepEqual(await page.evaluate(() => window.jatsiTaken), [], "no table taken");
+            // The page lets the answer go, having read no more of it than
+            // the table's size and what the line holds on its way.
+            await until(() => served.dropped === 1, "the answer given up");
+            assert.ok(served.written < 6 * TableBytes, `${served.written} bytes sent`);
+            await page.evaluate(() => {
+                window.jatsiToggle.checked = false;
+                window.jatsiCoach.switched();
+                window.jatsiToggle.checked = true;
+                window.jatsiCoach.switched();
+            });
+            await coachReady(page);
+            assert.equal(served.tableRequests, 2);
+            assert.deepEqual(await page.evaluate(() => window.jatsiTaken), [sha256(table)]);
+        });
+    }
+
+    test("a compressed table, its length the compressed one, is taken", async t => {
+        const table = await readFile(join(SiteDir, TableName));
+        const compressed = gzipSync(table);
+        const served = await tableServer(t, response => {
+            response.writeHead(200, {
+                "Content-Encoding": "gzip",
+                "Content-Length": compressed.length,
+            });
+            response.end(compressed);
+        });
+        const page = await (await suite.context(t)).newPage();
+        await page.goto(served.url);
+        await startCoach(page, Patience);
+        await coachReady(page);
+        assert.deepEqual(await page.evaluate(() => window.jatsiTaken), [sha256(table)]);
+    });
 
     test("on a phone the keys of the advice are marked", async t => {
         const keys = await replayKeys("whole_game.keys");

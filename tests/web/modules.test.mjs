@@ -8,7 +8,7 @@
 // no import goes round in a circle. Read from the page's sources, with no
 // browser.
 import assert from "node:assert/strict";
-import {existsSync, readFileSync, readdirSync} from "node:fs";
+import {existsSync, readFileSync, readdirSync, statSync} from "node:fs";
 import {join, posix} from "node:path";
 import {describe, test} from "node:test";
 import {RepoRoot, SiteDir, siteReady} from "./lib/frames.mjs";
@@ -172,6 +172,21 @@ describe("the page's modules", () => {
             );
         }
     });
+
+    test(
+        "the coach reads no more of its table than the built table's size",
+        {skip: siteReady() ? false : `no web build in ${SiteDir} (tools/web makes it)`},
+        () => {
+            const size = readFileSync(join(PageDir, "coach.js"), "utf8").match(
+                /^export const TableBytes = ([\d_]+);$/m,
+            );
+            assert.ok(size, "coach.js names the table's size");
+            assert.equal(
+                Number(size[1].replaceAll("_", "")),
+                statSync(join(SiteDir, table[1])).size,
+            );
+        },
+    );
 
     test(
         "the built site holds every file the page needs, and no other",

@@ -8,6 +8,13 @@
 // The compact table the build puts in the site beside the module. The
 // service worker keeps it once it has been fetched, never before.
 export const TableName = "opas.bin";
+// Its size in bytes: a header of 20 and four for each of the 1 430 528
+// states a game can reach. The game refuses a table of any other size, so
+// no more of a body than this is read.
+export const TableBytes = 5_722_132;
+// How long the fetch may go without a byte before it is given up (the
+// whole table may take far longer on a slow line).
+export const StallMilliseconds = 15_000;
 
 const Loading = "Opas latautuu…";
 const FromNextChoice = "Opas neuvoo seuraavasta valinnasta alkaen.";
@@ -16,24 +23,82 @@ function reasonOf(exception) {
     return exception?.message || exception?.name || String(exception);
 }
 
+// Why the table did not come: in Finnish for the player, and as it came
+// for the console.
+class TableMissing extends Error {
+    constructor(why, detail = why) {
+        super(detail);
+        this.why = why;
+    }
+}
+
+// The reasons a fetch is stopped with.
+const SwitchedOff = Symbol("switched off");
+const Stalled = Symbol("stalled");
+
+const Damaged = "taulukko on viallinen";
+
+// The body of response, read no further than TableBytes; progressed() at
+// each piece.
+async function bodyOf(response, progressed) {
+    const encoding = response.headers.get("Content-Encoding");
+    const length = response.headers.get("Content-Length");
+    // A compressed body's length is not the table's.
+    if (
+        length !== null &&
+        (encoding ?? "identity") === "identity" &&
+        Number(length) !== TableBytes
+    ) {
+        response.body?.cancel().catch(() => {});
+        throw new TableMissing(Damaged, `Content-Length ${length}, not ${TableBytes}`);
+    }
+    const bytes = new Uint8Array(TableBytes);
+    let size = 0;
+    const reader = response.body?.getReader();
+    while (reader) {
+        const {done, value} = await reader.read();
+        if (done) {
+            break;
+        }
+        progressed();
+        if (value.length > TableBytes - size) {
+            reader.cancel().catch(() => {});
+            throw new TableMissing(Damaged, `more than ${TableBytes} bytes`);
+        }
+        bytes.set(value, size);
+        size += value.length;
+    }
+    return size === TableBytes ? bytes : bytes.slice(0, size);
+}
+
 export class Coach {
     // toggle: the switch (a checkbox); region: the advice's section, with its
     // text in text. loaded(bytes) is called once the table has come, and
-    // resolves to null when the game took it, else to why it refused it.
-    constructor({toggle, region, text}, {loaded}) {
+    // resolves to null when the game took it, else to why it refused it. A
+    // fetch that goes stallMilliseconds without a byte is given up.
+    constructor({toggle, region, text}, {loaded, stallMilliseconds = StallMilliseconds}) {
         this.toggle = toggle;
         this.region = region;
         this.text = text;
         this.loaded = loaded;
-        // The table's bytes once the game took them, and its fetch while it
-        // goes on.
+        this.stallMilliseconds = stallMilliseconds;
+        // The table's bytes once the game took them; its fetch while it goes
+        // on, and what stops that fetch.
         this.bytes = null;
         this.fetching = null;
+        this.controller = null;
+        this.tries = 0;
         this.start();
     }
 
-    // The switch changed.
+    // The switch changed. Off, a fetch that goes on is stopped: on again
+    // fetches afresh, whatever became of the last one.
     switched() {
+        if (!this.on && this.controller) {
+            this.controller.abort(SwitchedOff);
+            this.controller = null;
+            this.fetching = null;
+        }
         if (this.on && this.bytes) {
             this.say(FromNextChoice);
         }
@@ -87,45 +152,83 @@ export class Coach {
 
     fetchTable() {
         if (!this.fetching) {
-            this.fetching = this.fetchOnce().finally(() => {
-                this.fetching = null;
+            const controller = new AbortController();
+            this.controller = controller;
+            const fetching = this.fetchOnce(controller).finally(() => {
+                if (this.fetching === fetching) {
+                    this.fetching = null;
+                    this.controller = null;
+                }
             });
+            this.fetching = fetching;
         }
     }
 
-    async fetchOnce() {
+    // One fetch of the table, which controller stops; a fetch stopped by
+    // the switch leaves the region to the switch.
+    async fetchOnce(controller) {
         this.say(Loading);
-        let response;
+        const {signal} = controller;
+        let timer;
+        const progressed = () => {
+            clearTimeout(timer);
+            timer = setTimeout(() => controller.abort(Stalled), this.stallMilliseconds);
+        };
+        let bytes;
         try {
-            response = await fetch(new URL(TableName, import.meta.url));
-        } catch (exception) {
-            this.fail("yhteys palvelimeen ei toimi", reasonOf(exception));
-        }
-        let bytes = null;
-        if (response && !response.ok) {
-            const status = `${response.status} ${response.statusText}`.trim();
-            this.fail(`palvelin vastasi ${status}`, status);
-        } else if (response) {
+            progressed();
+            let response;
             try {
-                bytes = new Uint8Array(await response.arrayBuffer());
+                // Again past the browser's cache, where an earlier answer
+                // may be stuck or broken.
+                response = await fetch(new URL(TableName, import.meta.url), {
+                    signal,
+                    cache: this.tries++ === 0 ? "default" : "no-store",
+                });
             } catch (exception) {
+                throw signal.aborted
+                    ? exception
+                    : new TableMissing("yhteys palvelimeen ei toimi", reasonOf(exception));
+            }
+            if (!response.ok) {
+                response.body?.cancel().catch(() => {});
+                const status = `${response.status} ${response.statusText}`.trim();
+                throw new TableMissing(`palvelin vastasi ${status}`, status);
+            }
+            try {
+                bytes = await bodyOf(response, progressed);
+            } catch (exception) {
+                throw exception instanceof TableMissing || signal.aborted
+                    ? exception
+                    : new TableMissing("lataus katkesi", reasonOf(exception));
+            }
+        } catch (exception) {
+            if (signal.reason === SwitchedOff) {
+                return;
+            }
+            if (signal.reason === Stalled) {
+                this.fail("lataus pysähtyi", `no byte in ${this.stallMilliseconds} ms`);
+            } else if (exception instanceof TableMissing) {
+                this.fail(exception.why, exception.message);
+            } else {
                 this.fail("lataus katkesi", reasonOf(exception));
             }
+            return;
+        } finally {
+            clearTimeout(timer);
         }
-        if (bytes) {
-            let refused;
-            try {
-                refused = await this.loaded(bytes);
-            } catch (exception) {
-                refused = reasonOf(exception);
-            }
-            if (refused) {
-                this.fail("taulukko on viallinen", refused);
-            } else {
-                this.bytes = bytes;
-                this.say(FromNextChoice);
-                this.show();
-            }
+        let refused;
+        try {
+            refused = await this.loaded(bytes);
+        } catch (exception) {
+            refused = reasonOf(exception);
+        }
+        if (refused) {
+            this.fail(Damaged, refused);
+        } else {
+            this.bytes = bytes;
+            this.say(FromNextChoice);
+            this.show();
         }
     }
 

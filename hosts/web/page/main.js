@@ -83,83 +83,114 @@ const screen = new Screen(canvas, layout, {
     },
 });
 
-// The page's parts the first frame does not need, made once their modules
-// have come: the keys of each wait (on a compact page), the name field, the
+// The page's parts the first frame does not need, each made once its module
+// has come: the keys of each wait (on a compact page), the name field, the
 // screen's tables and lists, which a screen reader walks at will, the bell,
 // and the request to keep the site for offline play. Their modules are
 // fetched when the first frame is put, so that frame waits for none of
-// them. Until they are here, everything the game hands the page but its
-// frames waits for them, in the order it came: no wait's keys, description
+// them, and each on its own: one that does not come is fetched again at
+// once, PartTries times in all, and after that the page goes on without it
+// (without its keys the screen still takes presses, without the field the
+// keyboard types the name), so a missing part costs only itself. Until
+// every part has come or been given up, everything the game hands the page
+// but its frames waits, in the order it came: no wait's keys, description
 // or state is lost or comes before an earlier one. A key pressed meanwhile
 // goes to the game all the same; only what it shows of the page comes once
 // the parts have.
+const PartTries = 3;
 let keyPanel = null;
 let nameField = null;
 let mirror = null;
 let bell = null;
 let keepOffline = null;
-let partsLoading = null;
-// Whether the parts are due: once the first frame is put, or the game has
-// ended without one.
-let partsDue = false;
-// What waits for the parts, in order; null once they are here.
-let afterParts = [];
-
-function loadParts() {
-    partsDue = true;
-    partsLoading ??= Promise.all([
-        import("./key_panel.js"),
-        import("./name_field.js"),
-        import("./mirror.js"),
-        import("./bell.js"),
-        import("./offline.js"),
-    ]).then(
-        ([{KeyPanel}, {NameField}, {Mirror}, {Bell}, offline]) => {
+const parts = [
+    {
+        load: () => import("./key_panel.js"),
+        make({KeyPanel}) {
             keyPanel = new KeyPanel(document.getElementById("keys"), layout, {
                 pressed(index, pointerType) {
                     lastPointer = pointerType;
                     game?.offeredKey(index);
                 },
             });
+        },
+    },
+    {
+        load: () => import("./name_field.js"),
+        make({NameField}) {
             nameField = new NameField({
                 keyDown,
                 text: (kind, text) => game?.textInput(kind, text),
                 focusChanged: showFocus,
             });
+        },
+    },
+    {
+        load: () => import("./mirror.js"),
+        make({Mirror}) {
             mirror = new Mirror(document.getElementById("mirror"));
+        },
+    },
+    {
+        load: () => import("./bell.js"),
+        make({Bell}) {
             bell = new Bell();
+        },
+    },
+    {
+        load: () => import("./offline.js"),
+        make(offline) {
             keepOffline = offline.keepOffline;
-            const waiting = afterParts;
-            afterParts = null;
-            // Each in turn, as the game made them: one that fails leaves
-            // the others to be done.
-            for (const call of waiting) {
-                try {
-                    call();
-                } catch (error) {
-                    console.error("jatsi:", error);
-                }
+        },
+    },
+];
+let partsLoading = null;
+// What waits for the parts, in order; null once they have come or been
+// given up.
+let afterParts = [];
+
+// Until the part is made, or its module has failed PartTries times.
+async function loadPart(part) {
+    for (let tries = 1; ; ++tries) {
+        try {
+            part.make(await part.load());
+            return;
+        } catch (error) {
+            if (tries === PartTries) {
+                console.warn(`jatsi: sivun osaa ei saatu ladattua (${error.message})`);
+                return;
             }
-        },
-        error => {
-            // Tried again at the next call that needs them; the keyboard
-            // plays on meanwhile.
-            partsLoading = null;
-            console.warn(`jatsi: sivun osia ei saatu ladattua (${error.message})`);
-        },
-    );
+        }
+    }
 }
 
-// Calls call now where the parts are here, else once they are (a load
-// that failed is tried again).
+function loadParts() {
+    partsLoading ??= Promise.all(parts.map(loadPart)).then(() => {
+        // Each in turn, as the game made them (and any a call makes, after
+        // them); one that fails leaves the others to be done.
+        while (afterParts.length > 0) {
+            callSafely(afterParts.shift());
+        }
+        afterParts = null;
+    });
+}
+
+// A call of the page's that throws is said on the console and goes no
+// further: not into the game, nor in the way of the calls after it.
+function callSafely(call) {
+    try {
+        call();
+    } catch (error) {
+        console.error("jatsi:", error);
+    }
+}
+
+// Calls call now where the parts have come, else once they have.
 function withParts(call) {
     if (afterParts === null) {
-        call();
-        return;
-    }
-    afterParts.push(call);
-    if (partsDue) {
-        loadParts();
+        callSafely(call);
+    } else {
+        afterParts.push(call);
     }
 }
 
@@ -193,8 +224,10 @@ function storeCoach(on) {
 let coach = null;
 let coachLoading = null;
 const CoachMissing =
-    "Opasta ei saatu ladattua: yhteys palvelimeen ei toimi. Peli jatkuu ilman opasta.";
+    "Opasta ei saatu ladattua: yhteys palvelimeen ei toimi. Peli jatkuu ilman opasta. " +
+    "Kytke Opas pois ja uudelleen päälle, niin lataus yritetään uudelleen.";
 function loadCoach() {
+    root.dataset.coach = "loading";
     coachLoading ??= import("./coach.js").then(
         ({Coach}) => {
             coach = new Coach(
@@ -208,9 +241,11 @@ function loadCoach() {
             return coach;
         },
         error => {
+            // Tried again at the next switch-on.
             coachLoading = null;
             console.warn(`jatsi: opasta ei saatu ladattua (${error.message})`);
             coachRegion.hidden = !coachToggle.checked;
+            root.dataset.coach = coachToggle.checked ? "failed" : "off";
             document.getElementById("coach-text").textContent = CoachMissing;
             return null;
         },
@@ -240,6 +275,7 @@ coachToggle.addEventListener("change", async () => {
         await loadCoach();
     } else {
         coachRegion.hidden = true;
+        root.dataset.coach = "off";
     }
     game?.coach(coach?.bytes ?? null, coach?.advising ?? false);
 });
@@ -278,7 +314,8 @@ function layCoach(advice) {
 // The focus goes where the player's keys must go: the name field while the
 // game waits for a line typed on the device's keyboard, the screen otherwise.
 function focusKeys(typing) {
-    const target = typing ? nameField.element() : stage;
+    // Without the name field the keyboard types the name on the screen.
+    const target = typing && nameField ? nameField.element() : stage;
     if (document.activeElement !== target) {
         target.focus({preventScroll: true});
     }
@@ -291,22 +328,22 @@ function showFocus() {
 }
 
 function offerInput(offered) {
-    keyPanel.mark(coach?.advising ? (offered.advised ?? []) : []);
+    keyPanel?.mark(coach?.advising ? (offered.advised ?? []) : []);
     const same =
         offered.kind === offer.kind && JSON.stringify(offered.keys) === JSON.stringify(offer.keys);
     if (!same) {
         offer = offered;
-        keyPanel.show(offer);
+        keyPanel?.show(offer);
         if (screen.compact) {
             screen.fit();
         }
     }
     if (offer.kind === "line") {
-        nameField.clear();
+        nameField?.clear();
         if (lastPointer !== "mouse") {
             focusKeys(true);
         }
-    } else if (nameField.focused) {
+    } else if (nameField?.focused) {
         // The device's keyboard goes away with the field's focus.
         focusKeys(false);
     }
@@ -344,13 +381,13 @@ const page = {
         coachSwitch.hidden = false;
         loadParts();
     },
-    bell: () => withParts(() => bell.ring()),
+    bell: () => withParts(() => bell?.ring()),
     waiting: () =>
         withParts(() => {
             root.dataset.waits = String(Number(root.dataset.waits) + 1);
             root.dataset.game = "waiting";
             // The first frame is put: now the site may be kept for offline play.
-            keepOffline();
+            keepOffline?.();
         }),
     running: () =>
         withParts(() => {
@@ -361,7 +398,7 @@ const page = {
         withParts(() => {
             spoken.textContent = text;
         }),
-    mirror: shown => withParts(() => mirror.show(shown)),
+    mirror: shown => withParts(() => mirror?.show(shown)),
     advise: text => withParts(() => coach?.advise(text)),
 };
 
@@ -383,7 +420,7 @@ async function play(module) {
     loadParts();
     withParts(() => {
         // A game that ended before its first wait has put what it could.
-        keepOffline();
+        keepOffline?.();
         root.dataset.exitStatus = String(status);
         root.dataset.game = "ended";
         offerInput(NoOffer);
@@ -430,7 +467,9 @@ const CoachWaitMilliseconds = 3000;
 if (coachToggle.checked) {
     // The switch shows while the game waits for the table.
     coachSwitch.hidden = false;
-    const coachReady = (await loadCoach())?.settled();
+    // The coach's code as it came, or did not (then only the switch tries
+    // again).
+    const coachReady = (await coachLoading)?.settled();
     let waited;
     await Promise.race([
         coachReady,

@@ -41,9 +41,12 @@ function fileOf(root, urlPath) {
 // besides its own on every file; resolves to the site's address
 // ("http://127.0.0.1:PORT/"), the paths asked for so far, in order
 // (requests), and a close(). A request for one of the paths in held is
-// answered only once release() is called: a server that stalls.
-export async function serveDirectory(root, headers = {}, {held = []} = {}) {
+// answered only once release() is called: a server that stalls. The first
+// notFound[path] requests for a path (Infinity: every one) are answered 404
+// at once, held or not: a file missing for a while, or for good.
+export async function serveDirectory(root, headers = {}, {held = [], notFound = {}} = {}) {
     const requests = [];
+    const refusals = new Map(Object.entries(notFound));
     let release;
     const released = new Promise(resolve => {
         release = resolve;
@@ -51,14 +54,17 @@ export async function serveDirectory(root, headers = {}, {held = []} = {}) {
     const server = createServer(async (request, response) => {
         const path = request.url.split("?")[0];
         requests.push(path);
-        if (held.includes(path)) {
+        const refused = refusals.get(path) > 0;
+        if (refused) {
+            refusals.set(path, refusals.get(path) - 1);
+        } else if (held.includes(path)) {
             await released;
         }
         const file = fileOf(root, request.url);
         const info = file && (await stat(file).catch(() => null));
         if (request.method !== "GET" && request.method !== "HEAD") {
             response.writeHead(405, {Allow: "GET, HEAD"}).end();
-        } else if (!info?.isFile()) {
+        } else if (refused || !info?.isFile()) {
             response.writeHead(404, {"Content-Type": "text/plain"}).end("not found\n");
         } else {
             response.writeHead(200, {

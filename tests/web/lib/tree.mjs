@@ -73,14 +73,28 @@ export class AccessibilityTree {
     }
 
     // A table's rows below its header row, each as the texts of its cells.
+    // Each row's first cell must be the row's header and the others plain
+    // cells, as a reader needs them to name the row at each cell; any other
+    // row fails.
     rows(table) {
-        return this.all("row", table)
-            .map(row =>
-                this.children(row)
-                    .filter(cell => ["cell", "rowheader", "gridcell"].includes(cell.role?.value))
-                    .map(cell => this.text(cell)),
-            )
-            .filter(cells => cells.length > 0);
+        const rows = [];
+        for (const row of this.all("row", table)) {
+            const cells = this.children(row).filter(cell =>
+                ["cell", "rowheader", "columnheader", "gridcell"].includes(cell.role?.value),
+            );
+            const roles = cells.map(cell => cell.role.value);
+            if (roles.length === 0 || roles.every(role => role === "columnheader")) {
+                continue;
+            }
+            if (roles[0] !== "rowheader" || roles.slice(1).some(role => role !== "cell")) {
+                throw new Error(
+                    `a row of the table '${nameOf(table)}' has cells of roles ${roles.join(", ")}, ` +
+                        "not a row header and then cells",
+                );
+            }
+            rows.push(cells.map(cell => this.text(cell)));
+        }
+        return rows;
     }
 
     // A table's column headers.

@@ -116,6 +116,39 @@ export function countStorageWaits() {
     };
 }
 
+// Run in another tab: IndexedDB's database of the game is kept from opening,
+// for as long as the tab stays, by a version change that waits for this
+// tab's own connection, which never closes (as a careless page's does not).
+export async function pendVersionChange() {
+    const open = (...args) =>
+        new Promise(resolve => {
+            const request = indexedDB.open(...args);
+            request.onsuccess = () => resolve(request.result);
+            request.onblocked = () => resolve("blocked");
+        });
+    await open("jatsi");
+    return open("jatsi", 99);
+}
+
+// Run in the page before its scripts: counts the page scripts' requests to
+// open an IndexedDB database (window.databaseOpens).
+export function countDatabaseOpens() {
+    window.databaseOpens = 0;
+    const {open} = IDBFactory.prototype;
+    IDBFactory.prototype.open = function (...args) {
+        window.databaseOpens += 1;
+        return open.apply(this, args);
+    };
+}
+
+// The page's notice of a list that was not saved: its text while it shows,
+// else null.
+export function notice(page) {
+    return page.$eval("#notice", element =>
+        element.checkVisibility({visibilityProperty: true}) ? element.textContent : null,
+    );
+}
+
 // The page's console lines of the game ("jatsi: ..."), as they come.
 export function jatsiLines(page) {
     const lines = [];

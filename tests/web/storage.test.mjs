@@ -3,7 +3,8 @@
 // live region; a value that is not base64 stays, whether found at the start
 // or written by another tab while the game waits for the lock; a longer file
 // keeps its tail; with no lock of any kind a game still saves and says so;
-// no wait under the lock lasts for ever.
+// no wait under the lock lasts for ever, and the lease that stands for the
+// lock without Web Locks is let go whole.
 import assert from "node:assert/strict";
 import {describe, test} from "node:test";
 import {headlessGame, replayKeys, skipWithoutSite, withName} from "./lib/frames.mjs";
@@ -21,11 +22,14 @@ import {browserSuite} from "./lib/harness.mjs";
 import {parseKeyScript, sendPress} from "./lib/keys.mjs";
 import {
     Patience,
+    countTimers,
+    databaseAt,
     databaseFull,
     earlierList,
     eventually,
     heldLocks,
     jatsiLines,
+    leasesInContext,
     listInContext,
     notice,
     otherTab,
@@ -314,4 +318,37 @@ describe("the list in storage", {skip: skipWithoutSite, concurrency: 4}, () => {
         );
         assert.deepEqual(game.errors, []);
     });
+
+    // Without Web Locks the lease in IndexedDB stands for the lock. A
+    // database an earlier visit left, at the game's version or at a later
+    // one with the game's stores, takes the lease as a new one does: the
+    // game saves under it with nothing to say, lets go of it, and renews it
+    // no more: once the game has ended, no timer of the page is left to run.
+    for (const version of [2, 3]) {
+        test(`without Web Locks, with the database already at version ${version}, a game saves with no warning and lets go of its lease whole`, async t => {
+            const keys = await replayKeys("whole_game.keys");
+            const start = await earlierList();
+            const desktop = await headlessGame(keys, start);
+            const context = await suite.context(t);
+            await putList(context, suite.site, start);
+            const earlier = await otherTab(context, suite.site);
+            await earlier.evaluate(databaseAt, version);
+            await earlier.close();
+            const game = await openGame(context, suite.site, {
+                prepare: [[withoutLocks, false], [countTimers]],
+            });
+            const lines = jatsiLines(game.page);
+            await startPlaying(game);
+            await playAndCompare(game, keys, desktop);
+            assert.deepEqual(await storedList(game.page), desktop.list);
+            await eventually(
+                () => game.page.evaluate(() => window.timersLeft() === 0),
+                "no timer of the page is left",
+            );
+            assert.deepEqual(await leasesInContext(context, suite.site), [], "no lease is left");
+            assert.deepEqual(lines, []);
+            assert.equal(await notice(game.page), null);
+            assert.deepEqual(game.errors, []);
+        });
+    }
 });

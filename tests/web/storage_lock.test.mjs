@@ -1,6 +1,7 @@
 // A count of saves that cannot be read makes no save wait; a lock another
 // tab keeps, or a lease that cannot be had for as long, makes the game give
-// up, write nothing and say so.
+// up, write nothing and say so; another tab's lease is not another's to let
+// go of.
 import assert from "node:assert/strict";
 import {describe, test} from "node:test";
 import {headlessGame, replayKeys, skipWithoutSite, withName} from "./lib/frames.mjs";
@@ -201,4 +202,24 @@ describe("the lock held by another tab", {skip: skipWithoutSite, concurrency: tr
             });
         }
     }
+});
+
+describe("the lease of another tab", {skip: skipWithoutSite}, () => {
+    const suite = browserSuite();
+
+    test("a tab lets go only of its own lease, and another's stays until it lets go", async t => {
+        const context = await suite.context(t);
+        const page = await otherTab(context, suite.site);
+        const taken = await page.evaluate(async url => {
+            const {takeLease, dropLease} = await import(url);
+            const key = "jatsi.vornakip.dat";
+            const steps = [await takeLease(key, "first", 60_000)];
+            await dropLease(key, "second");
+            steps.push(await takeLease(key, "second", 60_000));
+            await dropLease(key, "first");
+            steps.push(await takeLease(key, "second", 60_000));
+            return steps;
+        }, new URL("stamps.js", suite.site.url).href);
+        assert.deepEqual(taken, [true, false, true]);
+    });
 });

@@ -5,27 +5,11 @@
 import assert from "node:assert/strict";
 import {describe, test} from "node:test";
 import {headlessGame, replayKeys, skipWithoutSite} from "./lib/frames.mjs";
-import {gameState, openGame, settled, startPlaying, storedList} from "./lib/game.mjs";
+import {gameState, openGame, recordSpoken, settled, startPlaying, storedList} from "./lib/game.mjs";
 import {browserSuite} from "./lib/harness.mjs";
 import {parseKeyScript, sendPress} from "./lib/keys.mjs";
 
 const PressTimeout = 10_000;
-
-// Runs in the page before its scripts: every text put into the live region,
-// in order, on window.jatsiSpoken.
-function recordSpoken() {
-    window.jatsiSpoken = [];
-    document.addEventListener("DOMContentLoaded", () => {
-        const region = document.getElementById("spoken");
-        new MutationObserver(records => {
-            for (const record of records) {
-                for (const node of record.addedNodes) {
-                    window.jatsiSpoken.push(node.textContent);
-                }
-            }
-        }).observe(region, {childList: true, characterData: true, subtree: true});
-    });
-}
 
 function regionText(page) {
     return page.$eval("#spoken", region => region.textContent);

@@ -1,5 +1,7 @@
 // A count of saves that cannot be read makes no save wait; a lock another
-// tab keeps makes the game give up and write nothing.
+// tab keeps, or a lease that cannot be had for as long, makes the game give
+// up, write nothing and say so; another tab's lease is not another's to let
+// go of.
 import assert from "node:assert/strict";
 import {describe, test} from "node:test";
 import {headlessGame, replayKeys, skipWithoutSite, withName} from "./lib/frames.mjs";
@@ -19,8 +21,9 @@ import {
     Patience,
     countStorageWaits,
     earlierList,
-    fullButForTheList,
+    notice,
     otherTab,
+    pendVersionChange,
     playAgain,
     playThrough,
     withoutLocks,
@@ -99,8 +102,10 @@ describe("a count of saves that cannot be read", {skip: skipWithoutSite, concurr
     }
 });
 
-// Another tab keeps the lock for good: the game waits for it as long as the
-// desktop's does, then saves nothing and ends as usual.
+// Another tab keeps the lock for good, or, without Web Locks, keeps IndexedDB
+// from opening, so that the lease cannot be had: the game waits for it as
+// long as the desktop's does, then saves nothing, says why, and ends as
+// usual.
 const HeldLocks = [
     [
         "a Web Lock",
@@ -142,7 +147,13 @@ const HeldLocks = [
                 };
             }),
     ],
+    [
+        "IndexedDB's version change pending, without Web Locks",
+        [withoutLocks, false],
+        pendVersionChange,
+    ],
 ];
+const KeptLocked = "Listaa ei tallennettu: toinen peli piti sitä lukittuna 10 sekuntia.";
 
 describe("the lock held by another tab", {skip: skipWithoutSite, concurrency: true}, () => {
     const suite = browserSuite();
@@ -152,7 +163,7 @@ describe("the lock held by another tab", {skip: skipWithoutSite, concurrency: tr
             ["a list there", earlierList, "lock=EAGAIN"],
             ["no list yet", async () => null, "create=EAGAIN"],
         ]) {
-            test(`the lock held by another tab: the game gives up, writes nothing, ends normally (${lock}, ${beginning})`, async t => {
+            test(`the lock held by another tab: the game gives up, writes nothing, says so, ends normally (${lock}, ${beginning})`, async t => {
                 const keys = await replayKeys("whole_game.keys");
                 const start = await startingList();
                 const desktop = await headlessGame(keys, start, [fault]);
@@ -171,6 +182,12 @@ describe("the lock held by another tab", {skip: skipWithoutSite, concurrency: tr
                 const [enter] = parseKeyScript("<Enter>");
                 await sendPress(game.session, enter);
                 await settled(game.page, state.waits, Patience);
+                assert.deepEqual(await storedList(game.page), start, "nothing is written");
+                assert.equal(await notice(game.page), KeptLocked);
+                assert.equal(
+                    await game.page.$eval("#spoken", region => region.textContent),
+                    `${KeptLocked} ${desktop.said.at(-1).text}`,
+                );
                 const end = await playThrough(
                     game,
                     keys.slice(keys.lastIndexOf("<Enter>") + "<Enter>".length),
@@ -181,9 +198,28 @@ describe("the lock held by another tab", {skip: skipWithoutSite, concurrency: tr
                     "0",
                 );
                 await expectFrame(game.page, desktop.frame(desktop.waits), "at the end");
-                assert.deepEqual(await storedList(game.page), start, "nothing is written");
                 assert.deepEqual(game.errors, []);
             });
         }
     }
+});
+
+describe("the lease of another tab", {skip: skipWithoutSite}, () => {
+    const suite = browserSuite();
+
+    test("a tab lets go only of its own lease, and another's stays until it lets go", async t => {
+        const context = await suite.context(t);
+        const page = await otherTab(context, suite.site);
+        const taken = await page.evaluate(async url => {
+            const {takeLease, dropLease} = await import(url);
+            const key = "jatsi.vornakip.dat";
+            const steps = [await takeLease(key, "first", 60_000)];
+            await dropLease(key, "second");
+            steps.push(await takeLease(key, "second", 60_000));
+            await dropLease(key, "first");
+            steps.push(await takeLease(key, "second", 60_000));
+            return steps;
+        }, new URL("stamps.js", suite.site.url).href);
+        assert.deepEqual(taken, [true, false, true]);
+    });
 });

@@ -1,6 +1,7 @@
 // Tabs that end their games together all keep their entries, whether the
 // first list is made then or was there, with or without Web Locks, and even
-// when each tab sees the others' writes late.
+// when each tab sees the others' writes late or IndexedDB cannot be opened
+// for a while.
 import assert from "node:assert/strict";
 import {describe, test} from "node:test";
 import {headlessGame, replayKeys, skipWithoutSite, withName} from "./lib/frames.mjs";
@@ -19,12 +20,14 @@ import {parseKeyScript, sendPress} from "./lib/keys.mjs";
 import {
     Patience,
     StorageLag,
+    countDatabaseOpens,
     earlierList,
     eventually,
     fullButForTheList,
     laggingStorage,
     orders,
     otherTab,
+    pendVersionChange,
     withoutLocks,
 } from "./lib/storage.mjs";
 
@@ -32,7 +35,9 @@ describe("tabs saving at once", {skip: skipWithoutSite, concurrency: 3}, () => {
     const suite = browserSuite();
 
     // Tabs whose games end together, with the list they find at first, each
-    // with the others' writes coming late, and the browser as prepared.
+    // with the others' writes coming late, and the browser as prepared; with
+    // versionChange, another tab keeps IndexedDB from opening until each tab
+    // has tried for the lease more than once (or gone on without it).
     const Together = [
         {what: "two tabs, no list yet", names: ["Eka", "Toka"], frames: true},
         {what: "two tabs, a list already there", names: ["Eka", "Toka"], list: true, frames: true},
@@ -64,8 +69,15 @@ describe("tabs saving at once", {skip: skipWithoutSite, concurrency: 3}, () => {
             list: true,
             stamp: "9007199254740992",
         },
+        {
+            what: "two tabs without Web Locks, a list there and a version change of IndexedDB pending a while",
+            names: ["Eka", "Toka"],
+            list: true,
+            prepare: [[withoutLocks, false], [countDatabaseOpens]],
+            versionChange: true,
+        },
     ];
-    for (const {what, names, list, frames, prepare = [], stamp} of Together) {
+    for (const {what, names, list, frames, prepare = [], stamp, versionChange} of Together) {
         test(`tabs that end their games together all keep their entries: ${what}`, async t => {
             const keys = await replayKeys("whole_game.keys");
             const start = list ? await earlierList() : null;
@@ -81,6 +93,8 @@ describe("tabs saving at once", {skip: skipWithoutSite, concurrency: 3}, () => {
                 );
                 await page.close();
             }
+            const blocker = versionChange ? await otherTab(context, suite.site) : null;
+            await blocker?.evaluate(pendVersionChange);
             const tabs = [];
             for (const name of names) {
                 // Each tab plays to its name typed, the Enter still to come.
@@ -96,6 +110,22 @@ describe("tabs saving at once", {skip: skipWithoutSite, concurrency: 3}, () => {
             }
             const [enter] = parseKeyScript("<Enter>");
             await Promise.all(tabs.map(({game}) => sendPress(game.session, enter)));
+            if (blocker) {
+                await eventually(async () => {
+                    const tried = await Promise.all(
+                        tabs.map(({game, state}) =>
+                            game.page.evaluate(
+                                waits =>
+                                    window.databaseOpens > 1 ||
+                                    Number(document.documentElement.dataset.waits) > waits,
+                                state.waits,
+                            ),
+                        ),
+                    );
+                    return tried.every(Boolean);
+                }, "each tab has tried for the lease more than once");
+                await blocker.close();
+            }
             await Promise.all(
                 tabs.map(({game, state}) => settled(game.page, state.waits, Patience)),
             );

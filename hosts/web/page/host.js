@@ -61,12 +61,15 @@ export class RunningGame {
     // page: present(pixels, width, height), bell(), waiting(), running(),
     // offer({kind, keys: [{caption, name}], advised}), describe(text) when
     // it listens to what the game says at its waits, mirror(screen) when it
-    // shows the screen as data (hosts/web/mirror_json.h), and advise(text)
-    // when it shows the coach's advice.
+    // shows the screen as data (hosts/web/mirror_json.h), advise(text) when
+    // it shows the coach's advice, and unsaved(text) when it shows why the
+    // list was not saved (the text is also said first at the next wait).
     constructor(module, page) {
         this.page = page;
         this.constants = {};
         this.list = new List(this.constants);
+        // The notice of a list not saved, said with the next description.
+        this.toSay = null;
         this.wake = null;
         this.resumeWith = undefined;
         this.suspended = null;
@@ -100,8 +103,13 @@ export class RunningGame {
                     return seconds * 100 + Math.floor(now.getMilliseconds() / 10);
                 },
                 report_without_display: (at, length) => console.error(text(at, length)),
-                report_problem: (at, length) => console.warn("jatsi: " + text(at, length)),
-                describe: (at, length) => page.describe?.(text(at, length)),
+                report_problem: (at, length) => this.reportProblem(text(at, length)),
+                describe: (at, length) => {
+                    const said = text(at, length);
+                    const notice = this.toSay;
+                    this.toSay = null;
+                    page.describe?.(notice ? `${notice} ${said}` : said);
+                },
                 mirror: (at, length) => page.mirror?.(JSON.parse(text(at, length))),
                 advise: (at, length) => page.advise?.(text(at, length)),
                 test_file: (at, length) => this.list.test(text(at, length)),
@@ -225,6 +233,18 @@ export class RunningGame {
         }
         this.exports.jatsi_coach_switch(on && this.hasTable ? 1 : 0);
         return null;
+    }
+
+    // The game's line of a problem, as the desktop's goes to standard error.
+    // A line that begins so tells of a list the game did not save
+    // (highscores/): the player is told why in Finnish, on the page and
+    // with what the game says next, the list's wait.
+    reportProblem(line) {
+        console.warn("jatsi: " + line);
+        if (line.startsWith("the top-ten list ")) {
+            this.toSay = this.list.unsavedNotice();
+            this.page.unsaved?.(this.toSay);
+        }
     }
 
     // Whether the game takes input now: between games, and while the game

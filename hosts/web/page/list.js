@@ -15,6 +15,10 @@
 //
 // Every wait under the lock has an end (LockWaitMilliseconds, and each step
 // of IndexedDB its own), and the lock is let go on every path.
+//
+// Where the game says that it did not save the list, the page tells the
+// player why in Finnish (unsavedNotice), from the storage call that failed
+// last: each call that fails keeps its reason.
 
 // The records and leases in IndexedDB (stamps.js), loaded the first time a
 // lock is taken, not with the page: the game's first frame needs none of
@@ -71,12 +75,47 @@ function decode(value) {
     return Uint8Array.from(atob(value), character => character.charCodeAt(0));
 }
 
+// Why a stored value that is not base64 is no list to read.
+const NotTheGames = "tallennettu arvo ei ole pelin lista";
+
 export class List {
     // errno: the module's error numbers by name.
     constructor(errno) {
         this.errno = errno;
         this.handles = new Map();
         this.nextHandle = 1;
+        // Why the storage call that failed last did, in Finnish; null
+        // while none has.
+        this.failure = null;
+    }
+
+    // The Finnish words for an error of the storage or the lock.
+    wordsOf(error) {
+        switch (error) {
+            case this.errno.ENOSPC:
+                return "selaimen tallennustila on täynnä";
+            case this.errno.EACCES:
+                return "selain ei anna tämän sivun käyttää tallennustilaa";
+            case this.errno.EAGAIN:
+                return `toinen peli piti sitä lukittuna ${LockWaitMilliseconds / 1000} sekuntia`;
+            default:
+                return "selaimen tallennustila ei toiminut";
+        }
+    }
+
+    // Keeps why a call failed (while reading the list, or saving it): the
+    // error, for the caller to answer with.
+    failed(error, reading, words = this.wordsOf(error)) {
+        this.failure = reading ? `sitä ei voitu lukea (${words})` : words;
+        return error;
+    }
+
+    // The page's line for a list the game said it did not save: why, as the
+    // last call that failed tells it.
+    unsavedNotice() {
+        const why = this.failure;
+        this.failure = null;
+        return why ? `Listaa ei tallennettu: ${why}.` : "Listaa ei tallennettu.";
     }
 
     // The error a failed storage call stands for: a full storage, storage
@@ -108,7 +147,7 @@ export class List {
         try {
             localStorage.setItem(key, value);
         } catch (exception) {
-            return this.errorOf(exception);
+            return this.failed(this.errorOf(exception), false);
         }
         if (hold) {
             hold.written = value;
@@ -120,7 +159,7 @@ export class List {
     test(name) {
         const {value, error} = this.stored(KeyPrefix + name);
         if (error) {
-            return -error;
+            return -this.failed(error, true);
         }
         return value === null ? 0 : 1;
     }
@@ -131,17 +170,19 @@ export class List {
         const key = KeyPrefix + name;
         const {value, error} = this.stored(key);
         if (error) {
-            return -error;
+            return -this.failed(error, true);
         }
         if (value === null) {
             return -this.errno.ENOENT;
         }
         const bytes = decode(value);
         if (bytes === null) {
-            return -this.errno.EIO;
+            return -this.failed(this.errno.EIO, true, NotTheGames);
         }
         const handle = this.nextHandle++;
-        this.handles.set(handle, {name, key, bytes, hold: null});
+        // unreadable: the error of a read under the lock that found no list
+        // of the game's, which every later read and write answers with.
+        this.handles.set(handle, {name, key, bytes, hold: null, unreadable: 0});
         return handle;
     }
 
@@ -161,7 +202,7 @@ export class List {
             return this.createNow(key, bytes, null);
         }
         if (typeof hold === "number") {
-            return hold;
+            return this.failed(hold, false);
         }
         try {
             return this.createNow(key, bytes, hold);
@@ -173,7 +214,7 @@ export class List {
     createNow(key, bytes, hold) {
         const {value, error} = this.stored(key);
         if (error) {
-            return error;
+            return this.failed(error, false);
         }
         if (value !== null) {
             return this.errno.EEXIST;
@@ -184,7 +225,10 @@ export class List {
     // Resolves with 0 once this game holds the file's lock until close, the
     // handle holding what the game that held it before saved; with EAGAIN
     // when another game keeps it too long, ENOLCK where the browser has no
-    // locks.
+    // locks. What another game stored meanwhile is read as open reads it: a
+    // value that cannot be read, or is not base64, makes every read of the
+    // handle fail, so the game leaves it as it is. A value gone meanwhile
+    // leaves the bytes read at open.
     async lock(handle) {
         const file = this.handles.get(handle);
         if (!file) {
@@ -192,13 +236,19 @@ export class List {
         }
         const hold = await this.hold(file.name);
         if (typeof hold === "number") {
-            return hold;
+            return hold === this.errno.ENOLCK ? hold : this.failed(hold, false);
         }
         file.hold = hold;
-        const {value} = this.stored(file.key);
-        const bytes = value == null ? null : decode(value);
-        if (bytes !== null) {
-            file.bytes = bytes;
+        const {value, error} = this.stored(file.key);
+        if (error) {
+            file.unreadable = this.failed(error, true);
+        } else if (value !== null) {
+            const bytes = decode(value);
+            if (bytes === null) {
+                file.unreadable = this.failed(this.errno.EIO, true, NotTheGames);
+            } else {
+                file.bytes = bytes;
+            }
         }
         return 0;
     }
@@ -275,7 +325,10 @@ export class List {
     // The lock as a lease in IndexedDB, looked at again with growing pauses
     // while another tab holds it: resolves with its release, renewed until
     // then, or with EAGAIN when it stays taken past the wait, ENOLCK where
-    // IndexedDB cannot be used either.
+    // IndexedDB cannot be used either. A look that runs late (another tab's
+    // version change of the database is pending, say) is a lease not had:
+    // the lock may be held meanwhile, and saving without it could lose that
+    // game's entry.
     async lease(key) {
         if (typeof indexedDB === "undefined" || !indexedDB) {
             return this.errno.ENOLCK;
@@ -288,8 +341,10 @@ export class List {
                 if (await (await stamps()).takeLease(key, owner, LeaseMilliseconds)) {
                     break;
                 }
-            } catch {
-                return this.errno.ENOLCK;
+            } catch (exception) {
+                if (exception?.name !== "TimeoutError") {
+                    return this.errno.ENOLCK;
+                }
             }
             const left = giveUp - performance.now();
             if (left <= 0) {
@@ -386,15 +441,22 @@ export class List {
         if (!file) {
             return -this.errno.EBADF;
         }
+        if (file.unreadable) {
+            return -file.unreadable;
+        }
         return file.bytes.subarray(offset, offset + count);
     }
 
     // Writes bytes at offset and stores the whole file at once: the count
-    // written, or the error's negative with the file as it was.
+    // written, or the error's negative with the file as it was. A file that
+    // could not be read under the lock is not written over.
     write(handle, offset, bytes) {
         const file = this.handles.get(handle);
         if (!file) {
             return -this.errno.EBADF;
+        }
+        if (file.unreadable) {
+            return -file.unreadable;
         }
         const next = new Uint8Array(Math.max(file.bytes.length, offset + bytes.length));
         next.set(file.bytes);
@@ -407,6 +469,9 @@ export class List {
         const file = this.handles.get(handle);
         if (!file) {
             return this.errno.EBADF;
+        }
+        if (file.unreadable) {
+            return file.unreadable;
         }
         const next = new Uint8Array(size);
         next.set(file.bytes.subarray(0, size));

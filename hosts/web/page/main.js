@@ -27,6 +27,8 @@ const spoken = document.getElementById("spoken");
 const coachSwitch = document.getElementById("coach-switch");
 const coachToggle = document.getElementById("coach-toggle");
 const coachRegion = document.getElementById("coach");
+// Why the game's list was not saved, until the next game starts.
+const notice = document.getElementById("notice");
 
 // A length in CSS pixels that index.html's style sets on :root, where the
 // keys' own style uses it too.
@@ -400,10 +402,15 @@ const page = {
         }),
     mirror: shown => withParts(() => mirror?.show(shown)),
     advise: text => withParts(() => coach?.advise(text)),
+    unsaved: text => {
+        notice.textContent = text;
+        notice.hidden = false;
+    },
 };
 
 async function play(module) {
     playAgain.hidden = true;
+    notice.hidden = true;
     delete root.dataset.exitStatus;
     root.dataset.game = "loading";
     game = new RunningGame(module, page);

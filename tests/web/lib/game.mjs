@@ -58,6 +58,22 @@ export async function openGame(context, site, {prepare = [], viewport} = {}) {
     return {page, session, errors};
 }
 
+// Runs in the page before its scripts: every text put into the live region,
+// in order, on window.jatsiSpoken.
+export function recordSpoken() {
+    window.jatsiSpoken = [];
+    document.addEventListener("DOMContentLoaded", () => {
+        const region = document.getElementById("spoken");
+        new MutationObserver(records => {
+            for (const record of records) {
+                for (const node of record.addedNodes) {
+                    window.jatsiSpoken.push(node.textContent);
+                }
+            }
+        }).observe(region, {childList: true, characterData: true, subtree: true});
+    });
+}
+
 export function gameState(page) {
     return page.evaluate(() => ({
         game: document.documentElement.dataset.game,

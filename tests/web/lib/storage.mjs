@@ -116,6 +116,117 @@ export function countStorageWaits() {
     };
 }
 
+// Run in another tab: IndexedDB's database of the game is kept from opening,
+// for as long as the tab stays, by a version change that waits for this
+// tab's own connection, which never closes (as a careless page's does not).
+export async function pendVersionChange() {
+    const open = (...args) =>
+        new Promise(resolve => {
+            const request = indexedDB.open(...args);
+            request.onsuccess = () => resolve(request.result);
+            request.onblocked = () => resolve("blocked");
+        });
+    await open("jatsi");
+    return open("jatsi", 99);
+}
+
+// Run in another tab: the game's database made at version, with its stores
+// and nothing in them, as an earlier visit left it.
+export function databaseAt(version) {
+    return new Promise((resolve, reject) => {
+        const request = indexedDB.open("jatsi", version);
+        request.onupgradeneeded = () => {
+            request.result.createObjectStore("stamps");
+            request.result.createObjectStore("leases");
+        };
+        request.onerror = () => reject(request.error);
+        request.onsuccess = () => {
+            request.result.close();
+            resolve();
+        };
+    });
+}
+
+// The leases in the context's IndexedDB for the site, by key.
+export async function leasesInContext(context, site) {
+    const page = await otherTab(context, site);
+    const leases = await page.evaluate(
+        () =>
+            new Promise((resolve, reject) => {
+                const request = indexedDB.open("jatsi");
+                request.onerror = () => reject(request.error);
+                request.onsuccess = () => {
+                    const database = request.result;
+                    if (!database.objectStoreNames.contains("leases")) {
+                        database.close();
+                        resolve([]);
+                        return;
+                    }
+                    const keys = database.transaction("leases").objectStore("leases").getAllKeys();
+                    keys.onsuccess = () => {
+                        database.close();
+                        resolve(keys.result);
+                    };
+                };
+            }),
+    );
+    await page.close();
+    return leases;
+}
+
+// Run in the page before its scripts: counts the page scripts' requests to
+// open an IndexedDB database (window.databaseOpens).
+export function countDatabaseOpens() {
+    window.databaseOpens = 0;
+    const {open} = IDBFactory.prototype;
+    IDBFactory.prototype.open = function (...args) {
+        window.databaseOpens += 1;
+        return open.apply(this, args);
+    };
+}
+
+// Run in the page before its scripts: keeps the count of the page's timers
+// still to run (window.timersLeft()): a timeout until it has run or is
+// cleared, an interval until it is cleared.
+export function countTimers() {
+    const live = new Set();
+    const {setTimeout: after, setInterval: every, clearTimeout, clearInterval} = window;
+    window.setTimeout = (callback, ...rest) => {
+        const id = after(
+            (...args) => {
+                live.delete(id);
+                return typeof callback === "function" ? callback(...args) : undefined;
+            },
+            ...rest,
+        );
+        live.add(id);
+        return id;
+    };
+    window.setInterval = (...args) => {
+        const id = every(...args);
+        live.add(id);
+        return id;
+    };
+    for (const [name, clear] of [
+        ["clearTimeout", clearTimeout],
+        ["clearInterval", clearInterval],
+    ]) {
+        window[name] = id => {
+            live.delete(id);
+            return clear(id);
+        };
+    }
+    window.timersLeft = () => live.size;
+}
+
+// The page's notice of a list that was not saved: its text while it shows,
+// else null.
+export function notice(page) {
+    return page.$eval("#notice", element =>
+        element.checkVisibility({visibilityProperty: true}) ? element.textContent : null,
+    );
+}
+
 // The page's console lines of the game ("jatsi: ..."), as they come.
 export function jatsiLines(page) {
     const lines = [];

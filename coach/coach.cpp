@@ -60,24 +60,26 @@ void Coach::tell(game::Game& game, const std::string& cp437Text,
 
 void Coach::adviseWait(game::Game& game, int throwNumber) {
     const strategy::Position position = positionOf(game.state, throwNumber);
-    if (throwNumber == 1 && game.state.turnNumber == 1) {
+    const WaitOf here{game.state.turnNumber, throwNumber};
+    if (here == WaitOf{1, 1}) {
         // A new game: the same coach may serve one game after another.
         turns_.clear();
         decisions_.clear();
         lastCost_.clear();
         waiting_.reset();
+        answered_.reset();
         wholeGame_ = true;
+    } else if (answered_ !=
+               (throwNumber > 1 ? WaitOf{here.turn, throwNumber - 1} : WaitOf{here.turn - 1, 3})) {
+        // The wait before this one, or its choice, went by unseen: the
+        // record has a gap no account can read, and what was told of the
+        // last choice seen is no longer news.
+        wholeGame_ = false;
+        lastCost_.clear();
     }
     if (throwNumber == 1) {
         turns_.emplace_back();
-        wait_ = 0;
     }
-    // Each wait of a turn in its order, each after the last one's choice;
-    // anything else leaves a record that no account can read.
-    if (wait_ != throwNumber - 1 || waiting_) {
-        wholeGame_ = false;
-    }
-    wait_ = throwNumber;
     if (!turns_.empty()) {
         turns_.back().throws[static_cast<std::size_t>(throwNumber - 1)] = position.dice;
     }
@@ -107,11 +109,14 @@ void Coach::adviseWait(game::Game& game, int throwNumber) {
             scoring::menuKey(strategy::categoryRow(advice.best.category)))));
     }
     waiting_ = position;
+    waitingAt_ = here;
     tell(game, text, std::move(keys));
 }
 
 void Coach::choiceMade(game::Game& game, int throwNumber) {
-    if (!waiting_ || waiting_->throwNumber != throwNumber) {
+    // Only the choice at the wait advised last counts: a coach switched
+    // off there and on again at a later wait has no position for this one.
+    if (!waiting_ || waitingAt_ != WaitOf{game.state.turnNumber, throwNumber}) {
         return;
     }
     const strategy::Position position = *waiting_;
@@ -152,12 +157,13 @@ void Coach::choiceMade(game::Game& game, int throwNumber) {
     }
     lastCost_ = costText(decision.cost, decision.best);
     decisions_.push_back(std::move(decision));
+    answered_ = waitingAt_;
 }
 
 void Coach::reviewGame(game::Game& game) {
     // Only a game whose every wait the coach saw has an account.
-    if (!wholeGame_ || turns_.size() != static_cast<std::size_t>(game::TurnCount) || wait_ != 3 ||
-        waiting_) {
+    if (!wholeGame_ || turns_.size() != static_cast<std::size_t>(game::TurnCount) ||
+        answered_ != WaitOf{game::TurnCount, 3}) {
         return;
     }
     const strategy::GameAccount account = strategy::accountGame(table_, turns_);

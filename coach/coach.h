@@ -20,9 +20,11 @@ namespace coach {
 // the filled number rows' sum, the grand total and the sorted dice.
 strategy::Position positionOf(const game::GameState& state, int throwNumber);
 
-// A coach that joins a game late, or misses a wait (turned off and on
-// again), still advises every wait it sees, but gives no review: the
-// account needs every choice from the first throw on.
+// A coach that joins a game late, or misses a wait or a choice (turned off
+// and on again), still advises every wait it sees, but gives no review: the
+// account needs every choice from the first throw on. What a choice cost is
+// told only at the wait right after it, and only for a choice at a wait the
+// coach advised.
 class Coach : public game::Adviser {
 public:
     // The table must outlive the coach.
@@ -45,15 +47,23 @@ private:
     const strategy::ValueTable& table_;
     // The three waits of a turn share one analysis.
     std::unique_ptr<strategy::TurnAnalysis> turn_;
-    // The wait whose choice is awaited, and the best choice there as an order.
+    // A wait of the game: its turn and its throw.
+    struct WaitOf {
+        int turn = 0;
+        int throwNumber = 0;
+        bool operator==(const WaitOf&) const = default;
+    };
+    // The wait whose choice is awaited, where it is, and the best choice
+    // there as an order.
     std::optional<strategy::Position> waiting_;
+    WaitOf waitingAt_;
     std::string bestThere_;
+    // The last wait whose choice the coach saw.
+    std::optional<WaitOf> answered_;
     // What the last choice cost, for the next wait to tell.
     std::string lastCost_;
     std::vector<strategy::TurnRecord> turns_;
-    // The last wait seen of the turn recorded last, and whether every wait
-    // so far came in the order of the turns.
-    int wait_ = 0;
+    // Whether the coach saw every wait and every choice of this game so far.
     bool wholeGame_ = true;
     std::vector<Decision> decisions_;
 };

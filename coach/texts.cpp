@@ -3,6 +3,7 @@
 #include "scoring/choice.h"
 #include "screen/cp437.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -57,8 +58,16 @@ std::string tenthsText(long long tenths) {
     return text += std::to_string(magnitude % 10);
 }
 
+// No game comes near a billion points; anything beyond stands at it, so
+// that every sum of a few such numbers of tenths stays far within range.
+constexpr double MostPoints = 1e9;
+
+// The points in tenths, rounded; NaN counts as nothing.
 long long tenthsOf(double points) {
-    return std::llround(points * 10);
+    if (std::isnan(points)) {
+        return 0;
+    }
+    return std::llround(std::clamp(points, -MostPoints, MostPoints) * 10);
 }
 
 } // namespace
@@ -124,7 +133,8 @@ std::string categoryAdviceText(const strategy::CategoryAdvice& advice) {
 }
 
 std::string costText(double cost, std::string_view best) {
-    if (cost < NoCost) {
+    // What is no number is no cost either.
+    if (!(cost >= NoCost)) {
         return std::string(WasBest);
     }
     const std::string amount = tenthsOf(cost) == 0 ? std::string(LessThanTenth) : pointsText(cost);

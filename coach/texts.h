@@ -13,7 +13,8 @@
 
 namespace coach {
 
-// One decimal with a decimal comma: "251,3", "-12,0", never "-0,0".
+// One decimal with a decimal comma: "251,3", "-12,0", never "-0,0". Any
+// double is shown: beyond a billion points as a billion, NaN as 0.
 std::string pointsText(double points);
 
 // A choice of holds or a category, as an order ("pidä 3, 3, 5", "heitä
@@ -28,7 +29,8 @@ std::string categoryText(int category, Mood mood);
 std::string holdAdviceText(const strategy::Position& position, const strategy::HoldAdvice& advice);
 std::string categoryAdviceText(const strategy::CategoryAdvice& advice);
 
-// Below this a choice loses nothing: equal values are computed alike.
+// Below this a choice loses nothing: equal values summed in another order
+// differ in their last bits, and a NaN is no cost either.
 constexpr double NoCost = 1e-9;
 
 // What the choice just made cost, told at the wait after it; best is the

@@ -1,9 +1,14 @@
 // The compact value table: the form the game ships and loads at start-up.
+#include "scoring/choice.h"
 #include "strategy/values.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 namespace strategy {
 
@@ -42,6 +47,45 @@ bool refuse(std::string* error, const std::string& reason) {
     }
     return false;
 }
+
+// The most a category scores with any throw.
+std::array<int, CategoryCount> bestPoints() {
+    std::array<int, CategoryCount> best{};
+    for (std::size_t c = 0; c < CategoryCount; ++c) {
+        const auto& points = categoryPoints().points[c];
+        best[c] = *std::max_element(points.begin(), points.end());
+    }
+    return best;
+}
+
+// The most the rest of a game can score from a state: every open category
+// at its best, and the bonus if the best of the open number rows still
+// reaches it. No expected rest is larger.
+class LargestRest {
+public:
+    float of(CategoryMask open, int upper) {
+        if (open != open_) {
+            open_ = open;
+            rest_ = 0;
+            upperRest_ = 0;
+            for (int c = 0; c < CategoryCount; ++c) {
+                if ((open & categoryBit(c)) != 0) {
+                    rest_ += best_[static_cast<std::size_t>(c)];
+                    upperRest_ += c < UpperCategoryCount ? best_[static_cast<std::size_t>(c)] : 0;
+                }
+            }
+        }
+        const bool bonusToCome =
+            upper < scoring::BonusThreshold && upper + upperRest_ >= scoring::BonusThreshold;
+        return static_cast<float>(rest_ + (bonusToCome ? scoring::BonusValue : 0));
+    }
+
+private:
+    const std::array<int, CategoryCount> best_ = bestPoints();
+    std::optional<CategoryMask> open_;
+    int rest_ = 0;
+    int upperRest_ = 0;
+};
 
 } // namespace
 
@@ -84,9 +128,14 @@ std::optional<ValueTable> ValueTable::fromBytes(std::span<const std::uint8_t> by
                           std::to_string(CompactVersion));
         return std::nullopt;
     }
-    if (getWord(&bytes[8]) != ReachableStateCount || getWord(&bytes[16]) != 0) {
+    if (getWord(&bytes[8]) != ReachableStateCount) {
         refuse(error, "holds " + std::to_string(getWord(&bytes[8])) + " values, not " +
                           std::to_string(ReachableStateCount));
+        return std::nullopt;
+    }
+    if (getWord(&bytes[16]) != 0) {
+        refuse(error, "is of an unknown form (its reserved header word is " +
+                          std::to_string(getWord(&bytes[16])) + ", not 0)");
         return std::nullopt;
     }
     if (bytes.size() != CompactFileSize) {
@@ -100,6 +149,7 @@ std::optional<ValueTable> ValueTable::fromBytes(std::span<const std::uint8_t> by
         refuse(error, "is damaged (its hash does not match)");
         return std::nullopt;
     }
+    LargestRest largestRest;
     ValueTable table;
     table.values_.assign(StateCount, std::numeric_limits<double>::quiet_NaN());
     std::size_t next = 0;
@@ -113,13 +163,23 @@ std::optional<ValueTable> ValueTable::fromBytes(std::span<const std::uint8_t> by
         ++next;
         float value = 0;
         std::memcpy(&value, &bits, sizeof value);
-        // A value is the expected rest of a game: finite, never negative,
-        // and nothing at all once every category is filled.
-        if (!std::isfinite(value) || value < 0 || (open == 0 && value != 0)) {
+        // A value is the expected rest of a game: a number, never negative,
+        // never more than the rest can score (so nothing at all once every
+        // category is filled).
+        if (!(value >= 0 && value <= largestRest.of(open, upper))) {
             refuse(error, "holds an impossible value at state " + std::to_string(i));
             return std::nullopt;
         }
         table.values_[i] = value;
+    }
+    // Every state can hold a possible value and the whole still be another
+    // game's: the start must be this game's.
+    if (std::abs(table.value(AllCategories, 0) - StartValue) > StartValueTolerance) {
+        std::array<char, 64> worth{};
+        std::snprintf(worth.data(), worth.size(), "%.4f, not %.4f", table.value(AllCategories, 0),
+                      StartValue);
+        refuse(error, "is of another game (its start is worth " + std::string(worth.data()) + ")");
+        return std::nullopt;
     }
     return table;
 }

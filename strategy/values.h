@@ -97,10 +97,16 @@ public:
     static constexpr std::size_t CompactFileSize =
         CompactHeaderSize + ReachableStateCount * sizeof(float);
     std::vector<std::uint8_t> compactBytes() const;
+    // The expected final score of a new game under the best play, as the
+    // build computes it; a float of it is within the tolerance.
+    static constexpr double StartValue = 248.4399894;
+    static constexpr double StartValueTolerance = 1e-3;
     // The table from the compact form, or nothing, with the reason in
-    // `error`, for bytes of the wrong size, magic, version or count, a hash
-    // that does not match, or a value that cannot be one (not finite,
-    // negative, or not 0 where the game is over). Never throws for bad bytes.
+    // `error`, for bytes of the wrong size, magic, version or count, a
+    // reserved word that is not 0, a hash that does not match, a value that
+    // cannot be one (NaN, negative, more than the rest of the game can
+    // score from its state, or not 0 where the game is over), or a start
+    // that is not StartValue. Never throws for bad bytes.
     static std::optional<ValueTable> fromBytes(std::span<const std::uint8_t> bytes,
                                                std::string* error = nullptr);
     // The compact file at path, read as fromBytes reads bytes: nothing, and

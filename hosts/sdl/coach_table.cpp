@@ -1,5 +1,7 @@
 #include "hosts/sdl/coach_table.h"
 
+#include "hosts/posix/data_file.h"
+
 #include <SDL.h>
 #include <cstdlib>
 #include <filesystem>
@@ -46,9 +48,8 @@ std::string executableDirectory() {
 
 } // namespace
 
-std::unique_ptr<strategy::ValueTable> loadCoachTable(std::string& problem) {
-    const std::vector<std::string> places =
-        coachTablePlaces(std::getenv("JATSI_DATA_DIR"), executableDirectory());
+std::unique_ptr<strategy::ValueTable> loadCoachTableFrom(const std::vector<std::string>& places,
+                                                         std::string& problem) {
     if (places.empty()) {
         problem = "the coach's table " + std::string(CoachTableName) +
                   " cannot be found: the game's own directory is unknown (set JATSI_DATA_DIR)";
@@ -70,13 +71,26 @@ std::unique_ptr<strategy::ValueTable> loadCoachTable(std::string& problem) {
         problem = "the coach's table is missing (looked for " + tried + ")";
         return nullptr;
     }
+    // One byte more than the table, so that a longer file shows as one.
+    const posix::DataFile file =
+        posix::readDataFile(*found, strategy::ValueTable::CompactFileSize + 1);
+    if (!file.problem.empty()) {
+        problem = "the coach's table cannot be used: " + file.problem;
+        return nullptr;
+    }
     std::string refused;
-    std::optional<strategy::ValueTable> table = strategy::ValueTable::loadCompact(*found, &refused);
+    std::optional<strategy::ValueTable> table =
+        strategy::ValueTable::fromBytes(file.bytes, &refused);
     if (!table) {
-        problem = "the coach's table cannot be used: " + refused;
+        problem = "the coach's table cannot be used: " + *found + ": " + refused;
         return nullptr;
     }
     return std::make_unique<strategy::ValueTable>(std::move(*table));
+}
+
+std::unique_ptr<strategy::ValueTable> loadCoachTable(std::string& problem) {
+    return loadCoachTableFrom(
+        coachTablePlaces(std::getenv("JATSI_DATA_DIR"), executableDirectory()), problem);
 }
 
 } // namespace hosts::sdl

@@ -31,8 +31,14 @@ extern const std::string_view CoachTableName;
 std::vector<std::string> coachTablePlaces(const char* dataDirectory,
                                           std::string_view executableDirectory);
 
-// The table, or null with problem set to one line saying why not (no file
-// in any of the places, or a file that is not the table).
+// The table from the first of places that exists, or null with problem set
+// to one line saying why not (no file in any of the places, or a file that
+// is not the table). Anything there that is not a regular file (a FIFO, a
+// terminal, a device) is refused at once: nothing is waited for.
+std::unique_ptr<strategy::ValueTable> loadCoachTableFrom(const std::vector<std::string>& places,
+                                                         std::string& problem);
+
+// The same from coachTablePlaces, with the override from JATSI_DATA_DIR.
 std::unique_ptr<strategy::ValueTable> loadCoachTable(std::string& problem);
 
 } // namespace hosts::sdl

@@ -9,6 +9,7 @@
 #include "value_table.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -240,6 +241,93 @@ TEST(CoachAdvice, ACostBelowATenthIsNotShownAsNothing) {
               "Edellinen valintasi maksoi alle 0,1 pistettä (paras: kirjaa Pari).");
     EXPECT_EQ(screen::cp437ToUtf8(coach::costText(0, "kirjaa Pari")),
               "Edellinen valintasi oli paras.");
+}
+
+TEST(CoachAdvice, ACostWithinRoundingOfNothingWasTheBest) {
+    // Equal values summed in another order differ in their last bits.
+    for (const double cost : {0.0, 1.4e-14, 5e-10, -1e-12}) {
+        SCOPED_TRACE(cost);
+        EXPECT_EQ(screen::cp437ToUtf8(coach::costText(cost, "kirjaa Pari")),
+                  "Edellinen valintasi oli paras.");
+    }
+    EXPECT_EQ(screen::cp437ToUtf8(coach::costText(3.96, "kirjaa Pari")),
+              "Edellinen valintasi maksoi 4,0 pistettä (paras: kirjaa Pari).");
+}
+
+// A text of several lines in UTF-8, line by line, as the coach tells it.
+std::string utf8Lines(const std::string& cp437Text) {
+    std::string text;
+    std::size_t at = 0;
+    for (std::size_t end = 0; end != std::string::npos; at = end + 1) {
+        end = cp437Text.find('\n', at);
+        text += (at > 0 ? "\n" : "") + screen::cp437ToUtf8(cp437Text.substr(at, end - at));
+    }
+    return text;
+}
+
+TEST(CoachReview, TheSumAddsUpInTheTenthsShown) {
+    struct Case {
+        int score;
+        strategy::GameAccount account;
+        const char* sum;
+    };
+    // The start and the loss rounded, the luck what is left: 5.52 of luck
+    // would show as 5,5 and the sum be a tenth short.
+    const Case cases[] = {
+        {250,
+         {248.44, 5.52, 3.96, 250, 0, {}},
+         "Loppusumma 250 = alku 248,4 + tuuri 5,6 - menetys 4,0."},
+        {200,
+         {248.44, -44.48, 3.96, 200, 0, {}},
+         "Loppusumma 200 = alku 248,4 + tuuri -44,4 - menetys 4,0."},
+        {249,
+         {248.44, 0.61, 0.05, 249, 0, {}},
+         "Loppusumma 249 = alku 248,4 + tuuri 0,7 - menetys 0,1."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sum);
+        const std::string review = utf8Lines(coach::reviewText(c.score, c.account, {}));
+        EXPECT_EQ(review, "Peli päättyi: " + std::to_string(c.score) + " pistettä.\n" + c.sum +
+                              "\nJokainen valintasi oli paras: ei menetystä.");
+    }
+}
+
+// Whatever the numbers, the texts come out whole and defined: a billion
+// points stand for anything larger, and what is no number shows as 0.
+TEST(CoachReview, AnyNumberIsShownSafely) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double infinity = std::numeric_limits<double>::infinity();
+    const struct {
+        double points;
+        const char* shown;
+    } numbers[]{
+        {1e20, "1000000000,0"},
+        {-1e20, "-1000000000,0"},
+        {infinity, "1000000000,0"},
+        {-infinity, "-1000000000,0"},
+        {nan, "0,0"},
+        {999999999.94, "999999999,9"},
+    };
+    for (const auto& number : numbers) {
+        SCOPED_TRACE(number.shown);
+        EXPECT_EQ(coach::pointsText(number.points), number.shown);
+    }
+    EXPECT_EQ(screen::cp437ToUtf8(coach::costText(nan, "kirjaa Pari")),
+              "Edellinen valintasi oli paras.");
+    EXPECT_EQ(screen::cp437ToUtf8(coach::costText(1e20, "kirjaa Pari")),
+              "Edellinen valintasi maksoi 1000000000,0 pistettä (paras: kirjaa Pari).");
+
+    const std::vector<coach::Decision> costliest{
+        {3, 1, "kirjasit Pari", "kirjaa Jatsi", 1e20},
+        {4, 2, "kirjasit Sattuma", "kirjaa Jatsi", infinity}};
+    const std::string review =
+        utf8Lines(coach::reviewText(250, {1e20, nan, -infinity, 250, 0, {}}, costliest));
+    EXPECT_EQ(review, "Peli päättyi: 250 pistettä.\n"
+                      "Loppusumma 250 = alku 1000000000,0 + tuuri -1999999750,0 - menetys "
+                      "-1000000000,0.\n"
+                      "Kalleimmat päätökset:\n"
+                      "Vuoro 3, heitto 1: kirjasit Pari; paras: kirjaa Jatsi (-1000000000,0).\n"
+                      "Vuoro 4, heitto 2: kirjasit Sattuma; paras: kirjaa Jatsi (-1000000000,0).");
 }
 
 } // namespace

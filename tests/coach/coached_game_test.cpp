@@ -10,9 +10,12 @@
 #include "value_table.h"
 
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,10 +27,15 @@ using strategy_test::builtTable;
 
 // Presses the keys of each advice as soon as it is told; with `stray` set,
 // every wait whose number (counted from 0) it holds gets instead only the
-// key that ends the wait: nothing held, or the first open category.
+// key that ends the wait: nothing held, or the first open category. A wait
+// in `flip` gets the advice's holds with the die at that position's hold
+// turned over. With `endUnadvisedWaits`, a wait that no advice came for
+// (the coach off) gets the key that ends it.
 class FollowingHost : public HeadlessHost {
 public:
     std::vector<int> stray;
+    std::map<int, int> flip;
+    bool endUnadvisedWaits = false;
     int waits = 0;
 
     void advise(const platform::Advice& told) override {
@@ -35,24 +43,42 @@ public:
         if (told.keys.empty()) {
             return;
         }
-        straying_ = std::find(stray.begin(), stray.end(), waits++) != stray.end();
-        if (!straying_) {
-            typedAhead.insert(typedAhead.end(), told.keys.begin(), told.keys.end());
+        advised_ = true;
+        const int wait = waits++;
+        straying_ = std::find(stray.begin(), stray.end(), wait) != stray.end();
+        if (straying_) {
+            return;
         }
+        std::vector<platform::Keystroke> keys(told.keys.begin(), told.keys.end());
+        if (const auto flipped = flip.find(wait); flipped != flip.end()) {
+            const platform::Keystroke die =
+                platform::characterKeystroke(static_cast<std::uint8_t>('0' + flipped->second));
+            const auto pressed = std::find(keys.begin(), keys.end(), die);
+            if (pressed != keys.end()) {
+                keys.erase(pressed);
+            } else {
+                keys.insert(keys.end() - 1, die);
+            }
+        }
+        typedAhead.insert(typedAhead.end(), keys.begin(), keys.end());
     }
     void offerInput(const platform::InputOffer& offer) override {
         HeadlessHost::offerInput(offer);
-        if (straying_) {
+        const bool choice =
+            offer.kind == platform::WaitKind::Holds || offer.kind == platform::WaitKind::Category;
+        if (choice && (straying_ || (endUnadvisedWaits && !advised_))) {
             // The hold choice's last key is Enter; the menu's first line is
             // its first open category.
             typedAhead.push_back(offer.kind == platform::WaitKind::Holds ? offer.keys.back().key
                                                                          : offer.keys.front().key);
-            straying_ = false;
         }
+        straying_ = false;
+        advised_ = false;
     }
 
 private:
     bool straying_ = false;
+    bool advised_ = false;
 };
 
 struct CoachedGame {
@@ -64,10 +90,12 @@ struct CoachedGame {
 
 // The whole game, the top-ten phase included: a name if it asks for one,
 // then the last key.
-std::unique_ptr<CoachedGame> playCoached(float clockSeconds, std::vector<int> stray = {}) {
+std::unique_ptr<CoachedGame> playCoached(float clockSeconds, std::vector<int> stray = {},
+                                         std::map<int, int> flip = {}) {
     auto played = std::make_unique<CoachedGame>();
     played->host.clockSeconds = clockSeconds;
     played->host.stray = std::move(stray);
+    played->host.flip = std::move(flip);
     played->host.addScript("O<Enter>x");
     played->game.adviser = &played->coach;
     try {
@@ -245,6 +273,122 @@ TEST(CoachedGame, ReviewAddsUpAndNamesTheCostliestDecisions) {
         const auto columns = std::count_if(lines[i].begin(), lines[i].end(),
                                            [](char c) { return (c & 0xC0) != 0x80; });
         EXPECT_LE(columns, 80) << lines[i];
+    }
+}
+
+TEST(CoachedGame, AChoiceWithinRoundingOfTheBestWasTheBest) {
+    // In game 4 under the best play, the second throw of turn 9 shows
+    // 2, 5, 5, 6, 6 with the 5, 5, 6, 6 best held; holding the 2 as well
+    // is worth the same but for the last bits of the sums (wait 25).
+    const auto played = playCoached(player::clockOfGame(4), {}, {{25, 1}});
+    ASSERT_EQ(played->exitStatus, 0);
+    const std::vector<coach::Decision>& decisions = played->coach.decisions();
+    ASSERT_GT(decisions.size(), 25U);
+    const coach::Decision& held = decisions[25];
+    ASSERT_EQ(held.done, "pidit kaikki");
+    ASSERT_GT(held.cost, 0) << "the choice must cost a little, or this shows nothing";
+    ASSERT_LT(held.cost, coach::NoCost);
+
+    const std::vector<hosts::headless::ToldAdvice>& advice = played->host.advice;
+    ASSERT_EQ(advice.size(), 46U);
+    EXPECT_TRUE(advice[26].text.starts_with("Edellinen valintasi oli paras.\n")) << advice[26].text;
+    const std::string& review = advice.back().text;
+    EXPECT_NE(review.find("- menetys 0,0.\nJokainen valintasi oli paras: ei menetystä."),
+              std::string::npos)
+        << review;
+}
+
+// The coach as a host may switch it: the game calls nothing of a coach that
+// is off, so these calls are the ones it misses. Waits are counted from 0
+// over every game it serves.
+class SwitchedCoach : public game::Adviser {
+public:
+    explicit SwitchedCoach(coach::Coach& coach) : coach_(coach) {}
+
+    // Off during wait `from` (after its advice), on again during wait `to`
+    // (before its choice), as the page's switch does it.
+    void switchedOffBetween(int from, int to) {
+        for (int wait = from; wait < to; ++wait) {
+            missedChoices.insert(wait);
+            missedAdvice.insert(wait + 1);
+        }
+    }
+    std::set<int> missedAdvice;
+    std::set<int> missedChoices;
+    // What the coach told at each wait it saw.
+    std::map<int, std::string> told;
+
+    void adviseWait(game::Game& game, int throwNumber) override {
+        if (!missedAdvice.contains(++wait_)) {
+            coach_.adviseWait(game, throwNumber);
+            told[wait_] = dynamic_cast<HeadlessHost&>(game.host).advice.back().text;
+        }
+    }
+    void choiceMade(game::Game& game, int throwNumber) override {
+        if (!missedChoices.contains(wait_)) {
+            coach_.choiceMade(game, throwNumber);
+        }
+    }
+    void reviewGame(game::Game& game) override { coach_.reviewGame(game); }
+
+private:
+    coach::Coach& coach_;
+    int wait_ = -1;
+};
+
+TEST(CoachedGame, AReviewOnlyOfAGameWhoseEveryChoiceTheCoachSaw) {
+    struct Case {
+        const char* name;
+        std::function<void(SwitchedCoach&)> switching;
+        // Whether each game gets a review.
+        std::vector<bool> reviewed;
+        // A wait whose advice must not speak of the choice before it, made
+        // while the coach was off; -1 for none.
+        int freshWait;
+    };
+    const Case cases[] = {
+        {"on throughout", [](SwitchedCoach&) {}, {true, true}, -1},
+        {"removed and restored before the next wait",
+         [](SwitchedCoach& s) { s.missedChoices.insert(20); },
+         {false},
+         21},
+        {"off and on again", [](SwitchedCoach& s) { s.switchedOffBetween(10, 16); }, {false}, 17},
+        // Turned on in the fourth turn of one game: the next is whole.
+        {"joined late, then a whole game",
+         [](SwitchedCoach& s) { s.switchedOffBetween(-1, 9); },
+         {false, true},
+         10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        coach::Coach coach(builtTable());
+        SwitchedCoach switched(coach);
+        c.switching(switched);
+        for (std::size_t g = 0; g < c.reviewed.size(); ++g) {
+            SCOPED_TRACE(testing::Message() << "game " << g);
+            FollowingHost host;
+            host.endUnadvisedWaits = true;
+            host.clockSeconds = player::clockOfGame(40 + g);
+            host.addScript("O<Enter>x");
+            game::Game played(host);
+            played.adviser = &switched;
+            EXPECT_THROW(game::runGame(played), hosts::headless::HostExit);
+            ASSERT_FALSE(host.advice.empty());
+            const std::string& last = host.advice.back().text;
+            if (!c.reviewed[g]) {
+                EXPECT_EQ(last.find("Peli päättyi"), std::string::npos) << last;
+                continue;
+            }
+            EXPECT_TRUE(host.advice.back().keys.empty());
+            const ReviewSum sum = reviewSum(last);
+            EXPECT_EQ(sum.score, 10 * played.state.rowScore[ScoreRow::GrandTotal]) << last;
+            EXPECT_EQ(sum.score, sum.start + sum.luck - sum.loss) << last;
+        }
+        if (c.freshWait >= 0) {
+            ASSERT_TRUE(switched.told.contains(c.freshWait));
+            const std::string& fresh = switched.told[c.freshWait];
+            EXPECT_FALSE(fresh.starts_with("Edellinen valintasi")) << fresh;
+        }
     }
 }
 

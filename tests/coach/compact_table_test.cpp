@@ -8,6 +8,7 @@
 #include "value_table.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -161,6 +162,24 @@ void setFloat(std::vector<std::uint8_t>& bytes, std::size_t value, float f) {
     rehash(bytes);
 }
 
+// Where the value of a state lies among the file's values: the reachable
+// states come in index order.
+std::size_t valueOf(strategy::CategoryMask open, int upper) {
+    std::size_t before = 0;
+    for (std::size_t i = 0; i < ValueTable::index(open, upper); ++i) {
+        before += strategy::isReachable(static_cast<strategy::CategoryMask>(i / 64),
+                                        static_cast<int>(i % 64))
+                      ? 1
+                      : 0;
+    }
+    return before;
+}
+
+// States whose largest possible rest is plain: chance alone scores at most
+// 30; the sixes alone 30, and the bonus too from 33 up, never from 32.
+const strategy::CategoryMask ChanceAlone = strategy::categoryBit(strategy::ChanceCategory);
+const strategy::CategoryMask SixesAlone = strategy::categoryBit(5);
+
 struct BadFile {
     const char* name;
     std::function<void(std::vector<std::uint8_t>&)> spoil;
@@ -176,7 +195,8 @@ TEST(CompactTable, RefusesWhatIsNoSuchTable) {
          "magic"},
         {"a later version", [](auto& b) { setWord(b, 4, 2); }, "version 2"},
         {"another count", [](auto& b) { setWord(b, 8, 1430527); }, "1430527 values"},
-        {"the word after the hash", [](auto& b) { setWord(b, 16, 1); }, "values"},
+        {"the word after the hash", [](auto& b) { setWord(b, 16, 1); },
+         "reserved header word is 1, not 0"},
         {"values cut short", [](auto& b) { b.pop_back(); }, "cut short"},
         {"half the values", [](auto& b) { b.resize(b.size() / 2); }, "cut short"},
         {"a byte too many", [](auto& b) { b.push_back(0); }, "too long"},
@@ -186,6 +206,15 @@ TEST(CompactTable, RefusesWhatIsNoSuchTable) {
         {"a negative value", [](auto& b) { setFloat(b, 9000, -1); }, "impossible value"},
         // The first value is the game's end, which is worth nothing.
         {"points after the end", [](auto& b) { setFloat(b, 0, 1); }, "impossible value"},
+        {"a forged 1e20", [](auto& b) { setFloat(b, 9000, 1e20F); }, "impossible value"},
+        {"more than chance can score",
+         [](auto& b) { setFloat(b, valueOf(ChanceAlone, 63), 30.5F); }, "impossible value"},
+        {"the bonus where it can no longer come",
+         [](auto& b) { setFloat(b, valueOf(SixesAlone, 32), 31); }, "impossible value"},
+        {"more than the sixes and the bonus",
+         [](auto& b) { setFloat(b, valueOf(SixesAlone, 33), 80.5F); }, "impossible value"},
+        {"another start", [](auto& b) { setFloat(b, valueOf(strategy::AllCategories, 0), 250); },
+         "start"},
     };
     const std::vector<std::uint8_t> good = builtTable().compactBytes();
     for (const BadFile& bad : cases) {
@@ -197,11 +226,16 @@ TEST(CompactTable, RefusesWhatIsNoSuchTable) {
         EXPECT_NE(error.find(bad.reason), std::string::npos) << error;
         EXPECT_FALSE(ValueTable::fromBytes(bytes).has_value());
     }
-    // The same bytes unspoilt load, and a rehashed value that can be one too.
+    // The same bytes unspoilt load, and rehashed values that can be ones
+    // too: up to the most each state's rest can score.
+    EXPECT_TRUE(ValueTable::fromBytes(good).has_value());
     std::vector<std::uint8_t> changed = good;
     setFloat(changed, 9000, 12.5F);
-    EXPECT_TRUE(ValueTable::fromBytes(good).has_value());
-    EXPECT_TRUE(ValueTable::fromBytes(changed).has_value());
+    setFloat(changed, valueOf(ChanceAlone, 63), 30);
+    setFloat(changed, valueOf(SixesAlone, 32), 30);
+    setFloat(changed, valueOf(SixesAlone, 33), 80);
+    std::string error;
+    EXPECT_TRUE(ValueTable::fromBytes(changed, &error).has_value()) << error;
 }
 
 TEST(CompactTable, LoadsFromAFileAndRefusesWhatIsNone) {
@@ -227,6 +261,18 @@ TEST(CompactTable, LoadsFromAFileAndRefusesWhatIsNone) {
         EXPECT_FALSE(ValueTable::loadCompact(bad.path, &error).has_value());
         EXPECT_NE(error.find(bad.reason), std::string::npos) << error;
     }
+
+    // The table and one byte more: the file is read past the table's size.
+    std::vector<std::uint8_t> longer = readFile(STRATEGY_COMPACT);
+    longer.push_back(0);
+    const std::string path = testing::TempDir() + "jatsi-longer-table.bin";
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(longer.data()),
+               static_cast<std::streamsize>(longer.size()));
+    error.clear();
+    EXPECT_FALSE(ValueTable::loadCompact(path, &error).has_value());
+    EXPECT_NE(error.find("is too long (5722133 bytes"), std::string::npos) << error;
+    std::remove(path.c_str());
 }
 
 } // namespace

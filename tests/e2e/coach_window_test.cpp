@@ -20,6 +20,7 @@
 #include <optional>
 #include <regex>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -217,14 +218,17 @@ TEST_F(CoachWindow, TheReviewFollowsTheWholeGame) {
 }
 
 // Without its table the game says so in one line and is the game without
-// the coach, in the window of the game alone.
+// the coach, in the window of the game alone. A FIFO in the table's place
+// is refused at once, in the override's directory as at the installed
+// place (a copy of the binary in a tree of its own, with no override).
 TEST_F(CoachWindow, WithoutItsTableTheGamePlaysOnWithoutTheCoach) {
-    enum class Place { Nothing, File, Directory };
+    enum class Place { Nothing, File, Directory, Fifo };
     struct Case {
         const char* name;
         Place place;
         std::string bytes; // the file's
         const char* said;
+        bool installed = false;
     };
     const Case cases[] = {
         {"missing", Place::Nothing, "", "jatsi: the coach's table is missing"},
@@ -232,18 +236,35 @@ TEST_F(CoachWindow, WithoutItsTableTheGamePlaysOnWithoutTheCoach) {
          "jatsi: the coach's table cannot be used"},
         {"a directory in its place", Place::Directory, "",
          "jatsi: the coach's table cannot be used"},
+        {"a FIFO in its place", Place::Fifo, "", "jatsi: the coach's table cannot be used"},
+        {"a FIFO at the installed place", Place::Fifo, "",
+         "jatsi: the coach's table cannot be used", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string data = scratch + "/data-" + std::to_string(&c - cases);
-        std::filesystem::create_directory(data);
+        const std::string tree = scratch + "/data-" + std::to_string(&c - cases);
+        const std::string data = c.installed ? tree + "/share/jatsi" : tree;
+        std::filesystem::create_directories(data);
+        const std::string table = data + "/values32.bin";
         if (c.place == Place::File) {
-            std::ofstream(data + "/values32.bin", std::ios::binary) << c.bytes;
+            std::ofstream(table, std::ios::binary) << c.bytes;
         } else if (c.place == Place::Directory) {
-            std::filesystem::create_directory(data + "/values32.bin");
+            std::filesystem::create_directory(table);
+        } else if (c.place == Place::Fifo) {
+            ASSERT_EQ(mkfifo(table.c_str(), 0600), 0);
         }
         gameArguments = {"--coach"};
-        environmentChanges = {"JATSI_DATA_DIR=" + data};
+        launcher.clear();
+        if (c.installed) {
+            // The copy runs in the binary's stead: sh drops the binary's name.
+            const std::string copy = tree + "/games/jatsi";
+            std::filesystem::create_directories(tree + "/games");
+            std::filesystem::copy_file(JATSI_BINARY, copy);
+            launcher = {"/bin/sh", "-c", "shift; exec \"$0\" \"$@\"", copy};
+            environmentChanges = {"JATSI_DATA_DIR"};
+        } else {
+            environmentChanges = {"JATSI_DATA_DIR=" + data};
+        }
         stripRows = 0;
         ASSERT_NO_FATAL_FAILURE(startGame());
         const std::optional<Picture> start =
@@ -257,6 +278,11 @@ TEST_F(CoachWindow, WithoutItsTableTheGamePlaysOnWithoutTheCoach) {
         ASSERT_TRUE(status && status->exited && status->code == 0);
         const std::string said = errorOutput();
         EXPECT_TRUE(said.starts_with(c.said)) << said;
+        if (c.place == Place::Fifo) {
+            const std::string where = c.installed ? "/share/jatsi/values32.bin" : table;
+            EXPECT_NE(said.find(where + " is not a regular file (a FIFO)"), std::string::npos)
+                << said;
+        }
         EXPECT_TRUE(said.ends_with("; the game goes on without the coach\n")) << said;
         EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     }

@@ -148,4 +148,27 @@ TEST(Advice, RefusesPositionsNoGameHas) {
     EXPECT_NO_THROW(strategy::categoryValue(later, menu, 1));
 }
 
+TEST(Advice, DiceAndHoldsOutsideTheirRangeAreRefused) {
+    // The throws are numbered from five ones to five sixes, the keeps on
+    // down to the empty one; the first and last of each range are taken.
+    EXPECT_EQ(strategy::throwIndexOf({1, 1, 1, 1, 1}), 0);
+    EXPECT_EQ(strategy::throwIndexOf({6, 6, 6, 6, 6}), strategy::ThrowCount - 1);
+    const strategy::Dice dice{1, 2, 3, 4, 6};
+    EXPECT_EQ(strategy::keepIndexOf(dice, 0b11111), strategy::throwIndexOf(dice));
+    EXPECT_EQ(strategy::keepIndexOf(dice, 0), strategy::DiceSets::EmptyKeep);
+
+    for (const strategy::Dice& none :
+         {strategy::Dice{0, 1, 2, 3, 4}, strategy::Dice{0, 0, 0, 0, 0},
+          strategy::Dice{1, 2, 3, 4, 7}, strategy::Dice{2, 1, 3, 4, 5}}) {
+        SCOPED_TRACE(testing::Message() << none[0] << none[1] << none[2] << none[3] << none[4]);
+        EXPECT_THROW(strategy::throwIndexOf(none), std::invalid_argument);
+        EXPECT_THROW(strategy::keepIndexOf(none, 0b00001), std::invalid_argument);
+    }
+    for (const unsigned holds : {32U, 33U, 255U}) {
+        SCOPED_TRACE(holds);
+        EXPECT_THROW(strategy::keepIndexOf(dice, static_cast<strategy::HoldMask>(holds)),
+                     std::invalid_argument);
+    }
+}
+
 } // namespace

@@ -113,6 +113,11 @@ void Coach::adviseWait(game::Game& game, int throwNumber) {
     tell(game, text, std::move(keys));
 }
 
+void Coach::switchedOff() {
+    wholeGame_ = false;
+    lastCost_.clear();
+}
+
 void Coach::choiceMade(game::Game& game, int throwNumber) {
     // Only the choice at the wait advised last counts: a coach switched
     // off there and on again at a later wait has no position for this one.

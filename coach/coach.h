@@ -33,6 +33,9 @@ public:
     void adviseWait(game::Game& game, int throwNumber) override;
     void choiceMade(game::Game& game, int throwNumber) override;
     void reviewGame(game::Game& game) override;
+    // The host turned the coach off: even if it is back before the choice,
+    // the player played a while unadvised, so this game gets no review.
+    void switchedOff();
 
     // The game as the coach saw it: each turn whose three waits it saw, and
     // every choice with what it cost.

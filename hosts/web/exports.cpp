@@ -223,6 +223,9 @@ JATSI_EXPORT("jatsi_coach_load") const char* jatsiCoachLoad(std::uint32_t size) 
 
 // The coach on (1) or off (0) from the next wait on; on needs its table.
 JATSI_EXPORT("jatsi_coach_switch") void jatsiCoachSwitch(int on) {
+    if (coachOn && on == 0 && theCoach) {
+        theCoach->switchedOff();
+    }
     coachOn = on != 0;
     adviseIfOn();
 }

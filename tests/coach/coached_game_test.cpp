@@ -315,6 +315,9 @@ public:
     }
     std::set<int> missedAdvice;
     std::set<int> missedChoices;
+    // Waits during which the coach is switched off and on again, seeing
+    // both the advice and the choice.
+    std::set<int> flickeredAt;
     // What the coach told at each wait it saw.
     std::map<int, std::string> told;
 
@@ -322,6 +325,9 @@ public:
         if (!missedAdvice.contains(++wait_)) {
             coach_.adviseWait(game, throwNumber);
             told[wait_] = dynamic_cast<HeadlessHost&>(game.host).advice.back().text;
+        }
+        if (flickeredAt.contains(wait_)) {
+            coach_.switchedOff();
         }
     }
     void choiceMade(game::Game& game, int throwNumber) override {
@@ -352,6 +358,10 @@ TEST(CoachedGame, AReviewOnlyOfAGameWhoseEveryChoiceTheCoachSaw) {
          [](SwitchedCoach& s) { s.missedChoices.insert(20); },
          {false},
          21},
+        {"removed and restored within a wait",
+         [](SwitchedCoach& s) { s.flickeredAt.insert(20); },
+         {false},
+         -1},
         {"off and on again", [](SwitchedCoach& s) { s.switchedOffBetween(10, 16); }, {false}, 17},
         // Turned on in the fourth turn of one game: the next is whole.
         {"joined late, then a whole game",

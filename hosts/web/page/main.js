@@ -38,6 +38,10 @@ function cssPixels(name) {
     return Number.parseFloat(value);
 }
 const layout = {
+    controlsHeight: cssPixels("--controls-height"),
+    controlsWidth: cssPixels("--controls-width"),
+    switchWidth: cssPixels("--switch-width"),
+    switchHeight: cssPixels("--switch-height"),
     keysBeside: cssPixels("--keys-beside"),
     keysBelow: cssPixels("--keys-below"),
     keyHeight: cssPixels("--key-height"),
@@ -66,9 +70,9 @@ let lastPointer = coarseQuery.matches ? "touch" : "mouse";
 // the final wait). While the name is typed, a finger's press brings the
 // device's keyboard back.
 const screen = new Screen(canvas, layout, {
-    laid(compact, room, advice) {
-        keyPanel?.lay(compact, room);
-        layCoach(advice);
+    laid(rooms) {
+        keyPanel?.lay(rooms.compact, rooms.keys);
+        layRooms(rooms);
     },
     pressed(x, y, pointerType) {
         lastPointer = pointerType;
@@ -256,23 +260,30 @@ document.addEventListener("keydown", event => {
     }
 });
 
-// The switch in the screen's top right corner, and the advice in the room
-// the screen leaves it.
-function layCoach(advice) {
-    const box = canvas.style;
-    const right = Number.parseFloat(box.left) + Number.parseFloat(box.width);
-    Object.assign(coachSwitch.style, {
-        right: `${root.clientWidth - right}px`,
-        top: box.top,
+// The page's elements in the rooms the screen leaves them (screen.js's
+// layOut): the switch fills its room, the play-again button stands in the
+// middle of its room, the advice fills its room while the coach is on, and
+// the name field, which shows nothing, takes the top left corner of the
+// switch's room (index.html's style reads it), where the device's keyboard
+// leaves it in view.
+function layRooms({switchRoom, buttonRoom, advice}) {
+    const fill = (element, room) =>
+        Object.assign(element.style, {
+            left: `${room.left}px`,
+            top: `${room.top}px`,
+            width: `${room.width}px`,
+            height: `${room.height}px`,
+        });
+    fill(coachSwitch, switchRoom);
+    Object.assign(playAgain.style, {
+        left: `${buttonRoom.left + buttonRoom.width / 2}px`,
+        top: `${buttonRoom.top + buttonRoom.height / 2}px`,
     });
     if (advice) {
-        Object.assign(coachRegion.style, {
-            left: `${advice.left}px`,
-            top: `${advice.top}px`,
-            width: `${advice.width}px`,
-            height: `${advice.height}px`,
-        });
+        fill(coachRegion, advice);
     }
+    root.style.setProperty("--name-field-left", `${switchRoom.left}px`);
+    root.style.setProperty("--name-field-top", `${switchRoom.top}px`);
 }
 
 // The focus goes where the player's keys must go: the name field while the

@@ -12,7 +12,7 @@
 // the name field, by what the game waits for and by what the last press
 // came from, and only this module knows all three.
 
-import {NoOffer, RunningGame, loadModule} from "./host.js";
+import {ModuleUnloadable, NoOffer, RunningGame, loadModule} from "./host.js";
 import {Screen} from "./screen.js";
 
 const root = document.documentElement;
@@ -427,10 +427,25 @@ screen.fit();
 stage.focus();
 showFocus();
 
+// The game's module that could not be had: one line says why, on the page
+// and in the live region, and the page shows nothing else (index.html's
+// style for data-game="failed"). A reload tries again.
+function failToLoad(error) {
+    console.error(`jatsi: pelin lataus epäonnistui (${error.message})`);
+    const reason = error instanceof ModuleUnloadable ? error.reason : "odottamaton virhe";
+    const line = `Pelin lataus epäonnistui: ${reason}. Lataa sivu uudelleen.`;
+    const shown = document.getElementById("load-failure");
+    shown.textContent = line;
+    shown.hidden = false;
+    spoken.textContent = line;
+    root.dataset.game = "failed";
+    return null;
+}
+
 const module = await loadModule(
     new URL("jatsi.wasm", import.meta.url),
     window.jatsiModuleCompiling,
-);
+).catch(failToLoad);
 playAgain.addEventListener("click", () => play(module));
 // A coach left on at the last visit advises from the first wait: the
 // game starts once its table has come (from the worker's cache, mostly)
@@ -438,7 +453,7 @@ playAgain.addEventListener("click", () => play(module));
 // it: a table that comes later advises from the next wait, as a switch
 // turned on during a game does.
 const CoachWaitMilliseconds = 3000;
-if (coachToggle.checked) {
+if (module && coachToggle.checked) {
     // The switch shows while the game waits for the table.
     coachSwitch.hidden = false;
     const coachReady = (await loadCoach())?.settled();
@@ -451,4 +466,6 @@ if (coachToggle.checked) {
     ]);
     clearTimeout(waited);
 }
-play(module);
+if (module) {
+    play(module);
+}

@@ -1,6 +1,6 @@
 // A static file server on the loopback interface, for the site under test.
 import {createReadStream} from "node:fs";
-import {stat} from "node:fs/promises";
+import {readFile, stat} from "node:fs/promises";
 import {createServer} from "node:http";
 import {extname, join, normalize, sep} from "node:path";
 
@@ -41,8 +41,11 @@ function fileOf(root, urlPath) {
 // besides its own on every file; resolves to the site's address
 // ("http://127.0.0.1:PORT/"), the paths asked for so far, in order
 // (requests), and a close(). A request for one of the paths in held is
-// answered only once release() is called: a server that stalls.
-export async function serveDirectory(root, headers = {}, {held = []} = {}) {
+// answered only once release() is called: a server that stalls. A path in
+// faults is answered with that fault: an HTTP status (a number), "cut" (the
+// file's headers and length, half its bytes, then the connection closed)
+// or "drop" (the connection closed with no answer).
+export async function serveDirectory(root, headers = {}, {held = [], faults = {}} = {}) {
     const requests = [];
     let release;
     const released = new Promise(resolve => {
@@ -56,7 +59,20 @@ export async function serveDirectory(root, headers = {}, {held = []} = {}) {
         }
         const file = fileOf(root, request.url);
         const info = file && (await stat(file).catch(() => null));
-        if (request.method !== "GET" && request.method !== "HEAD") {
+        const fault = faults[path];
+        if (typeof fault === "number") {
+            response.writeHead(fault, {"Content-Type": "text/plain"}).end("refused\n");
+        } else if (fault === "drop") {
+            request.socket.destroy();
+        } else if (fault === "cut" && info?.isFile()) {
+            response.writeHead(200, {
+                "Content-Type": mimeType(file),
+                "Content-Length": info.size,
+                "Cache-Control": "no-store",
+            });
+            const half = await readFile(file).then(bytes => bytes.subarray(0, bytes.length >> 1));
+            response.write(half, () => request.socket.destroy());
+        } else if (request.method !== "GET" && request.method !== "HEAD") {
             response.writeHead(405, {Allow: "GET, HEAD"}).end();
         } else if (!info?.isFile()) {
             response.writeHead(404, {"Content-Type": "text/plain"}).end("not found\n");

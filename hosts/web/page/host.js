@@ -266,11 +266,15 @@ export class RunningGame {
         return !this.ended && this.exports && this.suspended !== null;
     }
 
-    // Text for the module, written where it reads a key's; its length in bytes.
+    // Text for the module, written where it reads a key's; its length in
+    // bytes. Composed first (NFC): a letter typed as its base and a
+    // combining mark ("a" and U+0308, as some keyboards and pastes give it)
+    // is the one character (ä) the code page has, not an "a" and a mark it
+    // lacks.
     writeText(text) {
         const at = this.exports.jatsi_key_text();
         return new TextEncoder().encodeInto(
-            text,
+            text.normalize("NFC"),
             new Uint8Array(this.exports.memory.buffer, at, this.constants.KEY_TEXT_CAPACITY),
         ).written;
     }

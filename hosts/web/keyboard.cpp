@@ -98,6 +98,16 @@ hosts::KeyTranslation translateKeyEvent(const KeyEvent& event) {
     return {};
 }
 
+bool typesMissingCharacter(const KeyEvent& event) {
+    const bool alt = event.alt && !event.altGraph;
+    const bool control = event.control && !event.altGraph;
+    if (event.composing || control || alt || event.meta) {
+        return false;
+    }
+    const std::optional<char32_t> typed = singleCharacter(event.key);
+    return typed && !screen::unicodeToCp437(*typed);
+}
+
 bool isKeyPress(const KeyEvent& event, const hosts::KeyTranslation& translation) {
     return !event.repeat && !event.composing && translation.action != hosts::KeyAction::ToggleFullscreen;
 }

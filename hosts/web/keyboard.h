@@ -31,6 +31,11 @@ struct KeyEvent {
 // character or scan code of a named key, or nothing.
 hosts::KeyTranslation translateKeyEvent(const KeyEvent& event);
 
+// Whether the event types a character code page 437 lacks: a key with one
+// character (AltGr's included), no shortcut, no composition. Such a key
+// types nothing (translateKeyEvent ignores it).
+bool typesMissingCharacter(const KeyEvent& event);
+
 // Whether the event is a key press that ends a wait for one: a repeat is
 // not, a modifier or a dead key alone is.
 bool isKeyPress(const KeyEvent& event, const hosts::KeyTranslation& translation);
@@ -41,7 +46,9 @@ struct PageAnswer {
     bool taken = false;      // the page keeps the browser from acting on it too
     bool fullscreen = false; // the page toggles full screen
     bool wakes = false;      // the game's wait is over
-    bool dropped = false;    // the queue was full: the key is lost and the bell sounds
+    // A key or a character is lost (the queue was full, or the name cannot
+    // hold it): the bell sounds.
+    bool dropped = false;
 };
 
 class Keyboard {

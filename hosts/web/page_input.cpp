@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -44,6 +45,27 @@ void combine(PageAnswer& into, const PageAnswer& answer) {
 }
 
 constexpr platform::Keystroke Backspace = platform::characterKeystroke(platform::keys::Backspace);
+
+// Whether UTF-8 text holds a character code page 437 lacks, or a malformed byte.
+bool lacksCodePage(std::string_view utf8) {
+    std::size_t position = 0;
+    while (position < utf8.size()) {
+        const std::optional<char32_t> character = screen::decodeUtf8(utf8, position);
+        if (!character || !screen::unicodeToCp437(*character)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Sounds the bell for what the line dropped.
+PageAnswer refusing(PageAnswer answer, bool refused) {
+    if (refused) {
+        answer.taken = true;
+        answer.dropped = true;
+    }
+    return answer;
+}
 
 // The name's line holds up to this many characters: a composition types no
 // more, so that taking it back erases only what it typed.
@@ -134,7 +156,7 @@ PageAnswer PageInput::insertText(std::string_view utf8) {
     if (current.kind != platform::WaitKind::Line) {
         return {};
     }
-    return type(screen::typedCp437(utf8));
+    return refusing(type(screen::typedCp437(utf8)), lacksCodePage(utf8));
 }
 
 PageAnswer PageInput::edit(TextEdit editing) {
@@ -176,7 +198,11 @@ PageAnswer PageInput::compose(std::string_view utf8) {
 PageAnswer PageInput::endComposition(std::string_view utf8) {
     const PageAnswer answer = compose(utf8);
     composed.clear();
-    return answer;
+    return refusing(answer, current.kind == platform::WaitKind::Line && lacksCodePage(utf8));
+}
+
+bool PageInput::refusesKey(const KeyEvent& event) const {
+    return current.kind == platform::WaitKind::Line && typesMissingCharacter(event);
 }
 
 } // namespace hosts::web

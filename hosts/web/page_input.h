@@ -51,6 +51,11 @@ public:
 
     // What the device's keyboard does in the name field. Only a wait for a
     // line takes text: anywhere else a late event of the field types nothing.
+    // The line takes the characters code page 437 has; one it lacks (or a
+    // malformed byte) is dropped, and the answer says so (dropped), for the
+    // bell the line sounds for any key it refuses. The page composes the
+    // text (NFC) first, so that a letter and its mark make the one
+    // character the code page has.
     //
     // Text typed as it is.
     PageAnswer insertText(std::string_view utf8);
@@ -61,8 +66,13 @@ public:
     // go into the queue, past the fifteen keys typed ahead, and it types at
     // most a whole line (255 characters).
     PageAnswer compose(std::string_view utf8);
-    // The composition ends with utf8 typed for good.
+    // The composition ends with utf8 typed for good; what the code page
+    // lacks of it rings now, not while it was composed.
     PageAnswer endComposition(std::string_view utf8);
+    // Whether a keydown types a character the line refuses: a plain key (or
+    // AltGr's) whose character code page 437 lacks, during a wait for a line.
+    // The page keeps it from the name field and sounds the bell.
+    bool refusesKey(const KeyEvent& event) const;
 
 private:
     PageAnswer type(std::string_view cp437);

@@ -65,7 +65,13 @@ void WebHost::waitForKeyPress() {
 }
 
 PageAnswer WebHost::keyDown(const KeyEvent& event) {
-    return ringForDropped(keyboard.keyDown(event));
+    PageAnswer answer = keyboard.keyDown(event);
+    if (input.refusesKey(event)) {
+        // Kept from the name field too, which would type it again as text.
+        answer.taken = true;
+        answer.dropped = true;
+    }
+    return ringForDropped(answer);
 }
 
 PageAnswer WebHost::ringForDropped(PageAnswer answer) {

@@ -46,11 +46,12 @@ public:
     platform::FileError closeFile(int handle) override;
     [[noreturn]] void exitProcess(int status) override;
 
-    // A keydown from the page; the bell sounds for a key the full queue drops.
+    // A keydown from the page; the bell sounds for a key the full queue
+    // drops, and for a character the name cannot hold.
     PageAnswer keyDown(const KeyEvent& event);
     // The page's other input, read and answered the same way.
     PageInput& pageInput() { return input; }
-    // Sounds the bell for a key the full queue dropped.
+    // Sounds the bell for a key or a character that was dropped.
     PageAnswer ringForDropped(PageAnswer answer);
 
 private:

@@ -2,7 +2,9 @@
 // screen fills the room the wait's keys leave it: a whole multiple of
 // 640 x 480 device pixels where twice fits, else the largest size that
 // fits, pixelated; the keys below it when the window is higher than wide,
-// beside it otherwise, each one big enough for a finger.
+// beside it otherwise, each one big enough for a finger. Beside the keys,
+// the screen is in the middle of the window's height, or as far up as
+// leaves the coach's switch its row (32 CSS pixels) under it.
 import assert from "node:assert/strict";
 import {describe, test} from "node:test";
 import {skipWithoutSite} from "./lib/frames.mjs";
@@ -56,10 +58,17 @@ async function expectLayout(page, expected, what) {
             `not ${width} x ${height}`,
     );
     const [windowWidth, windowHeight] = shown.window.map(size => size * ratio);
+    const spare = windowHeight - height;
+    const switchRow = 32 * ratio;
     const [left, top] =
         expected.keys === "below"
             ? [Math.floor((windowWidth - width) / 2), 0]
-            : [0, Math.floor((windowHeight - height) / 2)];
+            : [
+                  0,
+                  spare >= switchRow
+                      ? Math.min(Math.floor(spare / 2), spare - switchRow)
+                      : Math.floor(spare / 2),
+              ];
     assert.ok(
         near(shown.box.left * ratio, left) && near(shown.box.top * ratio, top),
         `${what}: the screen at (${shown.box.left * ratio}, ${shown.box.top * ratio}), not (${left}, ${top})`,

@@ -40,8 +40,9 @@ async function untilFrame(page, expected, what, limit = 30_000) {
     }
 }
 
-// A window where the screen shows at three times its size.
-const Scaled = {width: 1920, height: 1440};
+// A window where the screen shows at three times its size, with the row
+// of the page's controls below it.
+const Scaled = {width: 1920, height: 1492};
 
 describe("the page's input", {skip: skipWithoutSite, concurrency: true}, () => {
     const suite = browserSuite();

@@ -14,10 +14,26 @@ export const NoOffer = {kind: "none", keys: []};
 const Unwinding = 1;
 const Rewinding = 2;
 
+// Why the game's module could not be had: reason says it in Finnish, for
+// the player, and the message as it came, for the console.
+export class ModuleUnloadable extends Error {
+    constructor(reason, detail) {
+        super(detail);
+        this.name = "ModuleUnloadable";
+        this.reason = reason;
+    }
+}
+
+function reasonOf(exception) {
+    return exception?.message || exception?.name || String(exception);
+}
+
 // The compiled module, compiled as it arrives where the server names it
 // application/wasm, and from its whole bytes where it does not. An early
 // compile of the same module, begun before the page's scripts ran, is taken
-// where it succeeded.
+// where it succeeded. Rejects with a ModuleUnloadable: no answer from the
+// server, an answer other than the file, a download broken off, or bytes
+// that are no module.
 export async function loadModule(url, early) {
     if (early) {
         try {
@@ -26,14 +42,31 @@ export async function loadModule(url, early) {
             // Fetched again below, which tells why where it fails.
         }
     }
-    const response = await fetch(url);
+    let response;
+    try {
+        response = await fetch(url);
+    } catch (exception) {
+        throw new ModuleUnloadable("yhteys palvelimeen ei toimi", reasonOf(exception));
+    }
     if (!response.ok) {
-        throw new Error(`${url}: ${response.status} ${response.statusText}`);
+        const status = `${response.status} ${response.statusText}`.trim();
+        throw new ModuleUnloadable(`palvelin vastasi ${status}`, `${url}: ${status}`);
     }
-    if (response.headers.get("Content-Type")?.startsWith("application/wasm")) {
-        return WebAssembly.compileStreaming(response);
+    try {
+        if (response.headers.get("Content-Type")?.startsWith("application/wasm")) {
+            return await WebAssembly.compileStreaming(response);
+        }
+        return await WebAssembly.compile(await response.arrayBuffer());
+    } catch (exception) {
+        // A module the download left whole but that does not compile is
+        // not the game's; anything else broke the download off.
+        throw new ModuleUnloadable(
+            exception instanceof WebAssembly.CompileError
+                ? "pelin tiedosto on viallinen"
+                : "lataus katkesi",
+            reasonOf(exception),
+        );
     }
-    return WebAssembly.compile(await response.arrayBuffer());
 }
 
 // A C string in memory, UTF-8.
@@ -253,11 +286,15 @@ export class RunningGame {
         return !this.ended && this.exports && this.suspended !== null;
     }
 
-    // Text for the module, written where it reads a key's; its length in bytes.
+    // Text for the module, written where it reads a key's; its length in
+    // bytes. Composed first (NFC): a letter typed as its base and a
+    // combining mark ("a" and U+0308, as some keyboards and pastes give it)
+    // is the one character (ä) the code page has, not an "a" and a mark it
+    // lacks.
     writeText(text) {
         const at = this.exports.jatsi_key_text();
         return new TextEncoder().encodeInto(
-            text,
+            text.normalize("NFC"),
             new Uint8Array(this.exports.memory.buffer, at, this.constants.KEY_TEXT_CAPACITY),
         ).written;
     }

@@ -12,7 +12,7 @@
 // the name field, by what the game waits for and by what the last press
 // came from, and only this module knows all three.
 
-import {NoOffer, RunningGame, loadModule} from "./host.js";
+import {ModuleUnloadable, NoOffer, RunningGame, loadModule} from "./host.js";
 import {Screen} from "./screen.js";
 
 const root = document.documentElement;
@@ -40,6 +40,10 @@ function cssPixels(name) {
     return Number.parseFloat(value);
 }
 const layout = {
+    controlsHeight: cssPixels("--controls-height"),
+    controlsWidth: cssPixels("--controls-width"),
+    switchWidth: cssPixels("--switch-width"),
+    switchHeight: cssPixels("--switch-height"),
     keysBeside: cssPixels("--keys-beside"),
     keysBelow: cssPixels("--keys-below"),
     keyHeight: cssPixels("--key-height"),
@@ -68,9 +72,9 @@ let lastPointer = coarseQuery.matches ? "touch" : "mouse";
 // the final wait). While the name is typed, a finger's press brings the
 // device's keyboard back.
 const screen = new Screen(canvas, layout, {
-    laid(compact, room, advice) {
-        keyPanel?.lay(compact, room);
-        layCoach(advice);
+    laid(rooms) {
+        keyPanel?.lay(rooms.compact, rooms.keys);
+        layRooms(rooms);
     },
     pressed(x, y, pointerType) {
         lastPointer = pointerType;
@@ -294,23 +298,30 @@ document.addEventListener("keydown", event => {
     }
 });
 
-// The switch in the screen's top right corner, and the advice in the room
-// the screen leaves it.
-function layCoach(advice) {
-    const box = canvas.style;
-    const right = Number.parseFloat(box.left) + Number.parseFloat(box.width);
-    Object.assign(coachSwitch.style, {
-        right: `${root.clientWidth - right}px`,
-        top: box.top,
+// The page's elements in the rooms the screen leaves them (screen.js's
+// layOut): the switch fills its room, the play-again button stands in the
+// middle of its room, the advice fills its room while the coach is on, and
+// the name field, which shows nothing, takes the top left corner of the
+// switch's room (index.html's style reads it), where the device's keyboard
+// leaves it in view.
+function layRooms({switchRoom, buttonRoom, advice}) {
+    const fill = (element, room) =>
+        Object.assign(element.style, {
+            left: `${room.left}px`,
+            top: `${room.top}px`,
+            width: `${room.width}px`,
+            height: `${room.height}px`,
+        });
+    fill(coachSwitch, switchRoom);
+    Object.assign(playAgain.style, {
+        left: `${buttonRoom.left + buttonRoom.width / 2}px`,
+        top: `${buttonRoom.top + buttonRoom.height / 2}px`,
     });
     if (advice) {
-        Object.assign(coachRegion.style, {
-            left: `${advice.left}px`,
-            top: `${advice.top}px`,
-            width: `${advice.width}px`,
-            height: `${advice.height}px`,
-        });
+        fill(coachRegion, advice);
     }
+    root.style.setProperty("--name-field-left", `${switchRoom.left}px`);
+    root.style.setProperty("--name-field-top", `${switchRoom.top}px`);
 }
 
 // The focus goes where the player's keys must go: the name field while the
@@ -460,10 +471,25 @@ screen.fit();
 stage.focus();
 showFocus();
 
+// The game's module that could not be had: one line says why, on the page
+// and in the live region, and the page shows nothing else (index.html's
+// style for data-game="failed"). A reload tries again.
+function failToLoad(error) {
+    console.error(`jatsi: pelin lataus epäonnistui (${error.message})`);
+    const reason = error instanceof ModuleUnloadable ? error.reason : "odottamaton virhe";
+    const line = `Pelin lataus epäonnistui: ${reason}. Lataa sivu uudelleen.`;
+    const shown = document.getElementById("load-failure");
+    shown.textContent = line;
+    shown.hidden = false;
+    spoken.textContent = line;
+    root.dataset.game = "failed";
+    return null;
+}
+
 const module = await loadModule(
     new URL("jatsi.wasm", import.meta.url),
     window.jatsiModuleCompiling,
-);
+).catch(failToLoad);
 playAgain.addEventListener("click", () => play(module));
 // A coach left on at the last visit advises from the first wait: the
 // game starts once its table has come (from the worker's cache, mostly)
@@ -471,7 +497,7 @@ playAgain.addEventListener("click", () => play(module));
 // it: a table that comes later advises from the next wait, as a switch
 // turned on during a game does.
 const CoachWaitMilliseconds = 3000;
-if (coachToggle.checked) {
+if (module && coachToggle.checked) {
     // The switch shows while the game waits for the table.
     coachSwitch.hidden = false;
     // The coach's code as it came, or did not (then only the switch tries
@@ -486,4 +512,6 @@ if (coachToggle.checked) {
     ]);
     clearTimeout(waited);
 }
-play(module);
+if (module) {
+    play(module);
+}

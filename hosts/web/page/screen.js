@@ -1,23 +1,195 @@
 // The screen: the 640 x 480 canvas at a whole-number scale on whole device
 // pixels, the frames the game puts on it, and the presses on it, each at the
-// framebuffer pixel under it. The room beside or below it where the page is
-// compact goes to the callback, for the page's keys.
+// framebuffer pixel under it; and the page's rooms around it (layOut), which
+// go to the callback for the page's own elements.
 //
 // The presses on the canvas are here, not with the rest of the input in
 // main.js, because only the screen knows where each of its pixels is.
 //
-// While the coach is on, the screen also leaves room for its advice: beside
-// or below it on a desktop, whichever keeps the screen the larger, and on a
-// compact page above the keys, in their room.
+// The picture is the game's: no element of the page ever lies on it. Each
+// has a room of its own beside or below the screen: the coach's switch and
+// the play-again button, the coach's advice while it is on, and on a
+// compact page the keys of each wait.
+
+const FramebufferWidth = 640;
+const FramebufferHeight = 480;
+
+// The largest whole multiple of 640 x 480 that fits in width x height
+// device pixels; 0 where not even one does.
+function wholeScale(width, height) {
+    return Math.max(0, Math.floor(Math.min(width / FramebufferWidth, height / FramebufferHeight)));
+}
+
+// A compact page's screen for a room of width x height device pixels: a
+// whole multiple of 640 x 480 where twice fits, else the largest size that
+// fits, in whole device pixels with square pixels (at least 4 x 3).
+function compactSize(width, height) {
+    const scale = wholeScale(width, height);
+    if (scale >= 2) {
+        return [FramebufferWidth * scale, FramebufferHeight * scale];
+    }
+    const quarter = Math.max(1, Math.floor(Math.min(width / 4, height / 3)));
+    return [quarter * 4, quarter * 3];
+}
+
+// Where everything goes in a window of width x height CSS pixels at this
+// device pixel ratio. sizes: the rooms' sizes in CSS pixels, as index.html's
+// style sets them (main.js reads them): the controls' row on a desktop
+// (controlsHeight high, at least controlsWidth wide where it stands beside
+// the screen), the switch's room (switchWidth wide, switchHeight high on a
+// compact page), the keys' (keysBeside, keysBelow) and the coach's
+// (coachBeside, coachBelow, coachAboveKeys). coarse: fingers are the
+// pointer; coaching: the coach's switch is on.
+//
+// A desktop's page (a mouse, a window of at least 640 x 480 CSS pixels
+// with room for the screen at least once and its controls) shows the screen at the largest whole multiple of 640 x 480
+// that leaves the controls' row, and the coach's advice while it is on,
+// room below or beside it: whichever keeps the screen the larger, below
+// where both do alone, beside where both do with the coach; screen and
+// rooms together in the middle of the window. Where even one 640 x 480
+// leaves no room with the coach's advice at its full size, the advice takes
+// what is left below or beside the controls. A compact page (a phone, a
+// tablet, a smaller window) puts the screen at the window's left or top
+// edge and everything else beside it (a window wider than high) or below
+// it: the switch's row first (beside the screen, under the screen where
+// the height leaves it room), the coach's advice below that, and the keys
+// in the rest, where the play-again button shows too once the game has
+// ended and the keys have gone.
+//
+// Returns {compact, screen, switchRoom, buttonRoom, advice, keys}: the
+// screen {left, top, width, height} in device pixels, the others in CSS
+// pixels (advice null while the coach is off, keys null on a desktop).
+export function layOut({width, height, ratio}, sizes, {coarse, coaching}) {
+    const desktop =
+        coarse || width < FramebufferWidth || height < FramebufferHeight
+            ? null
+            : desktopLayout({width, height, ratio}, sizes, coaching);
+    return desktop ?? compactLayout({width, height, ratio}, sizes, coaching);
+}
+
+function desktopLayout({width, height, ratio}, sizes, coaching) {
+    const {controlsHeight, controlsWidth, switchWidth, coachBeside, coachBelow} = sizes;
+    const besideWidth = coaching ? Math.max(coachBeside, controlsWidth) : controlsWidth;
+    const belowHeight = controlsHeight + (coaching ? coachBelow : 0);
+    const scaleBelow = wholeScale(width * ratio, (height - belowHeight) * ratio);
+    const scaleBeside = wholeScale((width - besideWidth) * ratio, height * ratio);
+    let beside;
+    let scale;
+    // The room the group of the screen and its rooms keeps beside or below
+    // the screen, in CSS pixels.
+    let kept;
+    if (Math.max(scaleBelow, scaleBeside) >= 1) {
+        beside = coaching ? scaleBeside >= scaleBelow : scaleBeside > scaleBelow;
+        scale = beside ? scaleBeside : scaleBelow;
+        kept = beside ? besideWidth : belowHeight;
+    } else if (coaching && wholeScale(width * ratio, (height - controlsHeight) * ratio) >= 1) {
+        beside = false;
+        scale = 1;
+        kept = height - (FramebufferHeight * scale) / ratio;
+    } else if (coaching && wholeScale((width - controlsWidth) * ratio, height * ratio) >= 1) {
+        beside = true;
+        scale = 1;
+        kept = width - (FramebufferWidth * scale) / ratio;
+    } else {
+        return null;
+    }
+    const screenWidth = FramebufferWidth * scale;
+    const screenHeight = FramebufferHeight * scale;
+    const groupWidth = screenWidth + (beside ? kept * ratio : 0);
+    const groupHeight = screenHeight + (beside ? 0 : kept * ratio);
+    const left = Math.max(0, Math.floor((width * ratio - groupWidth) / 2));
+    const top = Math.max(0, Math.floor((height * ratio - groupHeight) / 2));
+    const screen = {left, top, width: screenWidth, height: screenHeight};
+    const css = {
+        left: left / ratio,
+        top: top / ratio,
+        right: (left + screenWidth) / ratio,
+        bottom: (top + screenHeight) / ratio,
+    };
+    const row = beside
+        ? {
+              left: css.right,
+              top: css.top,
+              width: Math.min(kept, width - css.right),
+              height: controlsHeight,
+          }
+        : {left: css.left, top: css.bottom, width: css.right - css.left, height: controlsHeight};
+    let advice = null;
+    if (coaching) {
+        advice = beside
+            ? {...row, top: row.top + controlsHeight, height: css.bottom - css.top - controlsHeight}
+            : {
+                  ...row,
+                  top: row.top + controlsHeight,
+                  height: Math.min(coachBelow, height - css.bottom - controlsHeight),
+              };
+    }
+    return {
+        compact: false,
+        screen,
+        switchRoom: {...row, left: row.left + row.width - switchWidth, width: switchWidth},
+        buttonRoom: {...row, width: row.width - switchWidth},
+        advice,
+        keys: null,
+    };
+}
+
+function compactLayout({width, height, ratio}, sizes, coaching) {
+    const {keysBeside, keysBelow, switchWidth, switchHeight, coachAboveKeys} = sizes;
+    const beside = width > height;
+    const roomWidth = width - (beside ? keysBeside : 0);
+    const roomHeight =
+        height - (beside ? 0 : keysBelow + switchHeight + (coaching ? coachAboveKeys : 0));
+    const [screenWidth, screenHeight] = compactSize(roomWidth * ratio, roomHeight * ratio);
+    let left = 0;
+    let top = 0;
+    // Beside the keys, the switch stands under the screen where the window
+    // is high enough (the screen then in the middle of the height, or as
+    // far up as leaves the switch its room), else at the top of the keys'
+    // column, which the keys would rather keep.
+    let switchUnder = false;
+    if (beside) {
+        const spare = height * ratio - screenHeight;
+        switchUnder = spare >= switchHeight * ratio;
+        top = Math.max(0, Math.floor(spare / 2));
+        if (switchUnder) {
+            top = Math.min(top, Math.floor(spare - switchHeight * ratio));
+        }
+    } else {
+        left = Math.max(0, Math.floor((width * ratio - screenWidth) / 2));
+    }
+    const right = (left + screenWidth) / ratio;
+    const bottom = (top + screenHeight) / ratio;
+    const rest = beside
+        ? {left: right, top: 0, width: width - right, height}
+        : {left: 0, top: bottom, width, height: height - bottom};
+    const switchRoom = switchUnder
+        ? {left: right - switchWidth, top: bottom, width: switchWidth, height: switchHeight}
+        : {
+              left: rest.left + rest.width - switchWidth,
+              top: rest.top,
+              width: switchWidth,
+              height: switchHeight,
+          };
+    const taken = switchUnder ? 0 : switchHeight;
+    const below = {...rest, top: rest.top + taken, height: rest.height - taken};
+    const above = coaching ? Math.min(coachAboveKeys, below.height / 2) : 0;
+    const keys = {...below, top: below.top + above, height: below.height - above};
+    return {
+        compact: true,
+        screen: {left, top, width: screenWidth, height: screenHeight},
+        switchRoom,
+        buttonRoom: keys,
+        advice: coaching ? {...below, height: above} : null,
+        keys,
+    };
+}
 
 export class Screen {
-    // layout: the keys' room in CSS pixels ({keysBeside, keysBelow}), and
-    // the coach's ({coachBeside, coachBelow, coachAboveKeys}). callbacks:
-    // laid(compact, panel, advice) after each fit, with the room left for
-    // the keys and, while the coach is on, the room for its advice (else
-    // null), each as {left, top, width, height} in CSS pixels;
-    // pressed(x, y, pointerType) for a primary press on the screen (the
-    // mouse's main button only); clicked(pointerType).
+    // layout: the rooms' sizes in CSS pixels (layOut's sizes). callbacks:
+    // laid(rooms) after each fit, with layOut's rooms; pressed(x, y,
+    // pointerType) for a primary press on the screen (the mouse's main
+    // button only); clicked(pointerType).
     constructor(canvas, layout, {laid, pressed, clicked}) {
         this.canvas = canvas;
         this.layout = layout;
@@ -25,12 +197,12 @@ export class Screen {
         this.context = canvas.getContext("2d", {alpha: false});
         // Whether the screen leaves room for the coach's advice.
         this.coaching = false;
-        // A phone or a tablet, or a window too small for the desktop's
-        // screen: the keys of the wait show beside or below the screen,
-        // which fills the room it has.
-        this.compactQuery = matchMedia(
-            "(pointer: coarse), (max-width: 639.98px), (max-height: 479.98px)",
-        );
+        // Fingers as the pointer: a phone or a tablet, whose page is compact
+        // at any size.
+        this.coarseQuery = matchMedia("(pointer: coarse)");
+        // Whether the last fit made the page compact: the keys of the wait
+        // show beside or below the screen, which fills the room it has.
+        this.lastCompact = this.coarseQuery.matches;
         canvas.addEventListener("pointerdown", event => {
             if (!event.isPrimary || (event.pointerType === "mouse" && event.button !== 0)) {
                 return;
@@ -42,12 +214,12 @@ export class Screen {
         });
         canvas.addEventListener("click", event => clicked(event.pointerType));
         window.addEventListener("resize", () => this.fit());
-        this.compactQuery.addEventListener("change", () => this.fit());
+        this.coarseQuery.addEventListener("change", () => this.fit());
         this.watchPixelRatio();
     }
 
     get compact() {
-        return this.compactQuery.matches;
+        return this.lastCompact;
     }
 
     present(pixels, width, height) {
@@ -66,145 +238,32 @@ export class Screen {
         ];
     }
 
-    // The screen's size in device pixels for a room of width x height device
-    // pixels. The desktop's: the largest whole multiple of 640 x 480 that
-    // fits, at least one. A compact page's: the same where twice fits, else
-    // the largest size that fits, in whole device pixels with square pixels.
-    sizeFor(width, height, compact) {
-        const {width: framebufferWidth, height: framebufferHeight} = this.canvas;
-        const fits = Math.min(width / framebufferWidth, height / framebufferHeight);
-        if (!compact || fits >= 2) {
-            const scale = Math.max(1, Math.floor(fits));
-            return [framebufferWidth * scale, framebufferHeight * scale];
-        }
-        const quarter = Math.max(1, Math.floor(Math.min(width / 4, height / 3)));
-        return [quarter * 4, quarter * 3];
-    }
-
-    // The screen placed on whole device pixels; the keys' room, beside the
-    // screen when the window is wider than high, below it otherwise, goes to
-    // laid(), and so does the coach's room while it is on.
+    // The screen placed on whole device pixels, and the page's rooms around
+    // it (layOut) going to laid().
     fit() {
-        if (this.coaching) {
-            this.fitWithAdvice();
-            return;
-        }
-        const {keysBeside, keysBelow} = this.layout;
         const root = document.documentElement;
+        const rooms = layOut(
+            {
+                width: root.clientWidth,
+                height: root.clientHeight,
+                ratio: window.devicePixelRatio || 1,
+            },
+            this.layout,
+            {coarse: this.coarseQuery.matches, coaching: this.coaching},
+        );
+        this.lastCompact = rooms.compact;
+        const {left, top, width, height} = rooms.screen;
         const ratio = window.devicePixelRatio || 1;
-        const compact = this.compact;
-        const windowWidth = root.clientWidth;
-        const windowHeight = root.clientHeight;
-        const beside = compact && windowWidth > windowHeight;
-        const roomWidth = (windowWidth - (beside ? keysBeside : 0)) * ratio;
-        const roomHeight = (windowHeight - (compact && !beside ? keysBelow : 0)) * ratio;
-        const [width, height] = this.sizeFor(roomWidth, roomHeight, compact);
-        let left = Math.max(0, Math.floor((windowWidth * ratio - width) / 2));
-        let top = Math.max(0, Math.floor((windowHeight * ratio - height) / 2));
-        if (beside) {
-            left = 0;
-        } else if (compact) {
-            top = 0;
-        }
-        this.place(width, height, left, top, ratio);
-        const panel = beside
-            ? {
-                  left: width / ratio,
-                  top: 0,
-                  width: windowWidth - width / ratio,
-                  height: windowHeight,
-              }
-            : {
-                  left: 0,
-                  top: height / ratio,
-                  width: windowWidth,
-                  height: windowHeight - height / ratio,
-              };
-        this.laid(compact, panel, null);
-    }
-
-    place(width, height, left, top, ratio) {
-        Object.assign(this.canvas.style, {
-            width: `${width / ratio}px`,
-            height: `${height / ratio}px`,
-            left: `${left / ratio}px`,
-            top: `${top / ratio}px`,
-        });
-    }
-
-    // The layout while the coach is on. A desktop's page puts the screen and
-    // the advice together in the middle of the window, the advice beside the
-    // screen or below it; a compact page keeps the keys' layout, with the
-    // advice on top of the keys' room and that room the larger for it below
-    // the screen.
-    fitWithAdvice() {
-        const {keysBeside, keysBelow, coachBeside, coachBelow, coachAboveKeys} = this.layout;
-        const root = document.documentElement;
-        const ratio = window.devicePixelRatio || 1;
-        const compact = this.compact;
-        const windowWidth = root.clientWidth;
-        const windowHeight = root.clientHeight;
-        let beside;
-        let width;
-        let height;
-        if (compact) {
-            beside = windowWidth > windowHeight;
-            const roomWidth = (windowWidth - (beside ? keysBeside : 0)) * ratio;
-            const roomHeight = (windowHeight - (beside ? 0 : keysBelow + coachAboveKeys)) * ratio;
-            [width, height] = this.sizeFor(roomWidth, roomHeight, compact);
-        } else {
-            const besideSize = this.sizeFor(
-                (windowWidth - coachBeside) * ratio,
-                windowHeight * ratio,
-                false,
-            );
-            const belowSize = this.sizeFor(
-                windowWidth * ratio,
-                (windowHeight - coachBelow) * ratio,
-                false,
-            );
-            beside = besideSize[0] >= belowSize[0];
-            [width, height] = beside ? besideSize : belowSize;
-        }
-        let left = 0;
-        let top = 0;
-        if (!compact) {
-            const groupWidth = width + (beside ? coachBeside * ratio : 0);
-            const groupHeight = height + (beside ? 0 : coachBelow * ratio);
-            left = Math.max(0, Math.floor((windowWidth * ratio - groupWidth) / 2));
-            top = Math.max(0, Math.floor((windowHeight * ratio - groupHeight) / 2));
-        } else if (!beside) {
-            left = Math.max(0, Math.floor((windowWidth * ratio - width) / 2));
-        } else {
-            top = Math.max(0, Math.floor((windowHeight * ratio - height) / 2));
-        }
-        this.place(width, height, left, top, ratio);
-        const screenRight = (left + width) / ratio;
-        const screenBottom = (top + height) / ratio;
-        const rest = beside
-            ? {left: screenRight, top: 0, width: windowWidth - screenRight, height: windowHeight}
-            : {left: 0, top: screenBottom, width: windowWidth, height: windowHeight - screenBottom};
-        if (!compact) {
-            const advice = beside
-                ? {
-                      left: screenRight,
-                      top: top / ratio,
-                      width: Math.min(rest.width, coachBeside),
-                      height: height / ratio,
-                  }
-                : {
-                      left: left / ratio,
-                      top: screenBottom,
-                      width: width / ratio,
-                      height: Math.min(rest.height, coachBelow),
-                  };
-            this.laid(compact, rest, advice);
-            return;
-        }
-        const above = Math.min(coachAboveKeys, rest.height / 2);
-        const advice = {...rest, height: above};
-        const panel = {...rest, top: rest.top + above, height: rest.height - above};
-        this.laid(compact, panel, advice);
+        // A transform, not a size: a CSS length is kept in 64ths of a pixel,
+        // and a size such as 1280 device pixels at a ratio of 3 (426.67 CSS
+        // pixels) would come out a fraction of a device pixel short, which
+        // shifts whole columns of the picture by one device pixel. A
+        // transform keeps the exact scale.
+        const {width: framebufferWidth, height: framebufferHeight} = this.canvas;
+        this.canvas.style.transform =
+            `translate(${left / ratio}px, ${top / ratio}px) ` +
+            `scale(${width / ratio / framebufferWidth}, ${height / ratio / framebufferHeight})`;
+        this.laid(rooms);
     }
 
     // A change of devicePixelRatio (zoom, another monitor) fits the canvas again.

@@ -198,7 +198,8 @@ TEST(PageInput, TheDeviceKeyboardTypesIntoTheLineOnly) {
     EXPECT_EQ(drain(keyboard), (std::vector{Backspace, platform::scanKeystroke(keys::ScanDelete),
                                             character(keys::Enter)}));
     const auto nothing = input.insertText("€");
-    EXPECT_FALSE(nothing.wakes || nothing.taken);
+    EXPECT_FALSE(nothing.wakes);
+    EXPECT_TRUE(drain(keyboard).empty());
 
     // After the line, the field's late events reach nothing: in the final
     // wait they would end the game.
@@ -208,6 +209,66 @@ TEST(PageInput, TheDeviceKeyboardTypesIntoTheLineOnly) {
     EXPECT_FALSE(input.edit(TextEdit::LineBreak).wakes);
     EXPECT_FALSE(input.compose("x").wakes);
     EXPECT_TRUE(drain(keyboard).empty());
+}
+
+// The name takes the characters code page 437 has; one it lacks is dropped
+// and the bell sounds, as for a key the line refuses, whether it comes as
+// text, as the end of a composition or as a key. Elsewhere nothing rings.
+TEST(PageInput, TheNameRefusesWhatTheCodePageLacksWithTheBell) {
+    using hosts::web::KeyEvent;
+    Keyboard keyboard;
+    PageInput input(keyboard);
+    input.offer({WaitKind::Line, {}, {}});
+
+    struct TextCase {
+        const char* what;
+        std::string_view text;
+        std::string_view cp437;
+        bool rings;
+    };
+    const TextCase texts[] = {
+        {"letters it has", "P\u00F6ll\u00F6", "P\x94ll\x94", false},
+        {"a character it lacks among them", "M\u20ACb", "Mb", true},
+        {"only characters it lacks", "\u20AC\U0001F3B2", "", true},
+        {"a combining mark left over", "x\u0308", "x", true},
+        {"a malformed byte", "a\xC3", "a", true},
+    };
+    for (const TextCase& c : texts) {
+        const auto answer = input.insertText(c.text);
+        EXPECT_EQ(answer.dropped, c.rings) << c.what;
+        EXPECT_EQ(drain(keyboard), typed(c.cp437)) << c.what;
+    }
+    // A composition rings once it ends, not while it goes on.
+    EXPECT_FALSE(input.compose("a\u20AC").dropped);
+    EXPECT_TRUE(input.endComposition("a\u20AC").dropped);
+    EXPECT_FALSE(input.endComposition("ab").dropped);
+    drain(keyboard);
+
+    struct KeyCase {
+        const char* what;
+        KeyEvent event;
+        bool refused;
+    };
+    const KeyCase keysTyped[] = {
+        {"a character it lacks", {.key = "\u20AC"}, true},
+        {"the same by AltGr", {.key = "\u20AC", .control = true, .alt = true, .altGraph = true}, true},
+        {"a held one", {.key = "\u20AC", .repeat = true}, true},
+        {"a letter it has", {.key = "\u00E4"}, false},
+        {"a named key", {.key = "Enter"}, false},
+        {"a shortcut", {.key = "\u20AC", .control = true}, false},
+        {"Alt with it", {.key = "\u20AC", .alt = true}, false},
+        {"a key of a composition", {.key = "\u20AC", .composing = true}, false},
+        {"a dead key", {.key = "Dead"}, false},
+    };
+    for (const KeyCase& c : keysTyped) {
+        EXPECT_EQ(input.refusesKey(c.event), c.refused) << c.what;
+    }
+
+    // Outside the name nothing is typed, and nothing rings.
+    input.offer({WaitKind::Holds, {}, {}});
+    EXPECT_FALSE(input.insertText("\u20AC").dropped);
+    EXPECT_FALSE(input.endComposition("\u20AC").dropped);
+    EXPECT_FALSE(input.refusesKey({.key = "\u20AC"}));
 }
 
 TEST(PageInput, ACompositionTypesOnlyWhatChanged) {

@@ -11,7 +11,7 @@ import {parseKeyScript, sendPress} from "./keys.mjs";
 export const ListKey = "jatsi.vornakip.dat";
 
 // The 16 EGA colours, index 0 black to 15 white, as 0xRRGGBB.
-const EgaColours = [
+export const EgaColours = [
     0x000000, 0x0000aa, 0x00aa00, 0x00aaaa, 0xaa0000, 0xaa00aa, 0xaa5500, 0xaaaaaa, 0x555555,
     0x5555ff, 0x55ff55, 0x55ffff, 0xff5555, 0xff55ff, 0xffff55, 0xffffff,
 ];

@@ -1,6 +1,6 @@
 // A static file server on the loopback interface, for the site under test.
 import {createReadStream} from "node:fs";
-import {stat} from "node:fs/promises";
+import {readFile, stat} from "node:fs/promises";
 import {createServer} from "node:http";
 import {extname, join, normalize, sep} from "node:path";
 
@@ -43,8 +43,11 @@ function fileOf(root, urlPath) {
 // (requests), and a close(). A request for one of the paths in held is
 // answered only once release() is called: a server that stalls. The first
 // notFound[path] requests for a path (Infinity: every one) are answered 404
-// at once, held or not: a file missing for a while, or for good.
-export async function serveDirectory(root, headers = {}, {held = [], notFound = {}} = {}) {
+// at once, held or not: a file missing for a while, or for good. A path in
+// faults is answered with that fault: an HTTP status (a number), "cut" (the
+// file's headers and length, half its bytes, then the connection closed)
+// or "drop" (the connection closed with no answer).
+export async function serveDirectory(root, headers = {}, {held = [], notFound = {}, faults = {}} = {}) {
     const requests = [];
     const refusals = new Map(Object.entries(notFound));
     let release;
@@ -62,7 +65,20 @@ export async function serveDirectory(root, headers = {}, {held = [], notFound = 
         }
         const file = fileOf(root, request.url);
         const info = file && (await stat(file).catch(() => null));
-        if (request.method !== "GET" && request.method !== "HEAD") {
+        const fault = faults[path];
+        if (typeof fault === "number") {
+            response.writeHead(fault, {"Content-Type": "text/plain"}).end("refused\n");
+        } else if (fault === "drop") {
+            request.socket.destroy();
+        } else if (fault === "cut" && info?.isFile()) {
+            response.writeHead(200, {
+                "Content-Type": mimeType(file),
+                "Content-Length": info.size,
+                "Cache-Control": "no-store",
+            });
+            const half = await readFile(file).then(bytes => bytes.subarray(0, bytes.length >> 1));
+            response.write(half, () => request.socket.destroy());
+        } else if (request.method !== "GET" && request.method !== "HEAD") {
             response.writeHead(405, {Allow: "GET, HEAD"}).end();
         } else if (refused || !info?.isFile()) {
             response.writeHead(404, {"Content-Type": "text/plain"}).end("not found\n");

@@ -1,0 +1,110 @@
+// Nothing of the page lies over the game's screen: at every size, turn and
+// zoom of the window, in each wait of a game and after it, with the coach
+// off and on, every element the page shows (the coach's switch and advice,
+// the play-again button, the phone's keys, the name field) is off the
+// screen's rectangle and inside the window, and the screen's pixels as the
+// browser composes the page are the game's frame.
+import assert from "node:assert/strict";
+import {describe, test} from "node:test";
+import {replayKeys, skipWithoutSite} from "./lib/frames.mjs";
+import {expectComposedScreen, expectNothingOverScreen} from "./lib/composed.mjs";
+import {isShown, openGame, settled, startPlaying} from "./lib/game.mjs";
+import {browserSuite} from "./lib/harness.mjs";
+import {parseKeyScript, sendPress} from "./lib/keys.mjs";
+import {Landscape, Portrait} from "./lib/touch.mjs";
+
+const Patience = 30_000;
+
+const Windows = [
+    ["a wide desktop", {width: 1920, height: 1080, deviceScaleFactor: 1}],
+    ["a laptop at 200 %", {width: 1366, height: 768, deviceScaleFactor: 2}],
+    ["a 1280 x 1024 desktop", {width: 1280, height: 1024, deviceScaleFactor: 1}],
+    ["an 800 x 600 window", {width: 800, height: 600, deviceScaleFactor: 1}],
+    ["a phone upright", Portrait],
+    ["a phone turned", Landscape],
+    // A 1280 x 960 window zoomed to 400 %.
+    ["a window at 400 %", {width: 320, height: 240, deviceScaleFactor: 4}],
+];
+
+// The coach's switch turned on or off as a player turns it, once the page
+// shows its advice or no longer does.
+async function switchCoach(page, on) {
+    await page.$eval(
+        "#coach-toggle",
+        (toggle, wanted) => {
+            if (toggle.checked !== wanted) {
+                toggle.click();
+            }
+        },
+        on,
+    );
+    await page.waitForFunction(
+        wanted => document.getElementById("coach").hidden === !wanted,
+        {polling: "raf", timeout: Patience},
+        on,
+    );
+}
+
+describe("nothing of the page over the screen", {skip: skipWithoutSite}, () => {
+    const suite = browserSuite();
+
+    for (const [name, viewport] of Windows) {
+        test(name, async t => {
+            const presses = parseKeyScript(await replayKeys("whole_game.keys"));
+            const menuAt = parseKeyScript("1 3 <Enter> 2 <Enter>").length;
+            const nameAt = presses.findIndex(press => press.token === "P");
+            const finalAt = presses.length - 1;
+            const game = await openGame(await suite.context(t), suite.site, {viewport});
+            const {page, session} = game;
+            const compact = viewport.width < 640 || viewport.hasTouch === true;
+
+            // The page at this moment, and the elements that must show then.
+            const check = async (what, expected) => {
+                assert.equal(await isShown(page, "#veil"), false, `${what}: the veil is up`);
+                const shown = await expectNothingOverScreen(page, what);
+                for (const element of ["label#coach-switch", ...expected]) {
+                    assert.ok(
+                        shown.some(shownName => shownName.startsWith(element)),
+                        `${what}: no ${element} among ${JSON.stringify(shown)}`,
+                    );
+                }
+                await expectComposedScreen(page, what);
+            };
+            const keys = compact ? ["div#keys"] : [];
+
+            await startPlaying(game);
+            let state = await settled(page);
+            await check("the hold choice", keys);
+            for (const [k, press] of presses.entries()) {
+                if (k === menuAt) {
+                    await check("the category menu", keys);
+                } else if (k === nameAt) {
+                    await check("the name entry", ["input#name-field"]);
+                    await switchCoach(page, true);
+                    await check("the name entry with the coach", ["section#coach"]);
+                } else if (k === finalAt) {
+                    await check("the final list with the coach", ["section#coach"]);
+                    await switchCoach(page, false);
+                    await check("the final list", []);
+                }
+                await sendPress(session, press);
+                state = await settled(page, state.waits);
+            }
+            assert.equal(state.game, "ended");
+            await check("the game's end", ["button#play-again"]);
+            await switchCoach(page, true);
+            await check("the game's end with the coach", ["button#play-again", "section#coach"]);
+
+            await page.click("#play-again");
+            await startPlaying(game);
+            state = await settled(page);
+            await check("a new game's hold choice with the coach", ["section#coach", ...keys]);
+            for (const press of parseKeyScript("1 3 <Enter> 2 <Enter>")) {
+                await sendPress(session, press);
+                state = await settled(page, state.waits);
+            }
+            await check("its category menu with the coach", ["section#coach", ...keys]);
+            assert.deepEqual(game.errors, []);
+        });
+    }
+});

@@ -41,8 +41,17 @@ function fileOf(root, urlPath) {
 // besides its own on every file; resolves to the site's address
 // ("http://127.0.0.1:PORT/"), the paths asked for so far, in order
 // (requests), and a close(). A request for one of the paths in held is
-// answered only once release() is called: a server that stalls.
-export async function serveDirectory(root, headers = {}, {held = []} = {}) {
+// answered only once release() is called: a server that stalls. The other
+// options make a host that is set up otherwise, path by path, each read at
+// every request so that a test may change it as it goes: redirects sends a
+// path's request on to another address (301), types gives a path another
+// Content-Type, and cut sends only the first bytes of a path's file, as a
+// whole answer of that length.
+export async function serveDirectory(
+    root,
+    headers = {},
+    {held = [], redirects = {}, types = {}, cut = {}} = {},
+) {
     const requests = [];
     let release;
     const released = new Promise(resolve => {
@@ -58,19 +67,22 @@ export async function serveDirectory(root, headers = {}, {held = []} = {}) {
         const info = file && (await stat(file).catch(() => null));
         if (request.method !== "GET" && request.method !== "HEAD") {
             response.writeHead(405, {Allow: "GET, HEAD"}).end();
+        } else if (Object.hasOwn(redirects, path)) {
+            response.writeHead(301, {Location: redirects[path], "Cache-Control": "no-store"}).end();
         } else if (!info?.isFile()) {
             response.writeHead(404, {"Content-Type": "text/plain"}).end("not found\n");
         } else {
+            const length = Object.hasOwn(cut, path) ? Math.min(cut[path], info.size) : info.size;
             response.writeHead(200, {
-                "Content-Type": mimeType(file),
-                "Content-Length": info.size,
+                "Content-Type": types[path] ?? mimeType(file),
+                "Content-Length": length,
                 "Cache-Control": "no-store",
                 ...headers,
             });
-            if (request.method === "HEAD") {
+            if (request.method === "HEAD" || length === 0) {
                 response.end();
             } else {
-                createReadStream(file).pipe(response);
+                createReadStream(file, {end: length - 1}).pipe(response);
             }
         }
     });

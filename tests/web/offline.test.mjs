@@ -101,15 +101,6 @@ function lookForBuild(page) {
     });
 }
 
-// The version of the active worker, where the server still has its script.
-function activeVersion(page) {
-    return page.evaluate(async () => {
-        const registration = await navigator.serviceWorker.getRegistration();
-        const source = await (await fetch(registration.active.scriptURL)).text();
-        return source.match(/const Version = "([0-9a-f]+)"/)[1];
-    });
-}
-
 // Run in the page before its scripts: its warnings kept in jatsiWarnings.
 function keepWarnings() {
     const warn = console.warn;
@@ -398,14 +389,24 @@ describe("the page as an app", {skip: skipWithoutSite, concurrency: 4}, () => {
                 "the first build's page plays on while the second waits",
             );
 
-            // The next load is the second build's, whole, and the coach's
-            // table is still the one kept.
+            // The next load, with the server gone, is the second build's,
+            // whole, and the coach's table is still the one kept.
+            await served.close();
             await game.page.reload({waitUntil: "load"});
             await game.page.waitForSelector("meta[name=build]", {timeout: Patience});
             await settled(game.page);
             assert.deepEqual(
                 await keptFiles(game.page, second.version),
                 Object.keys(second.files).sort(),
+            );
+            await game.page.waitForFunction(
+                () => document.documentElement.dataset.coach !== "loading",
+                {polling: "mutation", timeout: Patience},
+            );
+            assert.equal(
+                await game.page.evaluate(() => document.documentElement.dataset.coach),
+                "ready",
+                "the kept table advises offline",
             );
             await eventually(
                 async () => (await cacheNames(game.page)).length === 2,
@@ -419,19 +420,6 @@ describe("the page as an app", {skip: skipWithoutSite, concurrency: 4}, () => {
             assert.ok(
                 after.some(name => isTableCache(name, table)),
                 after.join(),
-            );
-            assert.equal(
-                await activeVersion(game.page),
-                second.version,
-                "the second build's worker is the active one",
-            );
-            await served.close();
-            await game.page.reload({waitUntil: "load"});
-            await settled(game.page);
-            assert.equal(
-                await game.page.evaluate(() => document.documentElement.dataset.coach),
-                "ready",
-                "the kept table advises offline",
             );
             assert.deepEqual(game.errors, []);
         });

@@ -514,6 +514,78 @@ describe("the page as an app", {skip: skipWithoutSite, concurrency: 4}, () => {
         assert.deepEqual(game.errors, []);
     });
 
+    test("with its cache cleared and a newer build on the server, a page gets none of that build's files, a new tab all", async t => {
+        const {directory, served} = await siteCopy(t);
+        const browserContext = await context(t);
+        const game = await openGame(browserContext, served);
+        await controlled(game.page);
+        await startPlaying(game);
+        await eventually(
+            async () => (await cacheNames(game.page)).length === 1,
+            "the first build is cached",
+        );
+        await game.page.evaluate(async () => {
+            for (const name of await caches.keys()) {
+                await caches.delete(name);
+            }
+        });
+        await secondBuild(directory);
+        await game.page.click("#coach-switch");
+        await game.page.waitForFunction(
+            () => document.getElementById("coach-text").textContent !== "",
+            {polling: "mutation", timeout: Patience},
+        );
+        assert.equal(
+            await game.page.evaluate(() => document.documentElement.dataset.coachBuild),
+            undefined,
+            "no coach's code of the second build under the first",
+        );
+        const other = await openGame(browserContext, served);
+        await settled(other.page);
+        assert.equal(await isSecondBuild(other.page), true, "the server's page, whole");
+        // The switch is still on from the first tab.
+        await other.page.waitForFunction(() => document.documentElement.dataset.coach === "ready", {
+            polling: "mutation",
+            timeout: Patience,
+        });
+        assert.equal(
+            await other.page.evaluate(() => document.documentElement.dataset.coachBuild),
+            "second",
+        );
+        assert.deepEqual([...game.errors, ...other.errors], []);
+    });
+
+    test("caches named before they were named by scope: this copy's go, another copy's stay", async t => {
+        const {directory, served} = await siteCopy(t);
+        const {version} = await precacheList(directory);
+        const browserContext = await context(t);
+        const before = await browserContext.newPage();
+        await before.goto(`${served.url}no-such-page`);
+        await before.evaluate(async url => {
+            const put = async (cache, path) =>
+                (await caches.open(cache)).put(`${url}${path}`, new Response("earlier"));
+            await put("jatsi-0123456789abcdef", "index.html");
+            await put("jatsi-0123456789abcdef", "main.js");
+            await put("jatsi-fedcba9876543210", "b/index.html");
+        }, served.url);
+        await before.close();
+        // Here no earlier worker runs, so this one takes no page: it starts
+        // (and deletes) all the same.
+        const game = await openGame(browserContext, served);
+        await eventually(
+            async () => !(await cacheNames(game.page)).includes("jatsi-0123456789abcdef"),
+            "this copy's earlier build is deleted",
+        );
+        const names = await cacheNames(game.page);
+        assert.equal(names.length, 2, names.join());
+        assert.ok(names.includes("jatsi-fedcba9876543210"), names.join());
+        assert.ok(
+            names.some(name => isBuildCache(name, version)),
+            names.join(),
+        );
+        assert.deepEqual(game.errors, []);
+    });
+
     test("two copies of the site under one origin keep each other's caches", async t => {
         const directory = await mkdtemp(join(tmpdir(), "jatsi-sites-"));
         t.after(() => rm(directory, {recursive: true, force: true}));

@@ -58,8 +58,57 @@ async function writeWorker(site) {
 // The site's own caches in the page's origin.
 function cacheNames(page) {
     return page.evaluate(async () =>
-        (await caches.keys()).filter(name => name.startsWith("jatsi-")),
+        (await caches.keys()).filter(name => name.startsWith("jatsi")),
     );
+}
+
+// Whether a cache's name is that of a build's files, or of the coach's
+// table with this hash.
+const isBuildCache = (name, version) => name.endsWith(version);
+const isTableCache = (name, hash) => name.endsWith(`opas.bin-${hash.slice(0, 16)}`);
+
+// The names of the files a build's cache keeps, relative to the site.
+function keptFiles(page, version) {
+    return page.evaluate(async version => {
+        const name = (await caches.keys()).find(
+            name => name.startsWith("jatsi") && name.endsWith(version),
+        );
+        if (!name) {
+            return [];
+        }
+        const base = new URL(".", location.href).href;
+        const requests = await (await caches.open(name)).keys();
+        return requests.map(request => request.url.slice(base.length)).sort();
+    }, version);
+}
+
+// Asks the browser to look for a new build now: resolves to the state its
+// worker came to ("installed" when it waits, "redundant" when its install
+// failed), or null where the server has none.
+function lookForBuild(page) {
+    return page.evaluate(async () => {
+        const registration = await navigator.serviceWorker.getRegistration();
+        await registration.update();
+        const worker = registration.installing;
+        if (!worker) {
+            return registration.waiting?.state ?? null;
+        }
+        return new Promise(resolve => {
+            const settle = () => worker.state !== "installing" && resolve(worker.state);
+            worker.addEventListener("statechange", settle);
+            settle();
+        });
+    });
+}
+
+// Run in the page before its scripts: its warnings kept in jatsiWarnings.
+function keepWarnings() {
+    const warn = console.warn;
+    window.jatsiWarnings = [];
+    console.warn = (...parts) => {
+        window.jatsiWarnings.push(parts.join(" "));
+        warn(...parts);
+    };
 }
 
 // Until the site's worker controls the page.
@@ -70,7 +119,9 @@ async function controlled(page) {
     });
 }
 
-// The second build of a site: another page, and the worker written for it.
+// The second build of a site: another page, another coach's code that
+// marks the page it runs in, the same coach's table, and the worker written
+// for them.
 async function secondBuild(directory) {
     const index = join(directory, "index.html");
     const marked = (await readFile(index, "utf8")).replace(
@@ -78,12 +129,27 @@ async function secondBuild(directory) {
         '<meta name="build" content="second">\n<title>',
     );
     await writeFile(index, marked);
+    const coach = join(directory, "coach.js");
+    await writeFile(
+        coach,
+        `${await readFile(coach, "utf8")}\ndocument.documentElement.dataset.coachBuild = "second";\n`,
+    );
     await writeWorker(directory);
     return precacheList(directory);
 }
 
 function isSecondBuild(page) {
     return page.evaluate(() => document.querySelector("meta[name=build]") !== null);
+}
+
+// Turns the coach on and waits for it to be ready, or failed.
+async function switchCoach(page, expected = "ready") {
+    await page.click("#coach-switch");
+    await page.waitForFunction(
+        state => document.documentElement.dataset.coach === state,
+        {polling: "mutation", timeout: Patience},
+        expected,
+    );
 }
 
 // Until a new build's worker is installed and waits.
@@ -97,14 +163,33 @@ async function newBuildWaiting(page) {
     );
 }
 
-// A copy of the built site, served at an address of its own until the test ends.
-async function siteCopy(t) {
+// A copy of the built site, served at an address of its own until the test
+// ends, with these headers and server options (lib/server.mjs).
+async function siteCopy(t, {headers = {}, ...options} = {}) {
     const directory = await mkdtemp(join(tmpdir(), "jatsi-site-"));
     t.after(() => rm(directory, {recursive: true, force: true}));
     await cp(SiteDir, directory, {recursive: true});
-    const served = await serveDirectory(directory);
+    const served = await serveDirectory(directory, headers, options);
     t.after(() => served.close());
     return {directory, served};
+}
+
+// Until a load of the page has the game waiting for input.
+async function reloaded(page) {
+    await page.reload({waitUntil: "load"});
+    return settled(page, 0, Patience);
+}
+
+// Whether the server still answers the page.
+function serverAnswers(page, url) {
+    return page.evaluate(async url => {
+        try {
+            await fetch(`${url}no-such-page`, {cache: "no-store"});
+            return true;
+        } catch {
+            return false;
+        }
+    }, url);
 }
 
 describe("the page as an app", {skip: skipWithoutSite, concurrency: 4}, () => {
@@ -232,9 +317,9 @@ describe("the page as an app", {skip: skipWithoutSite, concurrency: 4}, () => {
             polling: "mutation",
             timeout: Patience,
         });
-        const kept = `jatsi-opas.bin-${runtime["opas.bin"].slice(0, 16)}`;
         await eventually(
-            async () => (await cacheNames(game.page)).includes(kept),
+            async () =>
+                (await cacheNames(game.page)).some(name => isTableCache(name, runtime["opas.bin"])),
             "the table is kept in a cache of its own",
         );
         await served.close();
@@ -253,54 +338,358 @@ describe("the page as an app", {skip: skipWithoutSite, concurrency: 4}, () => {
         assert.deepEqual(game.errors, []);
     });
 
-    test("a new build at the same address runs at the next load, with only its own cache left", async t => {
+    // Served cacheable, the first build's files are in the browser's HTTP
+    // cache when the second build's worker fetches its own.
+    for (const [served, headers] of [
+        ["served uncached", {}],
+        ["served cacheable", {"Cache-Control": "max-age=3600"}],
+    ]) {
+        test(`a new build at the same address runs at the next load, with only its own caches left (${served})`, async t => {
+            const {directory, served} = await siteCopy(t, {headers});
+            const game = await openGame(await context(t), served);
+            await controlled(game.page);
+            const first = await precacheList(directory);
+            await startPlaying(game);
+            await switchCoach(game.page);
+            const table = first.runtime["opas.bin"];
+            await eventually(
+                async () => (await cacheNames(game.page)).length === 2,
+                "the first build and the coach's table are cached",
+            );
+            const before = await cacheNames(game.page);
+            assert.ok(
+                before.some(name => isBuildCache(name, first.version)),
+                before.join(),
+            );
+            assert.ok(
+                before.some(name => isTableCache(name, table)),
+                before.join(),
+            );
+
+            const second = await secondBuild(directory);
+            assert.notEqual(second.version, first.version, "a changed file is a new version");
+            assert.equal(second.runtime["opas.bin"], table, "the same table");
+
+            // A load of the first build finds it, and it waits: the page open
+            // plays on, not reloaded under its game.
+            await game.page.reload({waitUntil: "load"});
+            await settled(game.page);
+            await game.page.evaluate(() => {
+                window.stillTheSamePage = true;
+            });
+            await newBuildWaiting(game.page);
+            const running = await game.page.evaluate(() => ({
+                same: window.stillTheSamePage === true,
+                second: document.querySelector("meta[name=build]") !== null,
+                game: document.documentElement.dataset.game,
+            }));
+            assert.deepEqual(
+                running,
+                {same: true, second: false, game: "waiting"},
+                "the first build's page plays on while the second waits",
+            );
+
+            // The next load, with the server gone, is the second build's,
+            // whole, and the coach's table is still the one kept.
+            await served.close();
+            await game.page.reload({waitUntil: "load"});
+            await game.page.waitForSelector("meta[name=build]", {timeout: Patience});
+            await settled(game.page);
+            assert.deepEqual(
+                await keptFiles(game.page, second.version),
+                Object.keys(second.files).sort(),
+            );
+            await game.page.waitForFunction(
+                () => document.documentElement.dataset.coach !== "loading",
+                {polling: "mutation", timeout: Patience},
+            );
+            assert.equal(
+                await game.page.evaluate(() => document.documentElement.dataset.coach),
+                "ready",
+                "the kept table advises offline",
+            );
+            await eventually(
+                async () => (await cacheNames(game.page)).length === 2,
+                "the old build's cache is deleted",
+            );
+            const after = await cacheNames(game.page);
+            assert.ok(
+                after.some(name => isBuildCache(name, second.version)),
+                after.join(),
+            );
+            assert.ok(
+                after.some(name => isTableCache(name, table)),
+                after.join(),
+            );
+            assert.deepEqual(game.errors, []);
+        });
+    }
+
+    test("a tab opened while a new build waits gets the running build, as does the playing tab's coach", async t => {
         const {directory, served} = await siteCopy(t);
+        const browserContext = await context(t);
+        const game = await openGame(browserContext, served);
+        await controlled(game.page);
+        await startPlaying(game);
+        const first = await precacheList(directory);
+        await secondBuild(directory);
+        assert.equal(await lookForBuild(game.page), "installed");
+        const other = await openGame(browserContext, served);
+        await settled(other.page);
+        assert.equal(await isSecondBuild(other.page), false, "no new build while a tab plays");
+        await other.page.close();
+        assert.ok(
+            (await cacheNames(game.page)).some(name => isBuildCache(name, first.version)),
+            "the playing tab's build is still cached",
+        );
+        // The coach turned on now is the running build's.
+        await switchCoach(game.page);
+        assert.equal(
+            await game.page.evaluate(() => document.documentElement.dataset.coachBuild),
+            undefined,
+            "the coach's code is the running build's",
+        );
+        const before = await settled(game.page);
+        await game.page.keyboard.press("Digit1");
+        assert.equal((await settled(game.page, before.waits)).game, "waiting");
+        assert.deepEqual([...game.errors, ...other.errors], []);
+    });
+
+    test("a host that sends index.html on to its folder: every later load plays, online and offline", async t => {
+        const {served} = await siteCopy(t, {redirects: {"/index.html": "/"}});
         const game = await openGame(await context(t), served);
         await controlled(game.page);
-        const first = await precacheList(directory);
+        await reloaded(game.page);
+        await reloaded(game.page);
+        await served.close();
+        assert.equal(await serverAnswers(game.page, served.url), false);
+        await reloaded(game.page);
+        assert.deepEqual(game.errors, []);
+    });
+
+    // A host set up wrong while a new build's worker fetched its files,
+    // then mended.
+    for (const file of ["main.js", "index.html"]) {
+        test(`${file} served as text/plain while a new build installs: that build still loads`, async t => {
+            const types = {};
+            const {directory, served} = await siteCopy(t, {types});
+            const game = await openGame(await context(t), served);
+            await controlled(game.page);
+            await secondBuild(directory);
+            types[`/${file}`] = "text/plain";
+            assert.equal(await lookForBuild(game.page), "installed");
+            delete types[`/${file}`];
+            await game.page.reload({waitUntil: "load"});
+            await game.page.waitForSelector("meta[name=build]", {timeout: Patience});
+            await settled(game.page, 0, Patience);
+            await reloaded(game.page);
+            assert.deepEqual(game.errors, []);
+        });
+    }
+
+    test("caches cleared during a game are filled again, and the next load plays offline", async t => {
+        const {directory, served} = await siteCopy(t);
+        const {files, version} = await precacheList(directory);
+        const game = await openGame(await context(t), served);
+        await controlled(game.page);
+        await startPlaying(game);
+        const all = Object.keys(files).sort();
+        await eventually(
+            async () => (await keptFiles(game.page, version)).length === all.length,
+            "the build is cached",
+        );
+        await game.page.evaluate(async () => {
+            for (const name of await caches.keys()) {
+                await caches.delete(name);
+            }
+        });
+        await reloaded(game.page);
+        await eventually(
+            async () => (await keptFiles(game.page, version)).length === all.length,
+            "every file of the build is back in its cache",
+        );
+        assert.deepEqual(await keptFiles(game.page, version), all);
+        await served.close();
+        await reloaded(game.page);
+        assert.deepEqual(game.errors, []);
+    });
+
+    test("with its cache cleared and a newer build on the server, a page gets none of that build's files, a new tab all", async t => {
+        const {directory, served} = await siteCopy(t);
+        const browserContext = await context(t);
+        const game = await openGame(browserContext, served);
+        await controlled(game.page);
+        await startPlaying(game);
         await eventually(
             async () => (await cacheNames(game.page)).length === 1,
             "the first build is cached",
         );
-        assert.deepEqual(await cacheNames(game.page), [`jatsi-${first.version}`]);
-
-        const second = await secondBuild(directory);
-        assert.notEqual(second.version, first.version, "a changed file is a new version");
-
-        // A load of the first build finds it, and it waits: the page open
-        // plays on, not reloaded under its game.
-        await game.page.reload({waitUntil: "load"});
-        await settled(game.page);
-        await game.page.evaluate(() => {
-            window.stillTheSamePage = true;
+        await game.page.evaluate(async () => {
+            for (const name of await caches.keys()) {
+                await caches.delete(name);
+            }
         });
-        await newBuildWaiting(game.page);
-        const running = await game.page.evaluate(() => ({
-            same: window.stillTheSamePage === true,
-            second: document.querySelector("meta[name=build]") !== null,
-            game: document.documentElement.dataset.game,
-        }));
-        assert.deepEqual(
-            running,
-            {same: true, second: false, game: "waiting"},
-            "the first build's page plays on while the second waits",
+        await secondBuild(directory);
+        await game.page.click("#coach-switch");
+        await game.page.waitForFunction(
+            () => document.getElementById("coach-text").textContent !== "",
+            {polling: "mutation", timeout: Patience},
         );
+        assert.equal(
+            await game.page.evaluate(() => document.documentElement.dataset.coachBuild),
+            undefined,
+            "no coach's code of the second build under the first",
+        );
+        const other = await openGame(browserContext, served);
+        await settled(other.page);
+        assert.equal(await isSecondBuild(other.page), true, "the server's page, whole");
+        // The switch is still on from the first tab.
+        await other.page.waitForFunction(() => document.documentElement.dataset.coach === "ready", {
+            polling: "mutation",
+            timeout: Patience,
+        });
+        assert.equal(
+            await other.page.evaluate(() => document.documentElement.dataset.coachBuild),
+            "second",
+        );
+        assert.deepEqual([...game.errors, ...other.errors], []);
+    });
 
-        // The next load is the second build's, whole.
-        await game.page.reload({waitUntil: "load"});
-        await game.page.waitForSelector("meta[name=build]", {timeout: Patience});
-        await settled(game.page);
+    test("caches named before they were named by scope: this copy's go, another copy's stay", async t => {
+        const {directory, served} = await siteCopy(t);
+        const {version} = await precacheList(directory);
+        const browserContext = await context(t);
+        const before = await browserContext.newPage();
+        await before.goto(`${served.url}no-such-page`);
+        await before.evaluate(async url => {
+            const put = async (cache, path) =>
+                (await caches.open(cache)).put(`${url}${path}`, new Response("earlier"));
+            await put("jatsi-0123456789abcdef", "index.html");
+            await put("jatsi-0123456789abcdef", "main.js");
+            await put("jatsi-fedcba9876543210", "b/index.html");
+        }, served.url);
+        await before.close();
+        // Here no earlier worker runs, so this one takes no page: it starts
+        // (and deletes) all the same.
+        const game = await openGame(browserContext, served);
+        await eventually(
+            async () => !(await cacheNames(game.page)).includes("jatsi-0123456789abcdef"),
+            "this copy's earlier build is deleted",
+        );
+        const names = await cacheNames(game.page);
+        assert.equal(names.length, 2, names.join());
+        assert.ok(names.includes("jatsi-fedcba9876543210"), names.join());
+        assert.ok(
+            names.some(name => isBuildCache(name, version)),
+            names.join(),
+        );
+        assert.deepEqual(game.errors, []);
+    });
+
+    test("two copies of the site under one origin keep each other's caches", async t => {
+        const directory = await mkdtemp(join(tmpdir(), "jatsi-sites-"));
+        t.after(() => rm(directory, {recursive: true, force: true}));
+        await cp(SiteDir, join(directory, "a"), {recursive: true});
+        await cp(SiteDir, join(directory, "b"), {recursive: true});
+        await secondBuild(join(directory, "b"));
+        const served = await serveDirectory(directory);
+        t.after(() => served.close());
+        const browserContext = await context(t);
+        const copies = [];
+        for (const copy of ["a", "b"]) {
+            const game = await openGame(browserContext, {url: `${served.url}${copy}/`});
+            await controlled(game.page);
+            const {files, version} = await precacheList(join(directory, copy));
+            copies.push({game, version, count: Object.keys(files).length});
+        }
+        for (const {game, version, count} of copies) {
+            await eventually(
+                async () => (await keptFiles(game.page, version)).length === count,
+                `${version} is cached`,
+            );
+        }
+        await served.close();
+        for (const {game, version, count} of copies) {
+            assert.equal((await keptFiles(game.page, version)).length, count, version);
+            await reloaded(game.page);
+            assert.deepEqual(game.errors, []);
+        }
+    });
+
+    test("a host that changes index.html: the page says so once, and no cache is left", async t => {
+        const {directory, served} = await siteCopy(t);
+        const index = join(directory, "index.html");
+        await writeFile(
+            index,
+            (await readFile(index, "utf8")).replace(
+                "</head>",
+                "<script>/* host */</script>\n</head>",
+            ),
+        );
+        const browserContext = await context(t);
+        const tabs = [];
+        for (const tab of [1, 2]) {
+            const game = await openGame(browserContext, served, {prepare: [[keepWarnings]]});
+            await settled(game.page);
+            await eventually(
+                async () => (await game.page.evaluate(() => window.jatsiWarnings.length)) > 0,
+                `tab ${tab} says it`,
+            );
+            tabs.push(game);
+        }
+        for (const [k, {page, errors}] of tabs.entries()) {
+            const warnings = await page.evaluate(() => window.jatsiWarnings);
+            assert.equal(warnings.length, 1, `tab ${k + 1}: ${warnings.join(" | ")}`);
+            assert.match(warnings[0], /index\.html/);
+            assert.deepEqual(await cacheNames(page), []);
+            assert.deepEqual(errors, []);
+        }
+    });
+
+    test("a file that is not its build's leaves that build uninstalled and the old one running", async t => {
+        const {directory, served} = await siteCopy(t);
+        const first = await precacheList(directory);
+        const game = await openGame(await context(t), served);
+        await controlled(game.page);
         await eventually(
             async () => (await cacheNames(game.page)).length === 1,
-            "the old cache is deleted",
+            "the first build is cached",
         );
-        assert.deepEqual(await cacheNames(game.page), [`jatsi-${second.version}`]);
-        const version = await game.page.evaluate(async () => {
-            const registration = await navigator.serviceWorker.getRegistration();
-            const source = await (await fetch(registration.active.scriptURL)).text();
-            return source.match(/const Version = "([0-9a-f]+)"/)[1];
-        });
-        assert.equal(version, second.version, "the second build's worker is the active one");
+        await secondBuild(directory);
+        const host = join(directory, "host.js");
+        await writeFile(host, `${await readFile(host, "utf8")}// changed after the build\n`);
+        assert.equal(await lookForBuild(game.page), "redundant");
+        const names = await cacheNames(game.page);
+        assert.equal(names.length, 1, names.join());
+        assert.ok(isBuildCache(names[0], first.version), names[0]);
+        await reloaded(game.page);
+        assert.equal(await isSecondBuild(game.page), false);
+        assert.equal(
+            await game.page.evaluate(
+                async () => (await navigator.serviceWorker.getRegistration()).waiting,
+            ),
+            null,
+            "no build waits",
+        );
+        assert.deepEqual(game.errors, []);
+    });
+
+    test("a table cut short is not kept, and the whole one is once the server sends it", async t => {
+        const cut = {"/opas.bin": 4096};
+        const {directory, served} = await siteCopy(t, {cut});
+        const {runtime} = await precacheList(directory);
+        const game = await openGame(await context(t), served);
+        await controlled(game.page);
+        await startPlaying(game);
+        await switchCoach(game.page, "failed");
+        delete cut["/opas.bin"];
+        await game.page.click("#coach-switch");
+        await switchCoach(game.page);
+        await eventually(
+            async () =>
+                (await cacheNames(game.page)).some(name => isTableCache(name, runtime["opas.bin"])),
+            "the whole table is kept",
+        );
         assert.deepEqual(game.errors, []);
     });
 

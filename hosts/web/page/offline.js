@@ -34,6 +34,8 @@ function afterPaint(task) {
 // Each load also looks for a new build of the site, which the worker fetches
 // beside the running one and starts at the next load.
 function register() {
+    navigator.serviceWorker?.addEventListener("message", otherBytes);
+    navigator.serviceWorker?.startMessages();
     navigator.serviceWorker
         ?.register(new URL("service_worker.js", import.meta.url), {updateViaCache: "none"})
         .then(
@@ -47,6 +49,22 @@ function register() {
                 ),
         );
     keepStorage();
+}
+
+// The worker could not keep a build: the server's files are not the ones
+// it was built with (a host that changes what it serves, such as one that
+// puts a script of its own into index.html), so the site plays only with
+// the network. Said once a load, however many tries fail.
+let toldOtherBytes = false;
+function otherBytes(event) {
+    if (event.data?.jatsi !== "other-bytes" || toldOtherBytes) {
+        return;
+    }
+    toldOtherBytes = true;
+    console.warn(
+        `jatsi: peliä ei voi pitää pelattavana ilman verkkoa: palvelin antaa tiedoston ` +
+            `${event.data.file} toisena kuin se tehtiin`,
+    );
 }
 
 // Asked once a load while the storage is not kept; the browser remembers

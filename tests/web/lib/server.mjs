@@ -46,8 +46,17 @@ function fileOf(root, urlPath) {
 // at once, held or not: a file missing for a while, or for good. A path in
 // faults is answered with that fault: an HTTP status (a number), "cut" (the
 // file's headers and length, half its bytes, then the connection closed)
-// or "drop" (the connection closed with no answer).
-export async function serveDirectory(root, headers = {}, {held = [], notFound = {}, faults = {}} = {}) {
+// or "drop" (the connection closed with no answer). The other options make
+// a host that is set up otherwise, path by path, each read at every request
+// so that a test may change it as it goes: redirects sends a path's request
+// on to another address (301), types gives a path another Content-Type, and
+// cut sends only the first bytes of a path's file, as a whole answer of that
+// length.
+export async function serveDirectory(
+    root,
+    headers = {},
+    {held = [], notFound = {}, faults = {}, redirects = {}, types = {}, cut = {}} = {},
+) {
     const requests = [];
     const refusals = new Map(Object.entries(notFound));
     let release;
@@ -80,19 +89,22 @@ export async function serveDirectory(root, headers = {}, {held = [], notFound = 
             response.write(half, () => request.socket.destroy());
         } else if (request.method !== "GET" && request.method !== "HEAD") {
             response.writeHead(405, {Allow: "GET, HEAD"}).end();
+        } else if (Object.hasOwn(redirects, path)) {
+            response.writeHead(301, {Location: redirects[path], "Cache-Control": "no-store"}).end();
         } else if (refused || !info?.isFile()) {
             response.writeHead(404, {"Content-Type": "text/plain"}).end("not found\n");
         } else {
+            const length = Object.hasOwn(cut, path) ? Math.min(cut[path], info.size) : info.size;
             response.writeHead(200, {
-                "Content-Type": mimeType(file),
-                "Content-Length": info.size,
+                "Content-Type": types[path] ?? mimeType(file),
+                "Content-Length": length,
                 "Cache-Control": "no-store",
                 ...headers,
             });
-            if (request.method === "HEAD") {
+            if (request.method === "HEAD" || length === 0) {
                 response.end();
             } else {
-                createReadStream(file).pipe(response);
+                createReadStream(file, {end: length - 1}).pipe(response);
             }
         }
     });

@@ -1,13 +1,12 @@
 #include "hosts/speechd/speaker.h"
 
-#include "hosts/posix/shared_library.h"
+#include "hosts/posix/local_socket.h"
+#include "hosts/speechd/ssip.h"
 
-#include <algorithm>
-#include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
-#include <libspeechd.h>
 #include <mutex>
 #include <string>
 #include <system_error>
@@ -26,63 +25,177 @@ struct Utterance {
     bool interrupt = false;
 };
 
-// libspeechd's reason, without its "Error: " and its note on autospawn,
-// on one line.
-std::string reason(const char* error) {
-    std::string text = error != nullptr ? error : "no reason given";
-    if (text.rfind("Error: ", 0) == 0) {
-        text.erase(0, 7);
+// A value from the environment in a line of the game's: printable ASCII as
+// it is, any other byte as \xNN.
+std::string printable(std::string_view text) {
+    std::string shown;
+    for (const char byte : text) {
+        const auto code = static_cast<unsigned char>(byte);
+        if (code >= 0x20 && code < 0x7f && byte != '\\' && byte != '"') {
+            shown += byte;
+        } else {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", code);
+            shown += escaped;
+        }
     }
-    if (const std::size_t autospawn = text.find(". Autospawn:"); autospawn != std::string::npos) {
-        text.erase(autospawn);
-    }
-    std::replace(text.begin(), text.end(), '\n', ' ');
-    return text;
+    return shown;
 }
 
-// libspeechd, loaded by the speaker's thread: a game without --speak never
-// maps it, nor the libraries it brings (GLib among them).
-struct SpeechLibrary {
-    // Null, with the reason in error, where the library or one of its
-    // functions is missing.
-    static std::unique_ptr<SpeechLibrary> load(std::string& error);
+std::string duration(std::chrono::milliseconds wait) {
+    return wait.count() % 1000 == 0 ? std::to_string(wait.count() / 1000) + " s"
+                                    : std::to_string(wait.count()) + " ms";
+}
 
-    std::unique_ptr<posix::SharedLibrary> library;
-    decltype(&spd_open2) open = nullptr;
-    decltype(&spd_set_language) setLanguage = nullptr;
-    decltype(&spd_set_data_mode) setDataMode = nullptr;
-    decltype(&spd_cancel) cancel = nullptr;
-    decltype(&spd_say) say = nullptr;
-    decltype(&spd_close) close = nullptr;
+// What came of sending a command and reading its reply.
+enum class Exchange { Answered, TimedOut, Closed, Failed, Malformed, TooLong };
+
+// One connection to the service, one command and its reply at a time.
+class Session {
+public:
+    Session(std::unique_ptr<posix::LocalConnection> opened, std::chrono::milliseconds wait)
+        : connection(std::move(opened)), answerWait(wait) {}
+
+    // Sends bytes, then reads the whole reply into code, all within the
+    // answer's wait; error holds the system's reason for Failed.
+    Exchange exchange(std::string_view bytes, int& code, std::string& error) {
+        const auto deadline = std::chrono::steady_clock::now() + answerWait;
+        using Outcome = posix::LocalConnection::Outcome;
+        Outcome outcome = connection->send(bytes, deadline, error);
+        while (outcome == Outcome::Done) {
+            switch (reader.next(code)) {
+            case ssip::ReplyReader::Status::Complete:
+                return Exchange::Answered;
+            case ssip::ReplyReader::Status::Malformed:
+                return Exchange::Malformed;
+            case ssip::ReplyReader::Status::TooLong:
+                return Exchange::TooLong;
+            case ssip::ReplyReader::Status::NeedMore:
+                break;
+            }
+            std::size_t count = 0;
+            outcome = connection->receive(reader.space(), deadline, count, error);
+            reader.received(count);
+        }
+        switch (outcome) {
+        case Outcome::TimedOut:
+            return Exchange::TimedOut;
+        case Outcome::Closed:
+            return Exchange::Closed;
+        case Outcome::Done:
+        case Outcome::Failed:
+            break;
+        }
+        return Exchange::Failed;
+    }
+
+    // The end of the conversation, not waited for.
+    void quit() {
+        std::string ignored;
+        connection->send("QUIT\r\n", std::chrono::steady_clock::now() + ClosingWait, ignored);
+    }
+
+private:
+    std::unique_ptr<posix::LocalConnection> connection;
+    std::chrono::milliseconds answerWait;
+    ssip::ReplyReader reader;
 };
 
-std::unique_ptr<SpeechLibrary> SpeechLibrary::load(std::string& error) {
-    auto loaded = std::make_unique<SpeechLibrary>();
-    loaded->library = posix::SharedLibrary::open(JATSI_SPEECHD_LIBRARY, error);
-    if (loaded->library == nullptr) {
-        return nullptr;
+bool done(int code) {
+    return code >= 100 && code < 300;
+}
+
+// Why a service that went wrong while the connection was being set up is no
+// service at all.
+std::string startTrouble(Exchange exchange, const ServiceAddress& address,
+                         std::chrono::milliseconds wait, const std::string& error) {
+    const std::string& path = address.socketPath;
+    switch (exchange) {
+    case Exchange::TimedOut:
+        return path + " did not answer within " + duration(wait);
+    case Exchange::Closed:
+        return path + " closed the connection";
+    case Exchange::Malformed:
+        return path + " answered outside the speech protocol";
+    case Exchange::TooLong:
+        return path + " sent a line longer than " + std::to_string(ssip::MaxReplyLine) + " bytes";
+    case Exchange::Answered:
+    case Exchange::Failed:
+        break;
     }
-    const posix::SharedLibrary& library = *loaded->library;
-    loaded->open = library.function<decltype(&spd_open2)>("spd_open2", error);
-    loaded->setLanguage = library.function<decltype(&spd_set_language)>("spd_set_language", error);
-    loaded->setDataMode =
-        library.function<decltype(&spd_set_data_mode)>("spd_set_data_mode", error);
-    loaded->cancel = library.function<decltype(&spd_cancel)>("spd_cancel", error);
-    loaded->say = library.function<decltype(&spd_say)>("spd_say", error);
-    loaded->close = library.function<decltype(&spd_close)>("spd_close", error);
-    const bool complete = loaded->open != nullptr && loaded->setLanguage != nullptr &&
-                          loaded->setDataMode != nullptr && loaded->cancel != nullptr &&
-                          loaded->say != nullptr && loaded->close != nullptr;
-    return complete ? std::move(loaded) : nullptr;
+    return "the connection to " + path + " failed: " + error;
+}
+
+// What went wrong during the game.
+std::string trouble(Exchange exchange, std::chrono::milliseconds wait, const std::string& error) {
+    switch (exchange) {
+    case Exchange::TimedOut:
+        return "the speech service stopped answering (nothing within " + duration(wait) + ")";
+    case Exchange::Closed:
+        return "the connection to the speech service was lost";
+    case Exchange::Malformed:
+        return "the speech service answered outside its protocol";
+    case Exchange::TooLong:
+        return "the speech service sent a line longer than " + std::to_string(ssip::MaxReplyLine) +
+               " bytes";
+    case Exchange::Answered:
+    case Exchange::Failed:
+        break;
+    }
+    return "the connection to the speech service failed (" + error + ")";
 }
 
 } // namespace
 
+ServiceAddress serviceAddress(const std::function<const char*(const char*)>& variable) {
+    const auto value = [&](const char* name) -> std::string_view {
+        const char* found = variable(name);
+        return found != nullptr ? found : "";
+    };
+    ServiceAddress address;
+    address.user = value("USER").empty() ? value("LOGNAME") : value("USER");
+    const std::string_view given = value("SPEECHD_ADDRESS");
+    constexpr std::string_view UnixSocket = "unix_socket";
+    if (!given.empty() && given != UnixSocket) {
+        if (given.starts_with(UnixSocket) && given.size() > UnixSocket.size() + 1 &&
+            given[UnixSocket.size()] == ':') {
+            address.socketPath = given.substr(UnixSocket.size() + 1);
+        } else if (given.starts_with("inet_socket")) {
+            address.problem = "SPEECHD_ADDRESS \"" + printable(given) +
+                              "\" is a network address: the game speaks only over a Unix socket";
+        } else {
+            address.problem =
+                "SPEECHD_ADDRESS \"" + printable(given) + "\" is not a speech service's address";
+        }
+        return address;
+    }
+    std::string folder;
+    if (!value("XDG_RUNTIME_DIR").empty()) {
+        folder = value("XDG_RUNTIME_DIR");
+    } else if (!value("XDG_CACHE_HOME").empty()) {
+        folder = value("XDG_CACHE_HOME");
+    } else if (!value("HOME").empty()) {
+        folder = std::string(value("HOME")) + "/.cache";
+    } else {
+        address.problem = "neither XDG_RUNTIME_DIR nor HOME tells where its socket is";
+        return address;
+    }
+    address.socketPath = folder + "/speech-dispatcher/speechd.sock";
+    return address;
+}
+
 struct Speaker::Shared {
     // Runs on the speaker's thread until the speaker is gone or silent.
     void run();
+    // Connects and makes the settings; null, fallen silent, where it could not.
+    std::unique_ptr<Session> connect();
+    // Says one text (or only cancels); false, fallen silent, where it could not.
+    bool speak(Session& session, const Utterance& utterance);
     // The speech service is out of reach: one line, and nothing more is said.
-    void fall(const std::string& line);
+    void fall(const std::string& reason);
+
+    ServiceAddress address;
+    std::chrono::milliseconds answerWait{};
 
     std::mutex mutex;
     std::optional<std::string> report;
@@ -93,34 +206,82 @@ struct Speaker::Shared {
     bool finished = false;
 };
 
-void Speaker::Shared::fall(const std::string& line) {
+void Speaker::Shared::fall(const std::string& reason) {
     const std::lock_guard lock(mutex);
     silent = true;
     waiting.clear();
-    report = line;
+    report = "--speak: " + reason + "; playing on without speech";
+}
+
+std::unique_ptr<Session> Speaker::Shared::connect() {
+    if (!address.problem.empty()) {
+        fall("no speech service (" + address.problem + ")");
+        return nullptr;
+    }
+    std::string error;
+    std::unique_ptr<posix::LocalConnection> connection =
+        posix::LocalConnection::open(address.socketPath, error);
+    if (connection == nullptr) {
+        fall("no speech service (cannot connect to " + address.socketPath + ": " + error + ")");
+        return nullptr;
+    }
+    auto session = std::make_unique<Session>(std::move(connection), answerWait);
+    // Of the service's priorities, "message" is the one that queues up in
+    // order and is never dropped for another message: only the cancel of a
+    // new wait cuts it short. A setting the service refuses leaves its own:
+    // a service without a Finnish voice speaks in the voice it has.
+    const std::string settings[] = {
+        "SET SELF CLIENT_NAME " + ssip::clientName(address.user) + ":jatsi:game",
+        "SET SELF LANGUAGE fi",
+        "SET SELF SSML_MODE off",
+        "SET SELF PRIORITY message",
+    };
+    for (const std::string& setting : settings) {
+        int code = 0;
+        if (const Exchange exchange = session->exchange(setting + "\r\n", code, error);
+            exchange != Exchange::Answered) {
+            fall("no speech service (" + startTrouble(exchange, address, answerWait, error) + ")");
+            return nullptr;
+        }
+    }
+    return session;
+}
+
+bool Speaker::Shared::speak(Session& session, const Utterance& utterance) {
+    std::string error;
+    int code = 0;
+    const auto refused = [&](const char* what) {
+        fall("the speech service refused " + std::string(what) + " (" + std::to_string(code) + ")");
+        return false;
+    };
+    if (utterance.interrupt) {
+        if (const Exchange exchange = session.exchange("CANCEL SELF\r\n", code, error);
+            exchange != Exchange::Answered) {
+            fall(trouble(exchange, answerWait, error));
+            return false;
+        }
+        if (!done(code)) {
+            return refused("to stop speaking");
+        }
+    }
+    if (utterance.text.empty()) {
+        return true;
+    }
+    for (const std::string& part : {std::string("SPEAK\r\n"), ssip::speakData(utterance.text)}) {
+        if (const Exchange exchange = session.exchange(part, code, error);
+            exchange != Exchange::Answered) {
+            fall(trouble(exchange, answerWait, error));
+            return false;
+        }
+        if (!done(code)) {
+            return refused("a text");
+        }
+    }
+    return true;
 }
 
 void Speaker::Shared::run() {
-    std::string missing;
-    const std::unique_ptr<SpeechLibrary> spd = SpeechLibrary::load(missing);
-    if (spd == nullptr) {
-        fall("--speak: no speech library (" + missing + "); playing on without speech");
-        const std::lock_guard lock(mutex);
-        finished = true;
-        changed.notify_all();
-        return;
-    }
-    char* error = nullptr;
-    SPDConnection* const connection =
-        spd->open("jatsi", "game", nullptr, SPD_MODE_SINGLE, nullptr, 0, &error);
-    if (connection == nullptr) {
-        fall("--speak: no speech service (" + reason(error) + "); playing on without speech");
-        std::free(error);
-    } else {
-        // A service without a Finnish voice still speaks, in the voice it
-        // has; a connection that is gone shows at the first text.
-        spd->setLanguage(connection, "fi");
-        spd->setDataMode(connection, SPD_DATA_TEXT);
+    if (const std::unique_ptr<Session> session = connect()) {
         for (;;) {
             Utterance utterance;
             {
@@ -132,33 +293,37 @@ void Speaker::Shared::run() {
                 utterance = std::move(waiting.front());
                 waiting.pop_front();
             }
-            // Of the service's priorities, "message" is the one that queues
-            // up in order and is never dropped for another message: only the
-            // cancel of a new wait cuts it short.
-            const bool sent = (!utterance.interrupt || spd->cancel(connection) == 0) &&
-                              (utterance.text.empty() ||
-                               spd->say(connection, SPD_MESSAGE, utterance.text.c_str()) >= 0);
-            if (!sent) {
-                fall("--speak: the connection to the speech service was lost; playing on "
-                     "without speech");
+            if (!speak(*session, utterance)) {
                 break;
             }
         }
-        spd->close(connection);
+        bool saidAll = false;
+        {
+            const std::lock_guard lock(mutex);
+            saidAll = !silent;
+        }
+        if (saidAll) {
+            session->quit();
+        }
     }
     const std::lock_guard lock(mutex);
     finished = true;
     changed.notify_all();
 }
 
-Speaker::Speaker() : shared(std::make_shared<Shared>()) {
+Speaker::Speaker()
+    : Speaker(serviceAddress([](const char* name) { return std::getenv(name); }), AnswerWait) {}
+
+Speaker::Speaker(ServiceAddress address, std::chrono::milliseconds answerWait)
+    : shared(std::make_shared<Shared>()) {
+    shared->address = std::move(address);
+    shared->answerWait = answerWait;
     // The thread keeps the shared part alive: a speaker stuck on a service
-    // that never answers is let go at the end, not waited for.
+    // that is slow to answer is let go at the end, not waited for.
     try {
         std::thread([state = shared] { state->run(); }).detach();
     } catch (const std::system_error& error) {
-        shared->fall("--speak: no thread to speak on (" + std::string(error.what()) +
-                     "); playing on without speech");
+        shared->fall("no thread to speak on (" + std::string(error.what()) + ")");
         shared->finished = true;
     }
 }
@@ -186,10 +351,6 @@ void Speaker::say(std::string_view utf8, bool interrupt) {
 std::optional<std::string> Speaker::takeReport() {
     const std::lock_guard lock(shared->mutex);
     return std::exchange(shared->report, std::nullopt);
-}
-
-bool Speaker::available() {
-    return true;
 }
 
 } // namespace hosts::speechd

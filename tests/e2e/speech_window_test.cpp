@@ -1,9 +1,10 @@
 // jatsi --speak in a real window, heard through a speech-dispatcher of the
 // test's own: its own socket, configuration and logs in the scratch
 // directory, and an output module that writes each text it is given to a
-// file instead of speaking it. The daemon ends with the test, always.
-#include "hosts/speechd/speaker.h"
+// file instead of speaking it. The daemon ends with the test, always. And
+// services of the test's own that go wrong, which silence only the speech.
 #include "tests/e2e/game_window.h"
+#include "tests/support/ssip_stand_in.h"
 #include "tests/support/test_game.h"
 
 #include <algorithm>
@@ -171,9 +172,6 @@ protected:
 };
 
 TEST_F(SpeechWindow, SaysEveryDescriptionOfAWholeGame) {
-    if (!hosts::speechd::Speaker::available()) {
-        GTEST_SKIP() << "this build has no speech (built without libspeechd)";
-    }
     ASSERT_NO_FATAL_FAILURE(startSpeechService());
     const long startedAt = hundredthsSinceMidnight();
     ASSERT_NO_FATAL_FAILURE(startGame());
@@ -221,9 +219,6 @@ TEST_F(SpeechWindow, SaysEveryDescriptionOfAWholeGame) {
 }
 
 TEST_F(SpeechWindow, PlaysOnSilentlyWhenTheSpeechServiceGoes) {
-    if (!hosts::speechd::Speaker::available()) {
-        GTEST_SKIP() << "this build has no speech (built without libspeechd)";
-    }
     ASSERT_NO_FATAL_FAILURE(startSpeechService());
     ASSERT_NO_FATAL_FAILURE(startGame());
     ASSERT_TRUE(waitForSpoken(1)) << "nothing was said at the first hold choice";
@@ -239,11 +234,10 @@ TEST_F(SpeechWindow, PlaysOnSilentlyWhenTheSpeechServiceGoes) {
 }
 
 // A service that stops answering (stopped, as a hung one would be) holds
-// nothing up: the game plays on and ends at once, saying nothing about it.
+// nothing up: the game plays on and ends at once, saying nothing about it
+// or, where the game lasted longer than the speaker waits for an answer,
+// that the service stopped answering.
 TEST_F(SpeechWindow, AStuckSpeechServiceNeverHoldsTheGameUp) {
-    if (!hosts::speechd::Speaker::available()) {
-        GTEST_SKIP() << "this build has no speech (built without libspeechd)";
-    }
     ASSERT_NO_FATAL_FAILURE(startSpeechService());
     ASSERT_NO_FATAL_FAILURE(startGame());
     ASSERT_TRUE(waitForSpoken(1)) << "nothing was said at the first hold choice";
@@ -258,7 +252,14 @@ TEST_F(SpeechWindow, AStuckSpeechServiceNeverHoldsTheGameUp) {
         },
         Settled::No));
     ASSERT_NO_FATAL_FAILURE(press({"Escape"}));
-    expectEndedWith(0);
+    const std::optional<ExitStatus> status = game.waitForExit(ExitTimeout);
+    ASSERT_TRUE(status) << "the game is still running";
+    EXPECT_TRUE(status->exited && status->code == 0);
+    const std::string said = errorOutput();
+    EXPECT_TRUE(said.empty() || said == "jatsi: --speak: the speech service stopped answering "
+                                        "(nothing within 10 s); playing on without speech\n")
+        << said;
+    expectNothingLeftRunning();
 }
 
 // No speech service at all: the same whole game, and one line about it.
@@ -275,21 +276,59 @@ TEST_F(SpeechWindow, PlaysAWholeGameWithoutASpeechService) {
     const std::optional<ExitStatus> status = game.waitForExit(ExitTimeout);
     ASSERT_TRUE(status) << "the game is still running";
     EXPECT_TRUE(status->exited && status->code == 0);
-    const std::string said = errorOutput();
-    if (!hosts::speechd::Speaker::available()) {
-        EXPECT_EQ(said, "jatsi: --speak: this build of the game has no speech (it was built "
-                        "without libspeechd)\n");
-        return;
-    }
-    // The reason in between is libspeechd's own.
-    const std::string start = "jatsi: --speak: no speech service (";
-    const std::string end = "); playing on without speech\n";
-    EXPECT_EQ(said.rfind(start, 0), 0U) << said;
-    EXPECT_TRUE(said.ends_with(end)) << said;
-    EXPECT_NE(said.find(nowhere), std::string::npos) << said;
-    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_EQ(errorOutput(), "jatsi: --speak: no speech service (cannot connect to " + nowhere +
+                                 ": No such file or directory); playing on without speech\n");
     expectNothingLeftRunning();
 }
+
+// A service that answers nonsense, a line without end or nothing at all
+// (stopped before the game started, as a hung one would be): the speaker
+// hangs up on it, and the whole game plays on to its end with one line.
+struct ServiceTrouble {
+    const char* name;
+    testing_support::StandInService::Answering answering;
+    std::string said;
+};
+
+class SpeechServiceTrouble : public GameWindowTest,
+                             public testing::WithParamInterface<ServiceTrouble> {};
+
+TEST_P(SpeechServiceTrouble, SilencesOnlyTheSpeech) {
+    testing_support::StandInService service(GetParam().answering);
+    gameArguments = {"--speak"};
+    environmentChanges = {"SPEECHD_ADDRESS=unix_socket:" + service.socketPath()};
+    ASSERT_NO_FATAL_FAILURE(startGame());
+    ASSERT_TRUE(service.waitFor([](const auto& stood) { return stood.clientGone(); }, 60s))
+        << "the game is still connected to the speech service";
+    const std::optional<int> score = playToTheNamePrompt();
+    ASSERT_TRUE(score);
+    ASSERT_NO_FATAL_FAILURE(enterName({{"a"}, "a           "}));
+    ASSERT_NO_FATAL_FAILURE(expectListShown({{"a           ", *score}}));
+    ASSERT_NO_FATAL_FAILURE(press({"space"}));
+    std::string said = GetParam().said;
+    if (const std::size_t at = said.find("SOCKET"); at != std::string::npos) {
+        said.replace(at, 6, service.socketPath());
+    }
+    expectEndedWith(0, "jatsi: --speak: " + said + "; playing on without speech\n");
+}
+
+using Answer = testing_support::StandInAnswer;
+using testing_support::StandInService;
+
+INSTANTIATE_TEST_SUITE_P(
+    Services, SpeechServiceTrouble,
+    testing::Values(ServiceTrouble{"Nonsense",
+                                   StandInService::atText(1, {Answer::Kind::Send, "Hey there\r\n"}),
+                                   "the speech service answered outside its protocol"},
+                    ServiceTrouble{"ALineThatNeverEnds",
+                                   StandInService::atText(1, {Answer::Kind::Endless, "225-"}),
+                                   "the speech service sent a line longer than 4096 bytes"},
+                    ServiceTrouble{"NoAnswerFromTheStart",
+                                   StandInService::atCommand(1, {Answer::Kind::Silence, ""}),
+                                   "no speech service (SOCKET did not answer within 10 s)"}),
+    [](const testing::TestParamInfo<ServiceTrouble>& tested) {
+        return std::string(tested.param.name);
+    });
 
 } // namespace
 } // namespace e2e

@@ -122,19 +122,71 @@ constexpr std::optional<char32_t> decodeUtf8(std::string_view text, std::size_t&
     return value;
 }
 
-// Typed UTF-8 text as code page 437: the characters it has, in order; the
-// rest, and malformed bytes, type nothing.
-inline std::string typedCp437(std::string_view utf8) {
-    std::string text;
-    std::size_t position = 0;
-    while (position < utf8.size()) {
-        if (const std::optional<char32_t> character = decodeUtf8(utf8, position)) {
-            if (const std::optional<std::uint8_t> code = unicodeToCp437(*character)) {
-                text.push_back(static_cast<char>(*code));
-            }
+// A letter and a combining mark typed after it (decomposed text, as some
+// input methods and pastes give it) as the one character the code page has
+// for the pair; nothing where it has none.
+constexpr std::optional<std::uint8_t> composedCp437(std::uint8_t base, char32_t mark) {
+    struct Composition {
+        char base;
+        char32_t mark;
+        char32_t composed;
+    };
+    // clang-format off
+    constexpr std::array<Composition, 31> Compositions{{
+        {'a', 0x0308, U'ä'}, {'o', 0x0308, U'ö'}, {'u', 0x0308, U'ü'}, {'e', 0x0308, U'ë'},
+        {'i', 0x0308, U'ï'}, {'y', 0x0308, U'ÿ'}, {'A', 0x0308, U'Ä'}, {'O', 0x0308, U'Ö'},
+        {'U', 0x0308, U'Ü'}, {'a', 0x0301, U'á'}, {'e', 0x0301, U'é'}, {'i', 0x0301, U'í'},
+        {'o', 0x0301, U'ó'}, {'u', 0x0301, U'ú'}, {'E', 0x0301, U'É'}, {'a', 0x0300, U'à'},
+        {'e', 0x0300, U'è'}, {'i', 0x0300, U'ì'}, {'o', 0x0300, U'ò'}, {'u', 0x0300, U'ù'},
+        {'a', 0x0302, U'â'}, {'e', 0x0302, U'ê'}, {'i', 0x0302, U'î'}, {'o', 0x0302, U'ô'},
+        {'u', 0x0302, U'û'}, {'a', 0x030A, U'å'}, {'A', 0x030A, U'Å'}, {'c', 0x0327, U'ç'},
+        {'C', 0x0327, U'Ç'}, {'n', 0x0303, U'ñ'}, {'N', 0x0303, U'Ñ'},
+    }};
+    // clang-format on
+    for (const Composition& composition : Compositions) {
+        if (static_cast<std::uint8_t>(composition.base) == base && composition.mark == mark) {
+            return unicodeToCp437(composition.composed);
         }
     }
-    return text;
+    return std::nullopt;
+}
+
+// Typed UTF-8 text as code page 437: the characters it has, in order, a
+// letter followed by a combining mark as the one character it makes; and
+// whether anything was dropped (a character the code page lacks, or a
+// malformed byte), which a line entry answers with its bell.
+struct TypedText {
+    std::string cp437;
+    bool dropped = false;
+};
+
+inline TypedText typeCp437(std::string_view utf8) {
+    TypedText typed;
+    std::size_t position = 0;
+    while (position < utf8.size()) {
+        const std::optional<char32_t> character = decodeUtf8(utf8, position);
+        std::optional<std::uint8_t> code;
+        if (character) {
+            code = unicodeToCp437(*character);
+        }
+        if (!code && character && !typed.cp437.empty()) {
+            const auto last = static_cast<std::uint8_t>(typed.cp437.back());
+            if (const std::optional<std::uint8_t> composed = composedCp437(last, *character)) {
+                typed.cp437.back() = static_cast<char>(*composed);
+                continue;
+            }
+        }
+        if (code) {
+            typed.cp437.push_back(static_cast<char>(*code));
+        } else {
+            typed.dropped = true;
+        }
+    }
+    return typed;
+}
+
+inline std::string typedCp437(std::string_view utf8) {
+    return typeCp437(utf8).cp437;
 }
 
 namespace detail {

@@ -77,12 +77,14 @@ hosts::KeyTranslation translateKeyDown(SDL_Keycode key, std::uint16_t modifiers)
     return {};
 }
 
-std::vector<platform::Keystroke> translateText(std::string_view utf8) {
-    std::vector<platform::Keystroke> keystrokes;
-    for (const char code : screen::typedCp437(utf8)) {
-        keystrokes.push_back(character(static_cast<std::uint8_t>(code)));
+TranslatedText translateText(std::string_view utf8) {
+    const screen::TypedText typed = screen::typeCp437(utf8);
+    TranslatedText translated;
+    translated.dropped = typed.dropped;
+    for (const char code : typed.cp437) {
+        translated.keystrokes.push_back(character(static_cast<std::uint8_t>(code)));
     }
-    return keystrokes;
+    return translated;
 }
 
 } // namespace hosts::sdl

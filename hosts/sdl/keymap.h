@@ -17,7 +17,12 @@ namespace hosts::sdl {
 hosts::KeyTranslation translateKeyDown(SDL_Keycode key, std::uint16_t modifiers);
 
 // The characters of one SDL_TEXTINPUT text in code page 437, in the order
-// typed; a character without a code page 437 form is dropped.
-std::vector<platform::Keystroke> translateText(std::string_view utf8);
+// typed, a letter and a combining mark after it as one; a character without
+// a code page 437 form is dropped, and said so.
+struct TranslatedText {
+    std::vector<platform::Keystroke> keystrokes;
+    bool dropped = false;
+};
+TranslatedText translateText(std::string_view utf8);
 
 } // namespace hosts::sdl

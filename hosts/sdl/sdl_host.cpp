@@ -407,11 +407,18 @@ SdlHost::EventKind SdlHost::handleEvent(const SDL_Event& event) {
         }
         break;
     }
-    case SDL_TEXTINPUT:
-        for (const platform::Keystroke keystroke : translateText(event.text.text)) {
+    case SDL_TEXTINPUT: {
+        const TranslatedText translated = translateText(event.text.text);
+        for (const platform::Keystroke keystroke : translated.keystrokes) {
             queueKeystroke(keystroke);
         }
+        // The name entry rings for a character it cannot take, as for any
+        // other key it does not know; the other waits ignore it unheard.
+        if (translated.dropped && inputOffer.kind == platform::WaitKind::Line) {
+            bell.ring(wakeEventType);
+        }
         break;
+    }
     case SDL_MOUSEBUTTONDOWN: {
         // The primary button only (a tap comes as one): a right or middle
         // click doing what a left one does would surprise. A press stands

@@ -46,18 +46,6 @@ void combine(PageAnswer& into, const PageAnswer& answer) {
 
 constexpr platform::Keystroke Backspace = platform::characterKeystroke(platform::keys::Backspace);
 
-// Whether UTF-8 text holds a character code page 437 lacks, or a malformed byte.
-bool lacksCodePage(std::string_view utf8) {
-    std::size_t position = 0;
-    while (position < utf8.size()) {
-        const std::optional<char32_t> character = screen::decodeUtf8(utf8, position);
-        if (!character || !screen::unicodeToCp437(*character)) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // Sounds the bell for what the line dropped.
 PageAnswer refusing(PageAnswer answer, bool refused) {
     if (refused) {
@@ -156,7 +144,8 @@ PageAnswer PageInput::insertText(std::string_view utf8) {
     if (current.kind != platform::WaitKind::Line) {
         return {};
     }
-    return refusing(type(screen::typedCp437(utf8)), lacksCodePage(utf8));
+    const screen::TypedText typed = screen::typeCp437(utf8);
+    return refusing(type(typed.cp437), typed.dropped);
 }
 
 PageAnswer PageInput::edit(TextEdit editing) {
@@ -198,7 +187,7 @@ PageAnswer PageInput::compose(std::string_view utf8) {
 PageAnswer PageInput::endComposition(std::string_view utf8) {
     const PageAnswer answer = compose(utf8);
     composed.clear();
-    return refusing(answer, current.kind == platform::WaitKind::Line && lacksCodePage(utf8));
+    return refusing(answer, current.kind == platform::WaitKind::Line && screen::typeCp437(utf8).dropped);
 }
 
 bool PageInput::refusesKey(const KeyEvent& event) const {

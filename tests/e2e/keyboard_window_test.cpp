@@ -271,6 +271,21 @@ TEST_F(KeyboardWindow, ALetterRingsNothingAndARefusedKeyRingsOnce) {
     EXPECT_EQ(all.beeps, 1);
 }
 
+// A character the code page has no form for (the euro sign) types nothing
+// in the name and rings the bell once, as a key the name refuses does.
+TEST_F(KeyboardWindow, ACharacterTheCodePageLacksRingsOnceAndTypesNothing) {
+    BellRecorder bell;
+    ASSERT_NO_FATAL_FAILURE(startRecordedGame(bell));
+    ASSERT_NO_FATAL_FAILURE(press({"a", "EuroSign", "b"}));
+    ASSERT_TRUE(waitForTypedText("ab", 3));
+    const Heard rung = bell.waitFor([](const Heard& h) { return h.endedBeeps >= 1; }, 10s);
+    EXPECT_EQ(rung.endedBeeps, 1) << "no beep for the euro sign";
+
+    ASSERT_NO_FATAL_FAILURE(endTheGame());
+    const Heard all = bell.waitFor([](const Heard& h) { return h.streamEnded; }, e2e::ExitTimeout);
+    EXPECT_EQ(all.beeps, 1);
+}
+
 // Keys typed while the game cannot take them (stopped here) wait in a queue
 // of fifteen, like the PC's keyboard buffer: the first fifteen reach the
 // name, the others are dropped, and the bell rings for them once.

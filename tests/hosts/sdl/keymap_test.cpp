@@ -112,6 +112,8 @@ TEST(TranslateText, Utf8BecomesCodePage437) {
         const char* name;
         std::string text;
         std::vector<Keystroke> expected;
+        // Whether something typed was dropped, which the name entry rings for.
+        bool dropped = false;
     };
     const TextCase cases[] = {
         {"lower-case letter as typed", "q", characters({'q'})},
@@ -128,17 +130,23 @@ TEST(TranslateText, Utf8BecomesCodePage437) {
         {"é", "é", characters({0x82})},
         {"ü", "ü", characters({0x81})},
         {"several characters in one event", "Äö!", characters({0x8E, 0x94, '!'})},
-        {"no code page 437 form", "€", {}},
-        {"four-byte character", "\xF0\x9F\x8E\xB2", {}},
-        {"dropped character between kept ones", "a€b", characters({'a', 'b'})},
-        {"delete character", "\x7F", {}},
-        {"truncated sequence", "\xC3", {}},
-        {"stray continuation byte", "\x84x", characters({'x'})},
+        {"decomposed ä and ö", "a\u0308o\u0308", characters({0x84, 0x94})},
+        {"decomposed Å and é", "A\u030Ae\u0301", characters({0x8F, 0x82})},
+        {"a mark the letter has no form with", "x\u0308", characters({'x'}), true},
+        {"a mark with nothing before it", "\u0308a", characters({'a'}), true},
+        {"no code page 437 form", "€", {}, true},
+        {"four-byte character", "\xF0\x9F\x8E\xB2", {}, true},
+        {"dropped character between kept ones", "a€b", characters({'a', 'b'}), true},
+        {"delete character", "\x7F", {}, true},
+        {"truncated sequence", "\xC3", {}, true},
+        {"stray continuation byte", "\x84x", characters({'x'}), true},
         {"empty", "", {}},
     };
     for (const TextCase& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(translateText(c.text), c.expected);
+        const hosts::sdl::TranslatedText translated = translateText(c.text);
+        EXPECT_EQ(translated.keystrokes, c.expected);
+        EXPECT_EQ(translated.dropped, c.dropped);
     }
 }
 

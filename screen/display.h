@@ -54,9 +54,7 @@ struct Display {
     CaretMark presentedCaret{};
     bool isOpen = false;
 
-    std::uint8_t pixel(int x, int y) const {
-        return pixels[static_cast<std::size_t>(index(x, y))];
-    }
+    std::uint8_t pixel(int x, int y) const { return pixels[static_cast<std::size_t>(index(x, y))]; }
     void setPixel(int x, int y, std::uint8_t colour) {
         pixels[static_cast<std::size_t>(index(x, y))] = colour;
         ++generation;

@@ -304,7 +304,7 @@ platform::FileError fillAndFlush(int handle, std::span<const std::uint8_t> bytes
 // where the system cannot do that (a file system without O_TMPFILE, an old
 // kernel, no /proc to name the file by), and the caller goes the named way.
 std::optional<platform::FileError> createUnnamed(int directory, const std::string& leaf,
-                                       std::span<const std::uint8_t> bytes) {
+                                                 std::span<const std::uint8_t> bytes) {
     const int handle = openAt(directory, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
     if (handle < 0) {
         const int error = errno;
@@ -400,7 +400,8 @@ void removeLeftovers(int directory, std::string_view leaf) {
 // one, locked while it lives, linked in once whole and then removed. A crash
 // between its creation and its removal leaves it behind, for the next named
 // creation to remove.
-platform::FileError createNamed(int directory, const std::string& leaf, std::span<const std::uint8_t> bytes) {
+platform::FileError createNamed(int directory, const std::string& leaf,
+                                std::span<const std::uint8_t> bytes) {
     removeLeftovers(directory, leaf);
     std::string temporary;
     Descriptor handle;
@@ -505,7 +506,8 @@ platform::FileTransfer readFile(int handle, std::uint64_t offset, std::span<std:
     return {static_cast<std::size_t>(moved), 0};
 }
 
-platform::FileTransfer writeFile(int handle, std::uint64_t offset, std::span<const std::uint8_t> bytes) {
+platform::FileTransfer writeFile(int handle, std::uint64_t offset,
+                                 std::span<const std::uint8_t> bytes) {
     if (offset > MaxOffset) {
         return {0, EINVAL};
     }
@@ -546,7 +548,7 @@ platform::FileError closeFile(int handle) {
 }
 
 platform::FileError createFile(std::string_view name, std::span<const std::uint8_t> bytes,
-                     TemporaryFile temporary) {
+                               TemporaryFile temporary) {
     const std::optional<std::string> path = systemName(name);
     if (!path) {
         return EINVAL;

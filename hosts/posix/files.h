@@ -44,7 +44,7 @@ platform::OpenedFile openFile(std::string_view name);
 // the player's whose lock it can take, so never one a living game uses.
 enum class TemporaryFile { UnnamedWherePossible, Named };
 platform::FileError createFile(std::string_view name, std::span<const std::uint8_t> bytes,
-                     TemporaryFile temporary = TemporaryFile::UnnamedWherePossible);
+                               TemporaryFile temporary = TemporaryFile::UnnamedWherePossible);
 // How long lockFile waits for another game to release the lock.
 inline constexpr int LockWaitMilliseconds = platform::LockWaitMilliseconds;
 // An exclusive flock on the open file, waited for at most waitMilliseconds;
@@ -54,7 +54,8 @@ platform::FileError lockFile(int handle, int waitMilliseconds = LockWaitMillisec
 // One pread or pwrite at offset; may move fewer bytes than asked. A write
 // beyond a file-size limit fails with EFBIG once SIGXFSZ is ignored.
 platform::FileTransfer readFile(int handle, std::uint64_t offset, std::span<std::uint8_t> into);
-platform::FileTransfer writeFile(int handle, std::uint64_t offset, std::span<const std::uint8_t> bytes);
+platform::FileTransfer writeFile(int handle, std::uint64_t offset,
+                                 std::span<const std::uint8_t> bytes);
 platform::FileError truncateFile(int handle, std::uint64_t size);
 platform::FileError flushFile(int handle);
 platform::FileError closeFile(int handle);

@@ -4,12 +4,11 @@
 
 namespace hosts::sdl {
 
-const std::string_view Usage =
-    "usage: jatsi [--coach] [--speak]\n"
-    "  --coach    show the coach's advice (\"Opas\") below the game\n"
-    "  --speak    say what the screen shows through the speech service\n"
-    "  --help     show this and end\n"
-    "  --version  show the game's version and end\n";
+const std::string_view Usage = "usage: jatsi [--coach] [--speak]\n"
+                               "  --coach    show the coach's advice (\"Opas\") below the game\n"
+                               "  --speak    say what the screen shows through the speech service\n"
+                               "  --help     show this and end\n"
+                               "  --version  show the game's version and end\n";
 
 CommandLine readCommandLine(std::span<const std::string_view> arguments) {
     CommandLine line;

@@ -3,8 +3,8 @@
 // key presses, so no press ever reaches the queue twice.
 #pragma once
 
-#include "platform/host.h"
 #include "hosts/key_translation.h"
+#include "platform/host.h"
 
 #include <SDL_keycode.h>
 #include <cstdint>

@@ -32,8 +32,8 @@ constexpr int FailureStatus = 1;
 // The answer to --help or --version, all of it on standard output or a
 // line on standard error that says why not.
 int answer(std::string_view text) {
-    const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
-                         std::fflush(stdout) == 0;
+    const bool written =
+        std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
     if (!written) {
         const int error = errno;
         std::fprintf(stderr, "jatsi: standard output: %s\n", std::strerror(error));

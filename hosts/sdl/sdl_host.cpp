@@ -1,12 +1,12 @@
 #include "hosts/sdl/sdl_host.h"
 
-#include "platform/ega_palette.h"
 #include "hosts/posix/files.h"
 #include "hosts/posix/signals.h"
 #include "hosts/posix/terminal.h"
 #include "hosts/sdl/keymap.h"
 #include "hosts/sdl/session_bus.h"
 #include "hosts/speechd/speaker.h"
+#include "platform/ega_palette.h"
 #if JATSI_X11_ERRORS
 #include "hosts/sdl/x11_errors.h"
 #endif
@@ -220,11 +220,12 @@ bool SdlHost::openDisplay() {
     int scale = 1;
     SDL_Rect usable{};
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-        scale = std::max(1, std::min(usable.w / platform::FramebufferWidth, usable.h / pictureHeight()));
+        scale = std::max(
+            1, std::min(usable.w / platform::FramebufferWidth, usable.h / pictureHeight()));
     }
-    window =
-        SDL_CreateWindow(WindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                         platform::FramebufferWidth * scale, pictureHeight() * scale, SDL_WINDOW_RESIZABLE);
+    window = SDL_CreateWindow(WindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                              platform::FramebufferWidth * scale, pictureHeight() * scale,
+                              SDL_WINDOW_RESIZABLE);
     // The game draws into the window surface itself; without one there is
     // no picture to show.
     if (window == nullptr || SDL_GetWindowSurface(window) == nullptr) {
@@ -534,8 +535,8 @@ bool SdlHost::repaintWindow() {
     }
     const PictureLayout layout = layoutPicture(surface->w, surface->h, pictureHeight());
     if (!shownAllBlack) {
-        scalePart(*shownFrame, {0, 0, platform::FramebufferWidth, platform::FramebufferHeight}, layout,
-                  surfaceColours,
+        scalePart(*shownFrame, {0, 0, platform::FramebufferWidth, platform::FramebufferHeight},
+                  layout, surfaceColours,
                   {static_cast<std::uint8_t*>(surface->pixels), surface->pitch, surface->w,
                    surface->h, surface->format->BytesPerPixel});
     }
@@ -678,7 +679,8 @@ platform::OpenedFile SdlHost::openFile(std::string_view name) {
     return posix::openFile(name);
 }
 
-platform::FileError SdlHost::createFile(std::string_view name, std::span<const std::uint8_t> bytes) {
+platform::FileError SdlHost::createFile(std::string_view name,
+                                        std::span<const std::uint8_t> bytes) {
     return posix::createFile(name, bytes);
 }
 
@@ -700,12 +702,13 @@ platform::FileError SdlHost::lockFile(int handle) {
     }
 }
 
-platform::FileTransfer SdlHost::readFile(int handle, std::uint64_t offset, std::span<std::uint8_t> into) {
+platform::FileTransfer SdlHost::readFile(int handle, std::uint64_t offset,
+                                         std::span<std::uint8_t> into) {
     return posix::readFile(handle, offset, into);
 }
 
 platform::FileTransfer SdlHost::writeFile(int handle, std::uint64_t offset,
-                                std::span<const std::uint8_t> bytes) {
+                                          std::span<const std::uint8_t> bytes) {
     return posix::writeFile(handle, offset, bytes);
 }
 

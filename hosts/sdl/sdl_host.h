@@ -12,12 +12,12 @@
 // unchanged, and below it the rows of the coach's advice.
 #pragma once
 
-#include "platform/host.h"
 #include "hosts/key_queue.h"
 #include "hosts/sdl/advice_strip.h"
 #include "hosts/sdl/bell.h"
 #include "hosts/sdl/window_picture.h"
 #include "hosts/speechd/voice.h"
+#include "platform/host.h"
 
 #include <cstdint>
 #include <memory>
@@ -72,11 +72,13 @@ public:
     void reportProblem(std::string_view line) override;
     platform::FilePresence testFile(std::string_view name) override;
     platform::OpenedFile openFile(std::string_view name) override;
-    platform::FileError createFile(std::string_view name, std::span<const std::uint8_t> bytes) override;
+    platform::FileError createFile(std::string_view name,
+                                   std::span<const std::uint8_t> bytes) override;
     platform::FileError lockFile(int handle) override;
-    platform::FileTransfer readFile(int handle, std::uint64_t offset, std::span<std::uint8_t> into) override;
+    platform::FileTransfer readFile(int handle, std::uint64_t offset,
+                                    std::span<std::uint8_t> into) override;
     platform::FileTransfer writeFile(int handle, std::uint64_t offset,
-                           std::span<const std::uint8_t> bytes) override;
+                                     std::span<const std::uint8_t> bytes) override;
     platform::FileError truncateFile(int handle, std::uint64_t size) override;
     platform::FileError flushFile(int handle) override;
     platform::FileError closeFile(int handle) override;

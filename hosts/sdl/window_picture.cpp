@@ -36,8 +36,9 @@ void storePixel(std::uint8_t* to, std::uint32_t value) {
 }
 
 template <int Bytes>
-void scaleRows(std::span<const std::uint8_t> picture, const PixelRect& target, const PictureLayout& layout,
-               const WindowColours& colours, const WindowPixels& window) {
+void scaleRows(std::span<const std::uint8_t> picture, const PixelRect& target,
+               const PictureLayout& layout, const WindowColours& colours,
+               const WindowPixels& window) {
     const std::size_t rowBytes = static_cast<std::size_t>(target.width) * Bytes;
     for (int y = target.y; y < target.y + target.height; ++y) {
         std::uint8_t* to = window.pixels + static_cast<std::ptrdiff_t>(y) * window.pitch +
@@ -67,8 +68,8 @@ void scaleRows(std::span<const std::uint8_t> picture, const PixelRect& target, c
 } // namespace
 
 PictureLayout layoutPicture(int windowWidth, int windowHeight, int pictureHeight) {
-    const int scale =
-        std::max(1, std::min(windowWidth / platform::FramebufferWidth, windowHeight / pictureHeight));
+    const int scale = std::max(
+        1, std::min(windowWidth / platform::FramebufferWidth, windowHeight / pictureHeight));
     return {scale, (windowWidth - platform::FramebufferWidth * scale) / 2,
             (windowHeight - pictureHeight * scale) / 2};
 }
@@ -107,19 +108,22 @@ PixelRect windowRect(const PictureLayout& layout, const PixelRect& part, int win
 FrameChanges findChanges(const platform::Framebuffer& before, const platform::Framebuffer& after) {
     FrameChanges changes;
     for (int y = 0; y < platform::FramebufferHeight; ++y) {
-        const std::uint8_t* was = before.data() + static_cast<std::ptrdiff_t>(y) * platform::FramebufferWidth;
-        const std::uint8_t* is = after.data() + static_cast<std::ptrdiff_t>(y) * platform::FramebufferWidth;
+        const std::uint8_t* was =
+            before.data() + static_cast<std::ptrdiff_t>(y) * platform::FramebufferWidth;
+        const std::uint8_t* is =
+            after.data() + static_cast<std::ptrdiff_t>(y) * platform::FramebufferWidth;
         if (std::memcmp(was, is, platform::FramebufferWidth) == 0) {
             continue;
         }
         const int first =
             static_cast<int>(std::mismatch(was, was + platform::FramebufferWidth, is).first - was);
-        const auto fromEnd = std::mismatch(std::make_reverse_iterator(was + platform::FramebufferWidth),
-                                           std::make_reverse_iterator(was),
-                                           std::make_reverse_iterator(is + platform::FramebufferWidth));
-        const int last =
-            platform::FramebufferWidth - 1 -
-            static_cast<int>(fromEnd.first - std::make_reverse_iterator(was + platform::FramebufferWidth));
+        const auto fromEnd =
+            std::mismatch(std::make_reverse_iterator(was + platform::FramebufferWidth),
+                          std::make_reverse_iterator(was),
+                          std::make_reverse_iterator(is + platform::FramebufferWidth));
+        const int last = platform::FramebufferWidth - 1 -
+                         static_cast<int>(fromEnd.first - std::make_reverse_iterator(
+                                                              was + platform::FramebufferWidth));
         PixelRect* band = changes.count > 0
                               ? &changes.bands[static_cast<std::size_t>(changes.count - 1)]
                               : nullptr;
@@ -137,13 +141,15 @@ FrameChanges findChanges(const platform::Framebuffer& before, const platform::Fr
     return changes;
 }
 
-void scalePart(const platform::Framebuffer& picture, const PixelRect& part, const PictureLayout& layout,
-               const WindowColours& colours, const WindowPixels& window) {
+void scalePart(const platform::Framebuffer& picture, const PixelRect& part,
+               const PictureLayout& layout, const WindowColours& colours,
+               const WindowPixels& window) {
     scalePart(std::span<const std::uint8_t>(picture), part, layout, colours, window);
 }
 
 void scalePart(std::span<const std::uint8_t> picture, const PixelRect& part,
-               const PictureLayout& layout, const WindowColours& colours, const WindowPixels& window) {
+               const PictureLayout& layout, const WindowColours& colours,
+               const WindowPixels& window) {
     // Only the rows the picture has: a part below them shows nothing.
     const int rows = static_cast<int>(picture.size() / platform::FramebufferWidth);
     PixelRect inside = part;

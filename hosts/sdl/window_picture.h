@@ -84,11 +84,13 @@ using WindowColours = std::array<std::uint32_t, 16>;
 
 // Writes a part of the picture into the window at the layout's scale and
 // place, and nothing outside windowRect(layout, part, ...).
-void scalePart(const platform::Framebuffer& picture, const PixelRect& part, const PictureLayout& layout,
-               const WindowColours& colours, const WindowPixels& window);
+void scalePart(const platform::Framebuffer& picture, const PixelRect& part,
+               const PictureLayout& layout, const WindowColours& colours,
+               const WindowPixels& window);
 // The same for a picture of any number of 640-pixel rows (the coach's strip,
 // with a layout whose top is where the strip begins).
 void scalePart(std::span<const std::uint8_t> picture, const PixelRect& part,
-               const PictureLayout& layout, const WindowColours& colours, const WindowPixels& window);
+               const PictureLayout& layout, const WindowColours& colours,
+               const WindowPixels& window);
 
 } // namespace hosts::sdl

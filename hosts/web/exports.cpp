@@ -244,9 +244,8 @@ JATSI_EXPORT("jatsi_key_text") char* jatsiKeyText() {
 JATSI_EXPORT("jatsi_key_down")
 std::uint32_t jatsiKeyDown(std::uint32_t length, int control, int alt, int altGraph, int meta,
                            int repeat, int composing) {
-    const hosts::web::KeyEvent event{keyTextOf(length), control != 0, alt != 0,
-                                        altGraph != 0,     meta != 0,    repeat != 0,
-                                        composing != 0};
+    const hosts::web::KeyEvent event{keyTextOf(length), control != 0, alt != 0,      altGraph != 0,
+                                     meta != 0,         repeat != 0,  composing != 0};
     return answerOf(host.keyDown(event));
 }
 

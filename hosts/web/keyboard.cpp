@@ -80,7 +80,8 @@ hosts::KeyTranslation translateKeyEvent(const KeyEvent& event) {
     if (control && !alt && typed) {
         const char32_t lower = *typed >= U'A' && *typed <= U'Z' ? *typed - U'A' + U'a' : *typed;
         if (lower >= U'a' && lower <= U'z') {
-            return {hosts::KeyAction::Deliver, character(static_cast<std::uint8_t>(lower - U'a' + 1))};
+            return {hosts::KeyAction::Deliver,
+                    character(static_cast<std::uint8_t>(lower - U'a' + 1))};
         }
     }
     for (const NamedKey& named : NamedKeys) {
@@ -109,7 +110,8 @@ bool typesMissingCharacter(const KeyEvent& event) {
 }
 
 bool isKeyPress(const KeyEvent& event, const hosts::KeyTranslation& translation) {
-    return !event.repeat && !event.composing && translation.action != hosts::KeyAction::ToggleFullscreen;
+    return !event.repeat && !event.composing &&
+           translation.action != hosts::KeyAction::ToggleFullscreen;
 }
 
 PageAnswer Keyboard::keyDown(const KeyEvent& event) {

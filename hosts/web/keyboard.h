@@ -3,9 +3,9 @@
 // typed-ahead keys wait here until the game takes them.
 #pragma once
 
-#include "platform/host.h"
 #include "hosts/key_queue.h"
 #include "hosts/key_translation.h"
+#include "platform/host.h"
 
 #include <optional>
 #include <string_view>

@@ -178,7 +178,8 @@ PageAnswer PageInput::compose(std::string_view utf8) {
         combine(answer, keyboard.pressText(Backspace));
     }
     for (const char c : std::string_view(now).substr(kept)) {
-        combine(answer, keyboard.pressText(platform::characterKeystroke(static_cast<std::uint8_t>(c))));
+        combine(answer,
+                keyboard.pressText(platform::characterKeystroke(static_cast<std::uint8_t>(c))));
     }
     composed = std::move(now);
     return answer;
@@ -187,7 +188,8 @@ PageAnswer PageInput::compose(std::string_view utf8) {
 PageAnswer PageInput::endComposition(std::string_view utf8) {
     const PageAnswer answer = compose(utf8);
     composed.clear();
-    return refusing(answer, current.kind == platform::WaitKind::Line && screen::typeCp437(utf8).dropped);
+    return refusing(answer,
+                    current.kind == platform::WaitKind::Line && screen::typeCp437(utf8).dropped);
 }
 
 bool PageInput::refusesKey(const KeyEvent& event) const {

@@ -4,8 +4,8 @@
 // becomes the keystroke a key would give, through the same queue.
 #pragma once
 
-#include "platform/input_offer.h"
 #include "hosts/web/keyboard.h"
+#include "platform/input_offer.h"
 
 #include <cstddef>
 #include <span>

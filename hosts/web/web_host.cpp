@@ -1,8 +1,8 @@
 #include "hosts/web/web_host.h"
 
-#include "platform/ega_palette.h"
 #include "hosts/web/imports.h"
 #include "hosts/web/mirror_json.h"
+#include "platform/ega_palette.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -148,7 +148,8 @@ platform::OpenedFile WebHost::openFile(std::string_view name) {
     return {result, 0, true};
 }
 
-platform::FileError WebHost::createFile(std::string_view name, std::span<const std::uint8_t> bytes) {
+platform::FileError WebHost::createFile(std::string_view name,
+                                        std::span<const std::uint8_t> bytes) {
     return imports::createFile(name.data(), name.size(), bytes.data(), bytes.size());
 }
 
@@ -156,7 +157,8 @@ platform::FileError WebHost::lockFile(int handle) {
     return imports::lockFile(handle);
 }
 
-platform::FileTransfer WebHost::readFile(int handle, std::uint64_t offset, std::span<std::uint8_t> into) {
+platform::FileTransfer WebHost::readFile(int handle, std::uint64_t offset,
+                                         std::span<std::uint8_t> into) {
     if (offset > OffsetLimit) {
         return {0, 0};
     }
@@ -165,7 +167,7 @@ platform::FileTransfer WebHost::readFile(int handle, std::uint64_t offset, std::
 }
 
 platform::FileTransfer WebHost::writeFile(int handle, std::uint64_t offset,
-                                std::span<const std::uint8_t> bytes) {
+                                          std::span<const std::uint8_t> bytes) {
     if (offset + bytes.size() > OffsetLimit) {
         return {0, EFBIG};
     }

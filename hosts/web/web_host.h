@@ -5,9 +5,9 @@
 // desktop.
 #pragma once
 
-#include "platform/host.h"
 #include "hosts/web/keyboard.h"
 #include "hosts/web/page_input.h"
+#include "platform/host.h"
 
 #include <array>
 #include <cstdint>
@@ -36,11 +36,13 @@ public:
     void reportProblem(std::string_view line) override;
     platform::FilePresence testFile(std::string_view name) override;
     platform::OpenedFile openFile(std::string_view name) override;
-    platform::FileError createFile(std::string_view name, std::span<const std::uint8_t> bytes) override;
+    platform::FileError createFile(std::string_view name,
+                                   std::span<const std::uint8_t> bytes) override;
     platform::FileError lockFile(int handle) override;
-    platform::FileTransfer readFile(int handle, std::uint64_t offset, std::span<std::uint8_t> into) override;
+    platform::FileTransfer readFile(int handle, std::uint64_t offset,
+                                    std::span<std::uint8_t> into) override;
     platform::FileTransfer writeFile(int handle, std::uint64_t offset,
-                           std::span<const std::uint8_t> bytes) override;
+                                     std::span<const std::uint8_t> bytes) override;
     platform::FileError truncateFile(int handle, std::uint64_t size) override;
     platform::FileError flushFile(int handle) override;
     platform::FileError closeFile(int handle) override;

@@ -56,8 +56,8 @@ protected:
         if (captured) {
             outputTo = scratch + "/stdout";
         }
-        std::vector<std::string> argv{"sh", "-c", "out=$1; shift; exec \"$@\" >\"$out\"", "sh",
-                                      outputTo, JATSI_BINARY};
+        std::vector<std::string> argv{"sh", "-c",     "out=$1; shift; exec \"$@\" >\"$out\"",
+                                      "sh", outputTo, JATSI_BINARY};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         const std::string errorFile = scratch + "/stderr";
         e2e::ChildProcess game;
@@ -103,7 +103,9 @@ TEST_F(CommandLine, AnyWrongArgumentIsRefusedWithTheUsageWhateverTheOrder) {
         {{"--a\tb\nc\rd\x7f"}, R"(jatsi: unknown option '--a\tb\nc\rd\x7f')"},
         // A C1 control in UTF-8 (CSI, U+009B) and the bytes of a letter
         // beyond ASCII: no byte above 0x7e reaches the terminal.
-        {{"--\xc2\x9b" "2J\xc3\xa4"}, R"(jatsi: unknown option '--\xc2\x9b2J\xc3\xa4')"},
+        {{"--\xc2\x9b"
+          "2J\xc3\xa4"},
+         R"(jatsi: unknown option '--\xc2\x9b2J\xc3\xa4')"},
         // The escapes themselves stay unambiguous.
         {{"it's\\x1b"}, R"(jatsi: unexpected argument 'it\'s\\x1b' (the game takes only options))"},
     };

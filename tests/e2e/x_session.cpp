@@ -337,7 +337,8 @@ std::optional<Picture> readPicture(const Screenshot& shot, std::string& problem,
             std::uint8_t* const pixel = inStrip ? &picture.strip[index] : &picture.pixels[index];
             const bool blockCorner =
                 (x - picture.left) % picture.scale == 0 && (y - picture.top) % picture.scale == 0;
-            const std::optional<std::uint8_t> colour = inStrip ? paletteIndex(rgb) : colourIndex(rgb);
+            const std::optional<std::uint8_t> colour =
+                inStrip ? paletteIndex(rgb) : colourIndex(rgb);
             if (!colour) {
                 problem = "colour " + hex(rgb) +
                           (inStrip ? " is none of the palette's" : " is neither black nor white") +

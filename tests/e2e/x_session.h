@@ -117,8 +117,7 @@ struct Picture {
 // pixel a square block of one colour, black or white, and black around it.
 // With stripRows, the picture is that many rows taller, and those rows below
 // the game's may hold any of the 16 colours.
-std::optional<Picture> readPicture(const Screenshot& shot, std::string& problem,
-                                   int stripRows = 0);
+std::optional<Picture> readPicture(const Screenshot& shot, std::string& problem, int stripRows = 0);
 
 // Plays the window manager's part in full screen, which on X is the
 // manager's to grant (EWMH): a client asks for the state

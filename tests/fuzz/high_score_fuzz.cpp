@@ -152,8 +152,7 @@ void checkNumberText(double value) {
     // Rounding to 15 significant digits moves a value by at most half a unit
     // of the 15th digit: 5e-15 of it, relative.
     const long double exact = std::fabs(static_cast<long double>(value));
-    check(std::fabs(shown - exact) <= exact * 5.0000001e-15L,
-          "a number text says another value");
+    check(std::fabs(shown - exact) <= exact * 5.0000001e-15L, "a number text says another value");
 }
 
 // Whether the text row shows the text in its first 49 cells (blanks past

@@ -146,17 +146,17 @@ int main(int argc, char** argv) {
     write(directory, "played_game_one_tail_byte", withTail(played, 1));
     write(directory, "played_game_tail_to_300_bytes", withTail(played, 100));
     write(directory, "full_list",
-          imageOf(tableOf({std::string("Pöllö Ärrä"_cp437), "Anna", "Ei tulosta",
-                           "\"Komma, ja\"", "12345678901"},
+          imageOf(tableOf({std::string("Pöllö Ärrä"_cp437), "Anna", "Ei tulosta", "\"Komma, ja\"",
+                           "12345678901"},
                           {374, 300, 255, 215, 215, 150, 100, 64, 33, 1})));
     write(directory, "unsorted_list",
-          imageOf(tableOf({"alas", std::string("ylös"_cp437)},
-                          {5, 0, 374, 5, 5, 200, 0, 1, 373, 3})));
+          imageOf(
+              tableOf({"alas", std::string("ylös"_cp437)}, {5, 0, 374, 5, 5, 200, 0, 1, 373, 3})));
     // Scores that went through the forward transform: they come back near
     // these values, except where the transform loses them.
     write(directory, "odd_scores",
-          imageOf(tableOf({"outo"}, {nan, inf, -inf, Limits::max(), -1.23456789012345e300,
-                                     1e-300, Limits::denorm_min(), -0.0, 123.456, 1e15})));
+          imageOf(tableOf({"outo"}, {nan, inf, -inf, Limits::max(), -1.23456789012345e300, 1e-300,
+                                     Limits::denorm_min(), -0.0, 123.456, 1e15})));
     // Bits straight into the score fields, before the inverse transform.
     write(directory, "raw_odd_scores",
           withRawScores(played, {nan, inf, -inf, Limits::max(), -Limits::max(),
@@ -173,9 +173,9 @@ int main(int argc, char** argv) {
     for (std::size_t record = 0; record < game::HighScoreCount; ++record) {
         // None, the first, every other and all twelve bytes of the name zero.
         for (std::size_t byte = 0; byte < game::HighScoreNameLength; ++byte) {
-            const bool zero = record % 4 == 1 ? byte == 0
+            const bool zero = record % 4 == 1   ? byte == 0
                               : record % 4 == 2 ? byte % 2 == 1
-                              : record % 4 == 3;
+                                                : record % 4 == 3;
             if (zero) {
                 zeroNames[record * highscores::RecordSize + byte] = 0;
             }

@@ -311,9 +311,10 @@ TEST_F(LoadHighScores, ALinkAnotherUserOwnsIsNeitherReadNorWritten) {
 TEST_F(LoadHighScores, AFailedLoadLeavesTheTableAsItWas) {
     const Bytes stored = imageBytes();
     const game::HighScoreTable before{};
-    for (const auto& fault : {hosts::headless::MemoryFileSystem::Fault{FileOperation::Test, EIO, 1},
-                              hosts::headless::MemoryFileSystem::Fault{FileOperation::Open, EACCES, 1},
-                              hosts::headless::MemoryFileSystem::Fault{FileOperation::Read, EIO, 1}}) {
+    for (const auto& fault :
+         {hosts::headless::MemoryFileSystem::Fault{FileOperation::Test, EIO, 1},
+          hosts::headless::MemoryFileSystem::Fault{FileOperation::Open, EACCES, 1},
+          hosts::headless::MemoryFileSystem::Fault{FileOperation::Read, EIO, 1}}) {
         SCOPED_TRACE(static_cast<int>(fault.operation));
         files = {};
         putFile(stored);

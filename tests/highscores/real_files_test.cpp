@@ -464,8 +464,8 @@ TEST_F(RealFiles, EveryListThatCannotBeReadIsShownAlike) {
                             c.reason + "), so it was not saved\n");
         EXPECT_EQ(namesIn(directory), before) << "something was made beside it";
         const std::string target =
-            directory + (std::filesystem::is_symlink(directory + "/vornakip.dat") ? "/list"
-                                                                                   : "/vornakip.dat");
+            directory +
+            (std::filesystem::is_symlink(directory + "/vornakip.dat") ? "/list" : "/vornakip.dat");
         EXPECT_EQ(contents(target), list) << "the list was written";
     }
 }

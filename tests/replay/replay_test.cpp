@@ -20,7 +20,8 @@ using namespace screen::literals;
 
 // A key script of the replay data, without its comment lines.
 std::string readKeys(const std::string& name) {
-    return hosts::headless::readKeyScript(std::string(TEST_DATA_DIR) + "/replay/" + name).value_or("");
+    return hosts::headless::readKeyScript(std::string(TEST_DATA_DIR) + "/replay/" + name)
+        .value_or("");
 }
 
 bool isFace(const platform::Framebuffer& pixels, int position, int value) {

@@ -97,7 +97,8 @@ TEST(WaitDescriptions, AWholeGameIsHeardAsTheScreenShowsIt) {
     ListeningGame listening;
     ListeningHost& host = listening.host;
     host.addScript(
-        hosts::headless::readKeyScript(std::string(TEST_DATA_DIR) + "/replay/whole_game.keys").value());
+        hosts::headless::readKeyScript(std::string(TEST_DATA_DIR) + "/replay/whole_game.keys")
+            .value());
     EXPECT_THROW(game::runGame(listening.game), hosts::headless::HostExit);
 
     // Every wait is told just before it begins: 15 turns of two hold

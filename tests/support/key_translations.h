@@ -3,10 +3,9 @@
 
 #include "hosts/key_translation.h"
 
-#include <gtest/gtest.h>
-
 #include <array>
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <map>
 #include <string_view>
 #include <utility>

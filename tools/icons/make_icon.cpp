@@ -95,7 +95,8 @@ std::vector<std::uint8_t> drawIcon(const Face& face, int iconSize, bool maskable
         if (faceX < 0 || faceY < 0 || faceX >= Size * scale || faceY >= Size * scale) {
             return Cell::Outside;
         }
-        return face[static_cast<std::size_t>(faceY / scale)][static_cast<std::size_t>(faceX / scale)];
+        return face[static_cast<std::size_t>(faceY / scale)]
+                   [static_cast<std::size_t>(faceX / scale)];
     };
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(iconSize * iconSize), background);
     for (int y = 0; y < iconSize; ++y) {
@@ -133,7 +134,8 @@ int main(int argc, char** argv) {
     const int first = maskable ? 2 : 1;
     const std::string_view sizeText(argv[first]);
     int iconSize = 0;
-    const auto parsed = std::from_chars(sizeText.data(), sizeText.data() + sizeText.size(), iconSize);
+    const auto parsed =
+        std::from_chars(sizeText.data(), sizeText.data() + sizeText.size(), iconSize);
     if (parsed.ec != std::errc{} || parsed.ptr != sizeText.data() + sizeText.size() ||
         iconSize < Size || iconSize > 1024) {
         std::fprintf(stderr, "%s: the size must be a number from %d to 1024\n", argv[0], Size);
@@ -144,8 +146,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: the die image could not be built\n", argv[0]);
         return 1;
     }
-    const std::vector<std::uint8_t> png =
-        pngtools::encodePalettePng(iconSize, iconSize, drawIcon(*face, iconSize, maskable), Palette);
+    const std::vector<std::uint8_t> png = pngtools::encodePalettePng(
+        iconSize, iconSize, drawIcon(*face, iconSize, maskable), Palette);
     const char* output = argv[first + 1];
     if (png.empty() || !pngtools::writeFile(output, png)) {
         std::fprintf(stderr, "%s: could not write %s\n", argv[0], output);

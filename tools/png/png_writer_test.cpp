@@ -111,8 +111,8 @@ TEST(StoredZlib, SplitsAtTheBlockLimitAndKeepsEveryByte) {
         std::size_t size;
         int blocks;
     };
-    for (const Case c : {Case{0, 1}, Case{1, 1}, Case{65535, 1}, Case{65536, 2},
-                         Case{131070, 2}, Case{131071, 3}}) {
+    for (const Case c : {Case{0, 1}, Case{1, 1}, Case{65535, 1}, Case{65536, 2}, Case{131070, 2},
+                         Case{131071, 3}}) {
         SCOPED_TRACE(c.size);
         Bytes data(c.size);
         for (std::size_t i = 0; i < c.size; ++i) {
@@ -144,7 +144,8 @@ TEST(PalettePng, PacksIndicesAtTheSmallestDepthThatHoldsThePalette) {
             indices.push_back(
                 static_cast<std::uint8_t>((static_cast<std::size_t>(i) * 5 + 3) % c.paletteSize));
         }
-        const Chunks chunks = readChunks(pngtools::encodePalettePng(Width, Height, indices, palette));
+        const Chunks chunks =
+            readChunks(pngtools::encodePalettePng(Width, Height, indices, palette));
         ASSERT_EQ(chunks.order, (std::vector<std::string>{"IHDR", "PLTE", "IDAT", "IEND"}));
         const Bytes& header = chunks.data.at("IHDR");
         EXPECT_EQ(bigEndian32(header, 0), 5U);
@@ -152,7 +153,8 @@ TEST(PalettePng, PacksIndicesAtTheSmallestDepthThatHoldsThePalette) {
         EXPECT_EQ(header.at(8), c.depth);
         EXPECT_EQ(header.at(9), 3) << "palette colour type";
         EXPECT_EQ(chunks.data.at("PLTE").size(), 3 * c.paletteSize);
-        EXPECT_EQ(chunks.data.at("PLTE").at(3 * (c.paletteSize - 1) + 2), 255 - (c.paletteSize - 1));
+        EXPECT_EQ(chunks.data.at("PLTE").at(3 * (c.paletteSize - 1) + 2),
+                  255 - (c.paletteSize - 1));
 
         const std::optional<Bytes> raw = unstore(chunks.data.at("IDAT"));
         ASSERT_TRUE(raw);

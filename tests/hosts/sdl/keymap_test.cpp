@@ -1,5 +1,5 @@
-#include "platform/scan_codes.h"
 #include "hosts/sdl/keymap.h"
+#include "platform/scan_codes.h"
 #include "tests/support/key_translations.h"
 
 #include <gtest/gtest.h>
@@ -11,10 +11,10 @@
 namespace {
 
 using hosts::KeyAction;
-using platform::Keystroke;
 using hosts::KeyTranslation;
 using hosts::sdl::translateKeyDown;
 using hosts::sdl::translateText;
+using platform::Keystroke;
 
 using testing_support::delivers;
 using testing_support::fullscreen;
@@ -30,15 +30,15 @@ struct KeyCase {
 
 TEST(TranslateKeyDown, GivesThePcKeyboardsKeystrokes) {
     const std::vector<std::pair<std::string_view, SDL_Keycode>> sdlKeys{
-        {"Enter", SDLK_RETURN},   {"Escape", SDLK_ESCAPE},  {"Backspace", SDLK_BACKSPACE},
-        {"Tab", SDLK_TAB},        {"F1", SDLK_F1},          {"F2", SDLK_F2},
-        {"F3", SDLK_F3},          {"F4", SDLK_F4},          {"F5", SDLK_F5},
-        {"F6", SDLK_F6},          {"F7", SDLK_F7},          {"F8", SDLK_F8},
-        {"F9", SDLK_F9},          {"F10", SDLK_F10},        {"F11", SDLK_F11},
-        {"F12", SDLK_F12},        {"Home", SDLK_HOME},      {"Up", SDLK_UP},
-        {"PgUp", SDLK_PAGEUP},    {"Left", SDLK_LEFT},      {"Right", SDLK_RIGHT},
-        {"End", SDLK_END},        {"Down", SDLK_DOWN},      {"PgDn", SDLK_PAGEDOWN},
-        {"Insert", SDLK_INSERT},  {"Delete", SDLK_DELETE},
+        {"Enter", SDLK_RETURN},  {"Escape", SDLK_ESCAPE}, {"Backspace", SDLK_BACKSPACE},
+        {"Tab", SDLK_TAB},       {"F1", SDLK_F1},         {"F2", SDLK_F2},
+        {"F3", SDLK_F3},         {"F4", SDLK_F4},         {"F5", SDLK_F5},
+        {"F6", SDLK_F6},         {"F7", SDLK_F7},         {"F8", SDLK_F8},
+        {"F9", SDLK_F9},         {"F10", SDLK_F10},       {"F11", SDLK_F11},
+        {"F12", SDLK_F12},       {"Home", SDLK_HOME},     {"Up", SDLK_UP},
+        {"PgUp", SDLK_PAGEUP},   {"Left", SDLK_LEFT},     {"Right", SDLK_RIGHT},
+        {"End", SDLK_END},       {"Down", SDLK_DOWN},     {"PgDn", SDLK_PAGEDOWN},
+        {"Insert", SDLK_INSERT}, {"Delete", SDLK_DELETE},
     };
     testing_support::checkEveryPcKey(sdlKeys, [](SDL_Keycode key, const KeyTranslation& expected) {
         EXPECT_EQ(translateKeyDown(key, KMOD_NONE), expected);

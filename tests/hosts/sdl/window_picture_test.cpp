@@ -23,12 +23,12 @@ void PrintTo(const PicturePoint& point, std::ostream* out) {
 
 namespace {
 
-using platform::Framebuffer;
-using platform::FramebufferHeight;
-using platform::FramebufferWidth;
 using hosts::sdl::FrameChanges;
 using hosts::sdl::PictureLayout;
 using hosts::sdl::PixelRect;
+using platform::Framebuffer;
+using platform::FramebufferHeight;
+using platform::FramebufferWidth;
 
 void setPixel(Framebuffer& frame, int x, int y, std::uint8_t colour) {
     frame[static_cast<std::size_t>(y * FramebufferWidth + x)] = colour;
@@ -110,7 +110,7 @@ TEST(WindowRect, ScalesPlacesAndCutsToTheWindow) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const PixelRect got = hosts::sdl::windowRect(hosts::sdl::layoutPicture(c.width, c.height),
-                                                   c.part, c.width, c.height);
+                                                     c.part, c.width, c.height);
         EXPECT_EQ(got, c.expected);
     }
 }
@@ -323,7 +323,7 @@ TEST_F(ScalePart, WritesSquareBlocksOfThePartOnlyInEveryPixelSize) {
                          " bytes a pixel");
             makeWindow(c.width, c.height, bytesPerPixel);
             hosts::sdl::scalePart(*picture, c.part, hosts::sdl::layoutPicture(c.width, c.height),
-                                Colours, window);
+                                  Colours, window);
             EXPECT_EQ(wrongPixels(c.part), 0);
         }
     }
@@ -351,7 +351,7 @@ TEST(LayoutPicture, TallerPictureOfTheStrip) {
         PictureLayout expected;
     };
     const Case cases[] = {
-        {640, 580, {1, 0, 0}},     {1280, 1160, {2, 0, 0}},   {1280, 1159, {1, 320, 289}},
+        {640, 580, {1, 0, 0}},      {1280, 1160, {2, 0, 0}}, {1280, 1159, {1, 320, 289}},
         {1920, 1200, {2, 320, 20}}, {640, 480, {1, 0, -50}},
     };
     for (const Case& c : cases) {
@@ -373,15 +373,15 @@ TEST_F(ScalePart, StripBelowTheGameTouchesNoPixelOfIt) {
     PictureLayout below = layout;
     below.top += FramebufferHeight * layout.scale;
     // A part taller than the strip draws only the rows it has.
-    hosts::sdl::scalePart(std::span<const std::uint8_t>(strip), {0, 0, FramebufferWidth, 200}, below,
-                          Colours, window);
+    hosts::sdl::scalePart(std::span<const std::uint8_t>(strip), {0, 0, FramebufferWidth, 200},
+                          below, Colours, window);
     int wrong = 0;
     for (int y = 0; y < window.height; ++y) {
         for (int x = 0; x < window.width; ++x) {
             const bool inStrip = x >= 10 && x < 1290 && y >= 965 && y < 1165;
             const std::uint32_t expected =
-                inStrip ? Colours[strip[static_cast<std::size_t>(((y - 965) / 2) * FramebufferWidth +
-                                                                 (x - 10) / 2)]]
+                inStrip ? Colours[strip[static_cast<std::size_t>(
+                              ((y - 965) / 2) * FramebufferWidth + (x - 10) / 2)]]
                         : Untouched;
             wrong += read(x, y) != expected ? 1 : 0;
         }

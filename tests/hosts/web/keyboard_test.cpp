@@ -1,5 +1,5 @@
-#include "platform/scan_codes.h"
 #include "hosts/web/keyboard.h"
+#include "platform/scan_codes.h"
 #include "tests/support/key_translations.h"
 
 #include <gtest/gtest.h>
@@ -11,11 +11,11 @@
 namespace {
 
 using hosts::KeyAction;
-using platform::Keystroke;
 using hosts::KeyTranslation;
 using hosts::web::Keyboard;
 using hosts::web::KeyEvent;
 using hosts::web::translateKeyEvent;
+using platform::Keystroke;
 
 using testing_support::delivers;
 using testing_support::fullscreen;
@@ -47,19 +47,20 @@ struct KeyCase {
 
 TEST(TranslateKeyEvent, GivesThePcKeyboardsKeystrokes) {
     const std::vector<std::pair<std::string_view, std::string_view>> browserKeys{
-        {"Enter", "Enter"},       {"Escape", "Escape"},    {"Backspace", "Backspace"},
-        {"Tab", "Tab"},           {"F1", "F1"},            {"F2", "F2"},
-        {"F3", "F3"},             {"F4", "F4"},            {"F5", "F5"},
-        {"F6", "F6"},             {"F7", "F7"},            {"F8", "F8"},
-        {"F9", "F9"},             {"F10", "F10"},          {"F11", "F11"},
-        {"F12", "F12"},           {"Home", "Home"},        {"Up", "ArrowUp"},
-        {"PgUp", "PageUp"},       {"Left", "ArrowLeft"},   {"Right", "ArrowRight"},
-        {"End", "End"},           {"Down", "ArrowDown"},   {"PgDn", "PageDown"},
-        {"Insert", "Insert"},     {"Delete", "Delete"},
+        {"Enter", "Enter"},   {"Escape", "Escape"},  {"Backspace", "Backspace"},
+        {"Tab", "Tab"},       {"F1", "F1"},          {"F2", "F2"},
+        {"F3", "F3"},         {"F4", "F4"},          {"F5", "F5"},
+        {"F6", "F6"},         {"F7", "F7"},          {"F8", "F8"},
+        {"F9", "F9"},         {"F10", "F10"},        {"F11", "F11"},
+        {"F12", "F12"},       {"Home", "Home"},      {"Up", "ArrowUp"},
+        {"PgUp", "PageUp"},   {"Left", "ArrowLeft"}, {"Right", "ArrowRight"},
+        {"End", "End"},       {"Down", "ArrowDown"}, {"PgDn", "PageDown"},
+        {"Insert", "Insert"}, {"Delete", "Delete"},
     };
-    testing_support::checkEveryPcKey(browserKeys, [](std::string_view key, const KeyTranslation& expected) {
-        EXPECT_EQ(translateKeyEvent(plain(key)), expected);
-    });
+    testing_support::checkEveryPcKey(browserKeys,
+                                     [](std::string_view key, const KeyTranslation& expected) {
+                                         EXPECT_EQ(translateKeyEvent(plain(key)), expected);
+                                     });
 }
 
 TEST(TranslateKeyEvent, GivesTheKeystrokeTheWindowWouldGive) {

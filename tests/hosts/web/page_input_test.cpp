@@ -1,8 +1,8 @@
-#include "platform/input_offer.h"
 #include "hosts/key_translation.h"
-#include "platform/scan_codes.h"
 #include "hosts/web/keyboard.h"
 #include "hosts/web/page_input.h"
+#include "platform/input_offer.h"
+#include "platform/scan_codes.h"
 #include "tests/support/test_game.h"
 
 #include <algorithm>
@@ -13,12 +13,12 @@
 namespace {
 
 namespace keys = platform::keys;
-using platform::InputOffer;
-using platform::Keystroke;
-using platform::WaitKind;
 using hosts::web::Keyboard;
 using hosts::web::PageInput;
 using hosts::web::TextEdit;
+using platform::InputOffer;
+using platform::Keystroke;
+using platform::WaitKind;
 
 constexpr auto character = platform::characterKeystroke;
 constexpr Keystroke Backspace = character(keys::Backspace);
@@ -251,7 +251,9 @@ TEST(PageInput, TheNameRefusesWhatTheCodePageLacksWithTheBell) {
     };
     const KeyCase keysTyped[] = {
         {"a character it lacks", {.key = "\u20AC"}, true},
-        {"the same by AltGr", {.key = "\u20AC", .control = true, .alt = true, .altGraph = true}, true},
+        {"the same by AltGr",
+         {.key = "\u20AC", .control = true, .alt = true, .altGraph = true},
+         true},
         {"a held one", {.key = "\u20AC", .repeat = true}, true},
         {"a letter it has", {.key = "\u00E4"}, false},
         {"a named key", {.key = "Enter"}, false},
@@ -330,7 +332,8 @@ TEST(PageInput, ACompositionOfAnyLengthTypesExactlyItsCommittedText) {
     const std::vector<Case> cases{
         {"a correction of the whole word", "", "Kristiina", "Christina", "Christina"},
         {"39 letters replaced", "", letters39, "Nimi", "Nimi"},
-        {"39 letters replaced by 39 others", "", letters39, std::string(39, 'x'), std::string(39, 'x')},
+        {"39 letters replaced by 39 others", "", letters39, std::string(39, 'x'),
+         std::string(39, 'x')},
         {"after fifteen keys typed ahead", std::string(15, 'k'), "Kristiina", "Christina",
          std::string(15, 'k') + "Christina"},
         {"letters of code page 437's upper half", "", "Pollo", "Pöllö", "P\x94ll\x94"},

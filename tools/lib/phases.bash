@@ -6,6 +6,7 @@
 #
 # Needs root and program set by the script. A failed phase prints where its
 # log is and the log's last lines, and returns the command's status.
+# shellcheck shell=bash disable=SC2154 # root and program are the sourcing script's
 
 phase_logs=$root/build/logs
 mkdir -p "$phase_logs"

@@ -7,6 +7,7 @@
 #
 # Needs root set by the script, and node and npm (tools/install-deps test or
 # format).
+# shellcheck shell=bash disable=SC2154 # root and program are the sourcing script's
 
 install_web_packages() {
     local installed=$root/tests/web/node_modules/.package-lock.json

@@ -3,11 +3,17 @@
 // off and on, every element the page shows (the coach's switch and advice,
 // the play-again button, the phone's keys, the name field) is off the
 // screen's rectangle and inside the window, and the screen's pixels as the
-// browser composes the page are the game's frame.
+// browser composes the page are the game's frame. The notice of a list that
+// could not be saved lies on neither the screen nor any other element, and
+// its text shows whole, from the list's wait until the next game.
 import assert from "node:assert/strict";
 import {describe, test} from "node:test";
 import {replayKeys, skipWithoutSite} from "./lib/frames.mjs";
-import {expectComposedScreen, expectNothingOverScreen} from "./lib/composed.mjs";
+import {
+    expectComposedScreen,
+    expectNoticeReadable,
+    expectNothingOverScreen,
+} from "./lib/composed.mjs";
 import {isShown, openGame, settled, startPlaying} from "./lib/game.mjs";
 import {browserSuite} from "./lib/harness.mjs";
 import {parseKeyScript, sendPress} from "./lib/keys.mjs";
@@ -108,3 +114,86 @@ describe("nothing of the page over the screen", {skip: skipWithoutSite}, () => {
         });
     }
 });
+
+// Storage that takes no more: the list of the game that ended is not saved.
+function storageFull() {
+    Storage.prototype.setItem = () => {
+        throw new DOMException("The quota has been exceeded.", "QuotaExceededError");
+    };
+}
+const Unsaved = "Listaa ei tallennettu: selaimen tallennustila on täynnä.";
+
+// Where the picture fills the window's width or height, where the row under
+// it is narrow, and on a phone.
+const NoticeWindows = [
+    ["640 x 560", {width: 640, height: 560, deviceScaleFactor: 1}],
+    ["1280 x 1024", {width: 1280, height: 1024, deviceScaleFactor: 1}],
+    ["640 x 480 at 150 %", {width: 640, height: 480, deviceScaleFactor: 1.5}],
+    ["a phone upright", Portrait],
+    ["a phone turned", Landscape],
+    ["a window at 400 %", {width: 320, height: 240, deviceScaleFactor: 4}],
+];
+
+describe(
+    "the notice of a list not saved, off the screen and the controls",
+    {skip: skipWithoutSite},
+    () => {
+        const suite = browserSuite();
+
+        for (const [name, viewport] of NoticeWindows) {
+            test(name, async t => {
+                const presses = parseKeyScript(await replayKeys("whole_game.keys"));
+                const game = await openGame(await suite.context(t), suite.site, {
+                    viewport,
+                    prepare: [[storageFull]],
+                });
+                const {page, session} = game;
+                const check = async (what, expected) => {
+                    const shown = await expectNothingOverScreen(page, what);
+                    for (const element of [
+                        'p#notice "Listaa ei',
+                        "label#coach-switch",
+                        ...expected,
+                    ]) {
+                        assert.ok(
+                            shown.some(shownName => shownName.startsWith(element)),
+                            `${what}: no ${element} among ${JSON.stringify(shown)}`,
+                        );
+                    }
+                    assert.equal(
+                        await page.$eval("#notice", element => element.textContent),
+                        Unsaved,
+                    );
+                    await expectNoticeReadable(page, what);
+                    await expectComposedScreen(page, what);
+                };
+
+                await startPlaying(game);
+                let state = await settled(page);
+                for (const press of presses.slice(0, -1)) {
+                    await sendPress(session, press);
+                    state = await settled(page, state.waits);
+                }
+                await check("the final list", []);
+                await switchCoach(page, true);
+                await check("the final list with the coach", ["section#coach"]);
+                await sendPress(session, presses.at(-1));
+                state = await settled(page, state.waits);
+                assert.equal(state.game, "ended");
+                await check("the game's end with the coach", [
+                    "button#play-again",
+                    "section#coach",
+                ]);
+                await switchCoach(page, false);
+                await check("the game's end", ["button#play-again"]);
+
+                await page.click("#play-again");
+                await startPlaying(game);
+                await settled(page);
+                assert.equal(await isShown(page, "#notice"), false, "the notice outlives its game");
+                await expectNothingOverScreen(page, "a new game");
+                assert.deepEqual(game.errors, []);
+            });
+        }
+    },
+);

@@ -1,10 +1,11 @@
 // The page's layout (screen.js's layOut) over windows of every size from
 // 320 x 240 CSS pixels up, at the pixel ratios of common screens and
-// zooms, with fingers or a mouse and the coach off or on: no room of the
-// page's own lies on the screen, everything is inside the window, each
-// room holds what goes in it, and a desktop's screen is the largest whole
-// multiple of 640 x 480 that leaves the controls their row. The sizes are
-// index.html's own.
+// zooms, with fingers or a mouse, the coach off or on and the notice of a
+// list not saved shown or not: no room of the page's own lies on the
+// screen, everything is inside the window, each room holds what goes in
+// it, the notice's room meets no other, and a desktop's screen is the
+// largest whole multiple of 640 x 480 that leaves the controls their row,
+// the same with the notice as without it. The sizes are index.html's own.
 import assert from "node:assert/strict";
 import {readFile} from "node:fs/promises";
 import {join} from "node:path";
@@ -34,6 +35,10 @@ async function pageSizes() {
 // them, in CSS pixels (measured in Chromium, rounded up).
 const Button = {width: 197, height: 44};
 const Label = {width: 63, height: 17};
+// The longest notice ("Listaa ei tallennettu: sitä ei voitu lukea (selain
+// ei anna tämän sivun käyttää tallennustilaa).") in three lines of
+// 10-pixel letters.
+const Notice = {width: 220, height: 52};
 
 const Ratios = [1, 1.25, 1.5, 2, 2.625, 3, 4];
 const slack = 1 / 64;
@@ -47,7 +52,16 @@ const inside = (room, width, height) =>
     room.left + room.width <= width + slack &&
     room.top + room.height <= height + slack;
 
-test("no room of the page on the screen, at any size, ratio, pointer and coach", async () => {
+// Windows where the screen keeps its place and size while the notice shows.
+const KeptWithNotice = [
+    [640, 560, 1],
+    [1280, 1024, 1],
+    [1920, 1080, 1],
+    [1366, 768, 2],
+    [800, 600, 1],
+];
+
+test("no room of the page on the screen, at any size, ratio, pointer, coach and notice", async () => {
     const layOut = await layOutFunction();
     const sizes = await pageSizes();
     let desktops = 0;
@@ -56,9 +70,18 @@ test("no room of the page on the screen, at any size, ratio, pointer and coach",
         for (let height = 240; height <= 1700; height += 19) {
             for (const ratio of Ratios) {
                 for (const coarse of [false, true]) {
-                    for (const coaching of [false, true]) {
-                        const where = `${width} x ${height} at ${ratio}${coarse ? " by touch" : ""}${coaching ? " with the coach" : ""}`;
-                        const rooms = layOut({width, height, ratio}, sizes, {coarse, coaching});
+                    for (const [coaching, noticing] of [
+                        [false, false],
+                        [true, false],
+                        [false, true],
+                        [true, true],
+                    ]) {
+                        const where = `${width} x ${height} at ${ratio}${coarse ? " by touch" : ""}${coaching ? " with the coach" : ""}${noticing ? " with the notice" : ""}`;
+                        const rooms = layOut({width, height, ratio}, sizes, {
+                            coarse,
+                            coaching,
+                            noticing,
+                        });
                         const {screen} = rooms;
                         const css = {
                             left: screen.left / ratio,
@@ -86,6 +109,11 @@ test("no room of the page on the screen, at any size, ratio, pointer and coach",
                         if (rooms.compact) {
                             own.keys = rooms.keys;
                         }
+                        if (noticing) {
+                            own.notice = rooms.notice;
+                        } else {
+                            assert.equal(rooms.notice, null, `${where}: room for the notice`);
+                        }
                         for (const [name, room] of Object.entries(own)) {
                             assert.ok(!overlaps(room, css), `${where}: ${name} on the screen`);
                             assert.ok(
@@ -97,6 +125,33 @@ test("no room of the page on the screen, at any size, ratio, pointer and coach",
                             !overlaps(rooms.switchRoom, rooms.buttonRoom) || rooms.compact,
                             `${where}: the switch in the button's room`,
                         );
+                        if (noticing) {
+                            for (const [name, room] of Object.entries(own)) {
+                                assert.ok(
+                                    name === "notice" || !overlaps(room, rooms.notice),
+                                    `${where}: ${name} on the notice`,
+                                );
+                            }
+                            assert.ok(
+                                rooms.notice.width >= Notice.width &&
+                                    rooms.notice.height >= Notice.height,
+                                `${where}: the notice's room ${rooms.notice.width} x ${rooms.notice.height} is too small`,
+                            );
+                            const without = layOut({width, height, ratio}, sizes, {
+                                coarse,
+                                coaching,
+                                noticing: false,
+                            });
+                            // The notice takes its room from the page's
+                            // other rooms and the window's spare, never from
+                            // the picture.
+                            assert.equal(
+                                screen.width,
+                                without.screen.width,
+                                `${where}: the screen's size changes with the notice`,
+                            );
+                            assert.equal(rooms.compact, without.compact, where);
+                        }
                         for (const [name, room, least] of [
                             ["switchRoom", rooms.switchRoom, Label],
                             ["buttonRoom", rooms.buttonRoom, Button],
@@ -119,6 +174,9 @@ test("no room of the page on the screen, at any size, ratio, pointer and coach",
                         }
                         desktops += 1;
                         assert.ok(!coarse && width >= 640 && height >= 480, `${where}: a desktop`);
+                        if (noticing) {
+                            continue;
+                        }
                         const scale = screen.width / 640;
                         assert.ok(
                             Number.isInteger(scale) && scale >= 1,
@@ -146,4 +204,30 @@ test("no room of the page on the screen, at any size, ratio, pointer and coach",
         }
     }
     assert.ok(desktops > 0 && compacts > 0, `${desktops} desktops, ${compacts} compact pages`);
+});
+
+test("the screen keeps its place and size with the notice where the window has room", async () => {
+    const layOut = await layOutFunction();
+    const sizes = await pageSizes();
+    for (const [width, height, ratio] of KeptWithNotice) {
+        for (const coaching of [false, true]) {
+            const where = `${width} x ${height} at ${ratio}${coaching ? " with the coach" : ""}`;
+            const window = {width, height, ratio};
+            const shown = layOut(window, sizes, {coarse: false, coaching, noticing: true});
+            const hidden = layOut(window, sizes, {coarse: false, coaching, noticing: false});
+            assert.deepEqual(shown.screen, hidden.screen, where);
+            assert.equal(shown.compact, false, where);
+        }
+    }
+    for (const [width, height] of [
+        [390, 844],
+        [844, 390],
+    ]) {
+        for (const coaching of [false, true]) {
+            const window = {width, height, ratio: 3};
+            const shown = layOut(window, sizes, {coarse: true, coaching, noticing: true});
+            const hidden = layOut(window, sizes, {coarse: true, coaching, noticing: false});
+            assert.deepEqual(shown.screen, hidden.screen, `${width} x ${height} by touch`);
+        }
+    }
 });

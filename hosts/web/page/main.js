@@ -54,6 +54,9 @@ const layout = {
     coachBeside: cssPixels("--coach-beside"),
     coachBelow: cssPixels("--coach-below"),
     coachAboveKeys: cssPixels("--coach-above-keys"),
+    buttonWidth: cssPixels("--button-width"),
+    noticeWidth: cssPixels("--notice-width"),
+    noticeHeight: cssPixels("--notice-height"),
 };
 
 let game = null;
@@ -300,11 +303,11 @@ document.addEventListener("keydown", event => {
 
 // The page's elements in the rooms the screen leaves them (screen.js's
 // layOut): the switch fills its room, the play-again button stands in the
-// middle of its room, the advice fills its room while the coach is on, and
-// the name field, which shows nothing, takes the top left corner of the
-// switch's room (index.html's style reads it), where the device's keyboard
-// leaves it in view.
-function layRooms({switchRoom, buttonRoom, advice}) {
+// middle of its room, the advice fills its room while the coach is on, the
+// notice fills its room while it shows, and the name field, which shows
+// nothing, takes the top left corner of the switch's room (index.html's
+// style reads it), where the device's keyboard leaves it in view.
+function layRooms({switchRoom, buttonRoom, advice, notice: noticeRoom}) {
     const fill = (element, room) =>
         Object.assign(element.style, {
             left: `${room.left}px`,
@@ -320,8 +323,28 @@ function layRooms({switchRoom, buttonRoom, advice}) {
     if (advice) {
         fill(coachRegion, advice);
     }
+    if (noticeRoom) {
+        fill(notice, noticeRoom);
+        fitNotice();
+    }
     root.style.setProperty("--name-field-left", `${switchRoom.left}px`);
     root.style.setProperty("--name-field-top", `${switchRoom.top}px`);
+}
+
+// The notice's letters as large as its room holds its text in, from
+// NoticeLargest CSS pixels down to NoticeSmallest.
+const NoticeLargest = 14;
+const NoticeSmallest = 10;
+function fitNotice() {
+    for (let size = NoticeLargest; size >= NoticeSmallest; --size) {
+        notice.style.fontSize = `${size}px`;
+        if (
+            notice.scrollHeight <= notice.clientHeight &&
+            notice.scrollWidth <= notice.clientWidth
+        ) {
+            return;
+        }
+    }
 }
 
 // The focus goes where the player's keys must go: the name field while the
@@ -416,12 +439,18 @@ const page = {
     unsaved: text => {
         notice.textContent = text;
         notice.hidden = false;
+        screen.noticing = true;
+        screen.fit();
     },
 };
 
 async function play(module) {
     playAgain.hidden = true;
     notice.hidden = true;
+    if (screen.noticing) {
+        screen.noticing = false;
+        screen.fit();
+    }
     delete root.dataset.exitStatus;
     root.dataset.game = "loading";
     game = new RunningGame(module, page);

@@ -8,8 +8,9 @@
 //
 // The picture is the game's: no element of the page ever lies on it. Each
 // has a room of its own beside or below the screen: the coach's switch and
-// the play-again button, the coach's advice while it is on, and on a
-// compact page the keys of each wait.
+// the play-again button, the coach's advice while it is on, the notice of
+// a list that was not saved while it shows, and on a compact page the keys
+// of each wait.
 
 const FramebufferWidth = 640;
 const FramebufferHeight = 480;
@@ -37,9 +38,12 @@ function compactSize(width, height) {
 // style sets them (main.js reads them): the controls' row on a desktop
 // (controlsHeight high, at least controlsWidth wide where it stands beside
 // the screen), the switch's room (switchWidth wide, switchHeight high on a
-// compact page), the keys' (keysBeside, keysBelow) and the coach's
-// (coachBeside, coachBelow, coachAboveKeys). coarse: fingers are the
-// pointer; coaching: the coach's switch is on.
+// compact page), the keys' (keysBeside, keysBelow, and at the least one row
+// of keyHeight within keyPadding), the coach's (coachBeside, coachBelow,
+// coachAboveKeys) and the notice's (noticeHeight high where it has a room
+// of its own, at least noticeWidth wide beside the button's room of
+// buttonWidth where it shares the controls' row). coarse: fingers are the
+// pointer; coaching: the coach's switch is on; noticing: the notice shows.
 //
 // A desktop's page (a mouse, a window of at least 640 x 480 CSS pixels
 // with room for the screen at least once and its controls) shows the screen at the largest whole multiple of 640 x 480
@@ -56,21 +60,43 @@ function compactSize(width, height) {
 // in the rest, where the play-again button shows too once the game has
 // ended and the keys have gone.
 //
-// Returns {compact, screen, switchRoom, buttonRoom, advice, keys}: the
-// screen {left, top, width, height} in device pixels, the others in CSS
-// pixels (advice null while the coach is off, keys null on a desktop).
-export function layOut({width, height, ratio}, sizes, {coarse, coaching}) {
-    const desktop =
-        coarse || width < FramebufferWidth || height < FramebufferHeight
-            ? null
-            : desktopLayout({width, height, ratio}, sizes, coaching);
-    return desktop ?? compactLayout({width, height, ratio}, sizes, coaching);
+// The notice takes no room from the screen where it can help it: on a
+// desktop it shares the controls' row, between the button and the switch,
+// where the row below the screen is wide enough, and stands under the
+// controls where they are beside the screen (the advice below it), or at
+// the top of the advice's room below a narrower row; only
+// where neither leaves it room does it get a row of its own, as high as
+// the controls', under everything below the screen, at the screen's cost
+// where the window has no room to spare. On a compact page it goes above the keys, which keep at
+// least one row, and the advice shares what is left with them.
+//
+// Returns {compact, screen, switchRoom, buttonRoom, advice, notice, keys}:
+// the screen {left, top, width, height} in device pixels, the others in CSS
+// pixels (advice null while the coach is off, notice null while it does not
+// show, keys null on a desktop).
+export function layOut({width, height, ratio}, sizes, {coarse, coaching, noticing = false}) {
+    const window = {width, height, ratio};
+    if (!coarse && width >= FramebufferWidth && height >= FramebufferHeight) {
+        const desktop = desktopLayout(window, sizes, coaching, noticing, 0);
+        if (desktop && (!noticing || desktop.notice)) {
+            return desktop;
+        }
+        const withRow =
+            desktop && desktopLayout(window, sizes, coaching, true, sizes.controlsHeight);
+        if (withRow?.notice) {
+            return withRow;
+        }
+    }
+    return compactLayout(window, sizes, coaching, noticing);
 }
 
-function desktopLayout({width, height, ratio}, sizes, coaching) {
+// noticeRow: the height of the notice's own row under everything below the
+// screen, or 0 for none.
+function desktopLayout({width, height, ratio}, sizes, coaching, noticing, noticeRow) {
     const {controlsHeight, controlsWidth, switchWidth, coachBeside, coachBelow} = sizes;
+    const {buttonWidth, noticeWidth, noticeHeight} = sizes;
     const besideWidth = coaching ? Math.max(coachBeside, controlsWidth) : controlsWidth;
-    const belowHeight = controlsHeight + (coaching ? coachBelow : 0);
+    const belowHeight = controlsHeight + (coaching ? coachBelow : 0) + noticeRow;
     const scaleBelow = wholeScale(width * ratio, (height - belowHeight) * ratio);
     const scaleBeside = wholeScale((width - besideWidth) * ratio, height * ratio);
     let beside;
@@ -82,7 +108,10 @@ function desktopLayout({width, height, ratio}, sizes, coaching) {
         beside = coaching ? scaleBeside >= scaleBelow : scaleBeside > scaleBelow;
         scale = beside ? scaleBeside : scaleBelow;
         kept = beside ? besideWidth : belowHeight;
-    } else if (coaching && wholeScale(width * ratio, (height - controlsHeight) * ratio) >= 1) {
+    } else if (
+        coaching &&
+        wholeScale(width * ratio, (height - controlsHeight - noticeRow) * ratio) >= 1
+    ) {
         beside = false;
         scale = 1;
         kept = height - (FramebufferHeight * scale) / ratio;
@@ -114,28 +143,58 @@ function desktopLayout({width, height, ratio}, sizes, coaching) {
               height: controlsHeight,
           }
         : {left: css.left, top: css.bottom, width: css.right - css.left, height: controlsHeight};
+    let buttonRoom = {...row, width: row.width - switchWidth};
+    let notice = null;
+    // Under the controls and the notice, beside the screen or below it.
+    let adviceTop = row.top + controlsHeight;
+    if (noticing && !beside && !noticeRow && buttonRoom.width - buttonWidth >= noticeWidth) {
+        notice = {...row, left: row.left + buttonWidth, width: buttonRoom.width - buttonWidth};
+        buttonRoom = {...row, width: buttonWidth};
+    } else if (noticing && beside && css.bottom - adviceTop >= noticeHeight) {
+        notice = {...row, top: adviceTop, height: noticeHeight};
+        adviceTop += noticeHeight;
+    }
     let advice = null;
     if (coaching) {
         advice = beside
-            ? {...row, top: row.top + controlsHeight, height: css.bottom - css.top - controlsHeight}
+            ? {...row, top: adviceTop, height: css.bottom - adviceTop}
             : {
                   ...row,
-                  top: row.top + controlsHeight,
-                  height: Math.min(coachBelow, height - css.bottom - controlsHeight),
+                  top: adviceTop,
+                  height: Math.min(coachBelow, height - adviceTop - noticeRow),
               };
+    }
+    // Below the screen, a row too narrow for it leaves the notice the top
+    // of the advice's room where that keeps as much again.
+    if (noticing && !notice && !noticeRow && !beside && advice?.height >= 2 * controlsHeight) {
+        notice = {...row, top: advice.top};
+        advice = {
+            ...advice,
+            top: advice.top + controlsHeight,
+            height: advice.height - controlsHeight,
+        };
+    }
+    if (noticing && noticeRow > 0 && !beside) {
+        notice = {
+            ...row,
+            top: advice ? advice.top + advice.height : adviceTop,
+            height: noticeRow,
+        };
     }
     return {
         compact: false,
         screen,
         switchRoom: {...row, left: row.left + row.width - switchWidth, width: switchWidth},
-        buttonRoom: {...row, width: row.width - switchWidth},
+        buttonRoom,
         advice,
+        notice,
         keys: null,
     };
 }
 
-function compactLayout({width, height, ratio}, sizes, coaching) {
+function compactLayout({width, height, ratio}, sizes, coaching, noticing) {
     const {keysBeside, keysBelow, switchWidth, switchHeight, coachAboveKeys} = sizes;
+    const {keyHeight, keyPadding, noticeHeight} = sizes;
     const beside = width > height;
     const roomWidth = width - (beside ? keysBeside : 0);
     const roomHeight =
@@ -173,14 +232,22 @@ function compactLayout({width, height, ratio}, sizes, coaching) {
           };
     const taken = switchUnder ? 0 : switchHeight;
     const below = {...rest, top: rest.top + taken, height: rest.height - taken};
-    const above = coaching ? Math.min(coachAboveKeys, below.height / 2) : 0;
-    const keys = {...below, top: below.top + above, height: below.height - above};
+    const noticed = noticing
+        ? Math.max(0, Math.min(noticeHeight, below.height - keyHeight - 2 * keyPadding))
+        : 0;
+    const above = coaching ? Math.min(coachAboveKeys, (below.height - noticed) / 2) : 0;
+    const keys = {
+        ...below,
+        top: below.top + above + noticed,
+        height: below.height - above - noticed,
+    };
     return {
         compact: true,
         screen: {left, top, width: screenWidth, height: screenHeight},
         switchRoom,
         buttonRoom: keys,
         advice: coaching ? {...below, height: above} : null,
+        notice: noticing ? {...below, top: below.top + above, height: noticed} : null,
         keys,
     };
 }
@@ -195,8 +262,10 @@ export class Screen {
         this.layout = layout;
         this.laid = laid;
         this.context = canvas.getContext("2d", {alpha: false});
-        // Whether the screen leaves room for the coach's advice.
+        // Whether the screen leaves room for the coach's advice, and for the
+        // notice.
         this.coaching = false;
+        this.noticing = false;
         // Fingers as the pointer: a phone or a tablet, whose page is compact
         // at any size.
         this.coarseQuery = matchMedia("(pointer: coarse)");
@@ -249,7 +318,7 @@ export class Screen {
                 ratio: window.devicePixelRatio || 1,
             },
             this.layout,
-            {coarse: this.coarseQuery.matches, coaching: this.coaching},
+            {coarse: this.coarseQuery.matches, coaching: this.coaching, noticing: this.noticing},
         );
         this.lastCompact = rooms.compact;
         const {left, top, width, height} = rooms.screen;

@@ -93,7 +93,48 @@ export async function expectNothingOverScreen(page, what) {
         [],
         `${what}: out of the ${width} x ${height} window`,
     );
+    // Nor does the notice of a list not saved lie on any other element.
+    const notice = shown.find(box => box.name.startsWith("p#notice"));
+    if (notice) {
+        const onNotice = shown.filter(
+            box =>
+                box !== notice &&
+                Math.min(box.right, notice.right) - Math.max(box.left, notice.left) > slack &&
+                Math.min(box.bottom, notice.bottom) - Math.max(box.top, notice.top) > slack,
+        );
+        assert.deepEqual(
+            onNotice.map(box => `${box.name} at ${place(box)}`),
+            [],
+            `${what}: on the notice at ${place(notice)}`,
+        );
+    }
     return shown.map(box => box.name);
+}
+
+// The notice's text wholly inside its box, in letters of at least 10 CSS
+// pixels and in at most four lines.
+export async function expectNoticeReadable(page, what) {
+    const {box, text, lines, fontSize} = await page.$eval("#notice", element => {
+        const range = document.createRange();
+        range.selectNodeContents(element);
+        const tops = new Set([...range.getClientRects()].map(rect => Math.round(rect.top)));
+        return {
+            box: element.getBoundingClientRect().toJSON(),
+            text: range.getBoundingClientRect().toJSON(),
+            lines: tops.size,
+            fontSize: Number.parseFloat(getComputedStyle(element).fontSize),
+        };
+    });
+    const slack = 1 / 32;
+    assert.ok(
+        text.left >= box.left - slack &&
+            text.top >= box.top - slack &&
+            text.right <= box.right + slack &&
+            text.bottom <= box.bottom + slack,
+        `${what}: the notice's text at ${place(text)} leaves its box at ${place(box)}`,
+    );
+    assert.ok(fontSize >= 10, `${what}: the notice's letters are ${fontSize} pixels`);
+    assert.ok(lines >= 1 && lines <= 4, `${what}: the notice takes ${lines} lines`);
 }
 
 // The page's screenshot in its device pixels: the screen's rectangle in it

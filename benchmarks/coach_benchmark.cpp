@@ -4,9 +4,9 @@
 // cost of the choice made; the review of a whole game; and loading the
 // compact table at start-up. The target for a decision is under 1 ms.
 #include "coach/coach.h"
-#include "game/game.h"
 #include "game/main_sequence.h"
 #include "hosts/headless/headless_host.h"
+#include "state/game.h"
 #include "strategy/values.h"
 #include "tools/optimal_player/policy_host.h"
 

@@ -2,10 +2,10 @@
 // the top-ten phase with a name typed into an empty list kept in memory, and
 // the final key. Each game starts from a fresh context and a new clock, so
 // the dice differ from game to game as they do between real runs.
-#include "game/game.h"
 #include "game/main_sequence.h"
 #include "highscores/high_score_file.h"
 #include "hosts/headless/headless_host.h"
+#include "state/game.h"
 
 #include <benchmark/benchmark.h>
 #include <memory>

@@ -1,9 +1,9 @@
 #include "coach/coach.h"
 
-#include "game/state.h"
 #include "platform/scan_codes.h"
 #include "scoring/choice.h"
 #include "screen/cp437.h"
+#include "state/state.h"
 
 #include <algorithm>
 

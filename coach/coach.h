@@ -5,7 +5,7 @@
 #pragma once
 
 #include "coach/texts.h"
-#include "game/game.h"
+#include "state/game.h"
 #include "strategy/account.h"
 #include "strategy/advice.h"
 

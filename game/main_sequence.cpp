@@ -1,12 +1,12 @@
 #include "game/main_sequence.h"
 
-#include "game/random.h"
 #include "game/turn.h"
 #include "highscores/top_ten.h"
 #include "screen/dice_images.h"
 #include "screen/failure.h"
 #include "screen/score_sheet.h"
 #include "screen/services.h"
+#include "state/random.h"
 
 namespace game {
 

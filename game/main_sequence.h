@@ -1,7 +1,7 @@
 // The program's main sequence.
 #pragma once
 
-#include "game/game.h"
+#include "state/game.h"
 
 #include <cstdint>
 

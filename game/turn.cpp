@@ -1,15 +1,15 @@
 #include "game/turn.h"
 
-#include "game/random.h"
+#include "display/display.h"
 #include "platform/keystroke.h"
 #include "platform/scan_codes.h"
 #include "scoring/choice.h"
 #include "screen/cp437.h"
 #include "screen/dice_images.h"
-#include "screen/display.h"
 #include "screen/services.h"
 #include "speech/descriptions.h"
 #include "speech/mirror.h"
+#include "state/random.h"
 
 #include <algorithm>
 #include <array>

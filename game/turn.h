@@ -1,8 +1,8 @@
 // One turn: three throws with the choice of holds after the first two.
 #pragma once
 
-#include "game/game.h"
-#include "game/state.h"
+#include "state/game.h"
+#include "state/state.h"
 
 namespace game {
 

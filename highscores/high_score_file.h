@@ -3,9 +3,9 @@
 // little-endian binary64 score, record i holding entry i. No header.
 #pragma once
 
-#include "game/game.h"
-#include "game/state.h"
 #include "highscores/scrambling.h"
+#include "state/game.h"
+#include "state/state.h"
 
 #include <array>
 #include <cstddef>

@@ -1,8 +1,8 @@
 #include "highscores/line_entry.h"
 
+#include "display/display.h"
 #include "platform/host.h"
 #include "platform/scan_codes.h"
-#include "screen/display.h"
 #include "screen/failure.h"
 #include "screen/services.h"
 #include "speech/descriptions.h"

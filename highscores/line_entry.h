@@ -2,8 +2,8 @@
 // line of text, and the wait for a key press.
 #pragma once
 
-#include "game/game.h"
-#include "game/state.h"
+#include "state/game.h"
+#include "state/state.h"
 
 #include <optional>
 #include <string>

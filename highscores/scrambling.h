@@ -3,7 +3,7 @@
 // by its place in the list. Pure functions; they report nothing.
 #pragma once
 
-#include "game/state.h"
+#include "state/state.h"
 
 #include <cstdint>
 #include <string>

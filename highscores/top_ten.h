@@ -3,8 +3,8 @@
 // saved and left on the screen until a key is pressed.
 #pragma once
 
-#include "game/game.h"
-#include "game/state.h"
+#include "state/game.h"
+#include "state/state.h"
 
 #include <cstdint>
 

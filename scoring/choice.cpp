@@ -1,10 +1,10 @@
 #include "scoring/choice.h"
 
+#include "display/display.h"
 #include "platform/keystroke.h"
 #include "platform/scan_codes.h"
-#include "scoring/categories.h"
+#include "rules/categories.h"
 #include "screen/cp437.h"
-#include "screen/display.h"
 #include "screen/failure.h"
 #include "screen/score_sheet.h"
 #include "screen/services.h"

@@ -1,15 +1,13 @@
 // The end of a turn: the category menu, the player's choice and the totals.
 #pragma once
 
-#include "game/game.h"
-#include "game/state.h"
+#include "rules/categories.h"
+#include "state/game.h"
+#include "state/state.h"
 
 #include <string_view>
 
 namespace scoring {
-
-constexpr int BonusThreshold = 63;
-constexpr int BonusValue = 50;
 
 // Evaluates, shows the menu, waits for the key of an open category (Escape
 // ends the program), enters it, resets the other open rows, updates the

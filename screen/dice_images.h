@@ -2,8 +2,8 @@
 // start-up, then put on the screen as images.
 #pragma once
 
-#include "game/game.h"
 #include "screen/services.h"
+#include "state/game.h"
 
 #include <array>
 #include <string_view>

@@ -2,7 +2,7 @@
 // what a failing service does, and endProgram, the orderly end.
 #pragma once
 
-#include "game/game.h"
+#include "state/game.h"
 
 #include <string_view>
 

@@ -1,8 +1,8 @@
 // The ruled score sheet on the right of the screen.
 #pragma once
 
-#include "game/game.h"
-#include "game/state.h"
+#include "state/game.h"
+#include "state/state.h"
 
 #include <array>
 #include <string_view>

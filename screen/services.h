@@ -3,8 +3,8 @@
 // through the failure policy, and the service then has no effect.
 #pragma once
 
-#include "game/game.h"
-#include "game/state.h"
+#include "state/game.h"
+#include "state/state.h"
 
 #include <cstdint>
 #include <string>

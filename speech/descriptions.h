@@ -6,8 +6,8 @@
 // descriptions.cpp; the screen's own texts come from the steps that show them.
 #pragma once
 
-#include "game/game.h"
-#include "game/state.h"
+#include "state/game.h"
+#include "state/state.h"
 
 #include <cstdint>
 #include <optional>

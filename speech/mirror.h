@@ -6,9 +6,9 @@
 // text is the screen's own.
 #pragma once
 
-#include "game/game.h"
-#include "game/state.h"
 #include "speech/descriptions.h"
+#include "state/game.h"
+#include "state/state.h"
 
 #include <span>
 #include <string_view>

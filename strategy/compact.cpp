@@ -1,5 +1,5 @@
 // The compact value table: the form the game ships and loads at start-up.
-#include "scoring/choice.h"
+#include "rules/categories.h"
 #include "strategy/values.h"
 
 #include <algorithm>

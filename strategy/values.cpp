@@ -1,8 +1,7 @@
 #include "strategy/values.h"
 
-#include "game/state.h"
-#include "scoring/categories.h"
-#include "scoring/choice.h"
+#include "rules/categories.h"
+#include "state/state.h"
 #include "strategy/failure.h"
 
 #include <algorithm>

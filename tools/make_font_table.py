@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Turns the 8 x 16 console font default8x16.psf.gz into screen/font_cp437.inc.
+"""Turns the 8 x 16 console font default8x16.psf.gz into display/font_cp437.inc.
 
 The font comes from Debian's console-data package (GPL-2.0). Its glyphs are in
 code page 437 order already; this tool checks that against the font's own
@@ -7,7 +7,7 @@ Unicode table and against the Unicode table of screen/cp437.h, then writes 256
 glyph initialisers of 16 bytes, one byte per row from the top, most
 significant bit the leftmost pixel.
 
-    tools/make_font_table.py              regenerate screen/font_cp437.inc
+    tools/make_font_table.py              regenerate display/font_cp437.inc
     tools/make_font_table.py --check      fail if the committed table is stale
     tools/make_font_table.py --show 0x84 ö
                                           print glyphs as ASCII art
@@ -28,7 +28,7 @@ import unicodedata
 
 REPO = pathlib.Path(__file__).resolve().parent.parent
 DEFAULT_FONT = pathlib.Path("/usr/share/consolefonts/default8x16.psf.gz")
-DEFAULT_OUTPUT = REPO / "screen" / "font_cp437.inc"
+DEFAULT_OUTPUT = REPO / "display" / "font_cp437.inc"
 DEFAULT_CP437_HEADER = REPO / "screen" / "cp437.h"
 FONT_PACKAGE = "console-data"
 FONT_COPYRIGHT = pathlib.Path("/usr/share/doc/console-data/copyright")
@@ -173,7 +173,7 @@ def render_table(font, font_path, font_sha256, version):
         f"// Source: {font_path.name} ({font_path})",
         f"// from the Debian package {package}, SHA-256",
         f"// {font_sha256}.",
-        "// Licence: GPL-2.0, like the rest of the Linux console data (see screen/FONT-LICENSE",
+        "// Licence: GPL-2.0, like the rest of the Linux console data (see display/FONT-LICENSE",
         f"// and {FONT_COPYRIGHT}).",
         "// 256 glyphs in code page 437 order, 16 rows each from the top, one byte per row,",
         "// most significant bit the leftmost pixel.",

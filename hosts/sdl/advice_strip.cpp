@@ -1,7 +1,7 @@
 #include "hosts/sdl/advice_strip.h"
 
+#include "display/font.h"
 #include "screen/cp437.h"
-#include "screen/font.h"
 
 #include <algorithm>
 #include <optional>

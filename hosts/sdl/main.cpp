@@ -7,12 +7,12 @@
 //                    aloud by the speech service
 //   jatsi --help, jatsi --version
 #include "coach/coach.h"
-#include "game/game.h"
 #include "game/main_sequence.h"
 #include "hosts/posix/terminal.h"
 #include "hosts/sdl/coach_table.h"
 #include "hosts/sdl/command_line.h"
 #include "hosts/sdl/sdl_host.h"
+#include "state/game.h"
 
 #include <cerrno>
 #include <cstdio>

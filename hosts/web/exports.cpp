@@ -1,9 +1,9 @@
 // Jatsi in a web page: the functions the page calls. One instance of the
 // module plays one game; the page makes a fresh one for the next.
 #include "coach/coach.h"
-#include "game/game.h"
 #include "game/main_sequence.h"
 #include "hosts/web/web_host.h"
+#include "state/game.h"
 #include "strategy/values.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 // What the page gives the game: the functions of the import module "jatsi"
 // (hosts/web/page/host.js). Errors come back as this build's own errno values,
-// which the page reads by name from jatsi_constants (entry.cpp); a count
+// which the page reads by name from jatsi_constants (exports.cpp); a count
 // below 0 is an error's negative.
 #pragma once
 

@@ -1,12 +1,12 @@
 // The game with the coach in a real window: the strip of advice below the
 // game's picture, which stays exactly as the game draws it, and the game
 // without the coach when its table cannot be had.
-#include "game/state.h"
+#include "display/display.h"
+#include "display/font.h"
 #include "hosts/sdl/advice_strip.h"
 #include "screen/cp437.h"
 #include "screen/dice_images.h"
-#include "screen/display.h"
-#include "screen/font.h"
+#include "state/state.h"
 #include "tests/e2e/game_window.h"
 #include "tests/e2e/x_session.h"
 #include "tests/support/golden.h"

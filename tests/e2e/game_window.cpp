@@ -1,11 +1,11 @@
 #include "tests/e2e/game_window.h"
 
 #include "game/main_sequence.h"
-#include "game/state.h"
 #include "highscores/high_score_file.h"
 #include "screen/cp437.h"
 #include "screen/dice_images.h"
 #include "screen/score_sheet.h"
+#include "state/state.h"
 #include "tests/support/golden.h"
 #include "tests/support/test_game.h"
 

@@ -3,8 +3,8 @@
 // for until it shows what a test expects.
 #pragma once
 
-#include "game/state.h"
 #include "highscores/high_score_file.h"
+#include "state/state.h"
 #include "tests/e2e/x_session.h"
 
 #include <array>

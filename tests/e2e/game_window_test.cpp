@@ -1,10 +1,10 @@
 // The real game in a real window: started under a private X server, driven by
 // real key events through xdotool, and read back from the window's pixels.
-#include "game/state.h"
-#include "scoring/categories.h"
+#include "display/display.h"
+#include "rules/categories.h"
 #include "screen/cp437.h"
 #include "screen/dice_images.h"
-#include "screen/display.h"
+#include "state/state.h"
 #include "tests/e2e/game_window.h"
 #include "tests/e2e/x_session.h"
 #include "tests/support/golden.h"

@@ -3,8 +3,8 @@
 // that nobody reads any more, with SIGHUP and SIGINT ignored as nohup leaves
 // them, with its standard descriptors closed, and ended by SIGTERM while
 // another game holds the list's lock.
-#include "game/state.h"
 #include "highscores/high_score_file.h"
+#include "state/state.h"
 #include "tests/e2e/game_window.h"
 #include "tests/e2e/x_session.h"
 #include "tests/support/test_game.h"

@@ -3,9 +3,9 @@
 // scale and after it has been resized, only the name typed; and what a click
 // must not do: act in a gap or a border, act for another button, or miss
 // when the window's size changes just before it.
-#include "game/state.h"
+#include "display/display.h"
 #include "screen/dice_images.h"
-#include "screen/display.h"
+#include "state/state.h"
 #include "tests/e2e/game_window.h"
 #include "tests/e2e/x_session.h"
 #include "tests/support/test_game.h"

@@ -1,12 +1,12 @@
 // The real game in a real window under rough handling: floods of keys it
 // must ignore, the window closed in every phase, full screen and back, odd
 // window sizes, and whole games played by a user who may not write the list.
+#include "display/display.h"
 #include "game/main_sequence.h"
-#include "game/state.h"
 #include "highscores/high_score_file.h"
 #include "screen/cp437.h"
 #include "screen/dice_images.h"
-#include "screen/display.h"
+#include "state/state.h"
 #include "tests/e2e/game_window.h"
 #include "tests/e2e/x_session.h"
 #include "tests/support/test_game.h"

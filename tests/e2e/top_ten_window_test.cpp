@@ -2,10 +2,10 @@
 // with ä and ö typed on a Finnish keyboard layout, and the top-ten list on the
 // screen and in the file, which the next game in the same directory reads.
 #include "game/main_sequence.h"
-#include "game/state.h"
 #include "highscores/high_score_file.h"
 #include "screen/cp437.h"
 #include "screen/score_sheet.h"
+#include "state/state.h"
 #include "tests/e2e/game_window.h"
 #include "tests/e2e/x_session.h"
 #include "tests/support/golden.h"

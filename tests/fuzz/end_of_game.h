@@ -3,8 +3,8 @@
 // the fuzz target of the top-ten file and the tool that writes its seeds.
 #pragma once
 
-#include "game/game.h"
 #include "hosts/headless/headless_host.h"
+#include "state/game.h"
 
 #include <cstdint>
 #include <memory>

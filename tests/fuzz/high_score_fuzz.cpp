@@ -3,12 +3,12 @@
 // printed, saved, and the final key awaited. A crash, a hang, undefined
 // behaviour or a failed check below is a finding; a check aborts with a
 // message on standard error, so libFuzzer keeps the input that caused it.
+#include "display/font.h"
 #include "game/main_sequence.h"
 #include "highscores/high_score_file.h"
 #include "highscores/line_entry.h"
 #include "highscores/top_ten.h"
 #include "screen/cp437.h"
-#include "screen/font.h"
 #include "screen/number_text.h"
 #include "screen/services.h"
 #include "tests/fuzz/end_of_game.h"

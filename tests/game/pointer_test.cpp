@@ -1,13 +1,13 @@
 // What a click or a tap means at each wait: the keys and places the game
 // offers its host, read through pointerPress as every host reads them, and
 // whole games played by pointer on the headless host.
-#include "game/random.h"
 #include "game/turn.h"
 #include "highscores/high_score_file.h"
-#include "scoring/categories.h"
+#include "rules/categories.h"
 #include "scoring/choice.h"
 #include "screen/cp437.h"
 #include "screen/dice_images.h"
+#include "state/random.h"
 #include "tests/support/test_game.h"
 
 #include <gtest/gtest.h>

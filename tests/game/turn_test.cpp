@@ -1,7 +1,7 @@
-#include "game/random.h"
 #include "game/turn.h"
 #include "screen/cp437.h"
 #include "screen/dice_images.h"
+#include "state/random.h"
 #include "tests/support/test_game.h"
 
 #include <gtest/gtest.h>

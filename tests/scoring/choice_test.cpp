@@ -1,4 +1,4 @@
-#include "scoring/categories.h"
+#include "rules/categories.h"
 #include "scoring/choice.h"
 #include "screen/cp437.h"
 #include "tests/support/test_game.h"

@@ -3,8 +3,8 @@
 // outcome of the dice thrown), scored by the game's own evaluation on a
 // GameState, with only the values of the states after the turn taken from
 // the table.
-#include "game/state.h"
-#include "scoring/categories.h"
+#include "rules/categories.h"
+#include "state/state.h"
 #include "strategy/advice.h"
 #include "value_table.h"
 

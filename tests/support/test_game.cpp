@@ -1,8 +1,8 @@
 #include "tests/support/test_game.h"
 
+#include "display/font.h"
 #include "game/main_sequence.h"
 #include "screen/dice_images.h"
-#include "screen/font.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

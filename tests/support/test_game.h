@@ -1,9 +1,9 @@
 // A fresh game on the headless host, and ways to read the screen back.
 #pragma once
 
-#include "game/game.h"
 #include "hosts/headless/headless_host.h"
 #include "screen/services.h"
+#include "state/game.h"
 
 #include <memory>
 #include <optional>

@@ -7,10 +7,10 @@
 // keeps, four tenths of the size from the centre.
 //
 //   jatsi_icon [--maskable] SIZE OUTPUT.png
-#include "game/game.h"
 #include "hosts/headless/headless_host.h"
 #include "screen/dice_images.h"
 #include "screen/services.h"
+#include "state/game.h"
 #include "tools/png/png_writer.h"
 
 #include <algorithm>

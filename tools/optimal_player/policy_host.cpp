@@ -1,8 +1,8 @@
 #include "tools/optimal_player/policy_host.h"
 
 #include "coach/coach.h"
-#include "game/game.h"
 #include "game/main_sequence.h"
+#include "state/game.h"
 
 #include <algorithm>
 #include <bit>

@@ -3,8 +3,8 @@
 // reads the game's state, the game knows nothing of the player.
 #pragma once
 
-#include "game/state.h"
 #include "hosts/headless/headless_host.h"
+#include "state/state.h"
 #include "strategy/account.h"
 
 #include <cstdint>

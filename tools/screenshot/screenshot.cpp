@@ -7,9 +7,9 @@
 //
 // KEYS holds the headless host's key tokens; lines starting with '#' are
 // comments.
-#include "game/game.h"
 #include "game/main_sequence.h"
 #include "hosts/headless/headless_host.h"
+#include "state/game.h"
 #include "tools/png/png_writer.h"
 
 #include <array>

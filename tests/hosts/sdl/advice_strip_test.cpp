@@ -1,5 +1,5 @@
+#include "display/font.h"
 #include "hosts/sdl/advice_strip.h"
-#include "screen/font.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,9 +1,9 @@
 #include "tests/web/frames/frame_recorder.h"
 
 #include "coach/coach.h"
-#include "game/game.h"
 #include "game/main_sequence.h"
 #include "highscores/high_score_file.h"
+#include "state/game.h"
 
 #include <memory>
 #include <string>

@@ -2,9 +2,9 @@
 // to every step that draws, waits or touches the machine.
 #pragma once
 
-#include "game/state.h"
+#include "display/display.h"
 #include "platform/host.h"
-#include "screen/display.h"
+#include "state/state.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "scoring/categories.h"
+#include "rules/categories.h"
 #include "tests/support/test_game.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "scoring/categories.h"
+#include "rules/categories.h"
 
 #include <algorithm>
 #include <cassert>

@@ -1,13 +1,13 @@
 // The 8 x 16 code page 437 font: the console font table generated into
 // font_cp437.inc, looked up by character code.
-#include "screen/font.h"
+#include "display/font.h"
 
 namespace screen {
 
 namespace {
 
 constexpr auto Font = std::to_array<Glyph>({
-#include "screen/font_cp437.inc"
+#include "display/font_cp437.inc"
 });
 
 // Every code 0..255 has a glyph, so any byte of a text can be drawn; a short

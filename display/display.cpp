@@ -1,6 +1,6 @@
-#include "screen/display.h"
+#include "display/display.h"
 
-#include "screen/font.h"
+#include "display/font.h"
 
 #include <algorithm>
 #include <cassert>

@@ -1,8 +1,8 @@
 // The dice's random numbers: SplitMix64, seeded from the time of day.
 #pragma once
 
-#include "game/game.h"
-#include "game/state.h"
+#include "state/game.h"
+#include "state/state.h"
 
 namespace game {
 

@@ -1,5 +1,5 @@
-#include "screen/display.h"
-#include "screen/font.h"
+#include "display/display.h"
+#include "display/font.h"
 #include "tests/support/test_game.h"
 
 #include <algorithm>

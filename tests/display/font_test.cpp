@@ -1,5 +1,5 @@
+#include "display/font.h"
 #include "screen/cp437.h"
-#include "screen/font.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>

@@ -55,7 +55,7 @@ void Coach::tell(game::Game& game, const std::string& cp437Text,
         text += screen::cp437ToUtf8(std::string_view(cp437Text).substr(at, end - at));
         at = end + 1;
     }
-    game.host.advise({text, keys});
+    game.host.outputs.advise({text, keys});
 }
 
 void Coach::adviseWait(game::Game& game, int throwNumber) {

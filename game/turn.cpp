@@ -139,7 +139,7 @@ void selectHolds(Game& game, int throwNumber) {
     if (game.adviser != nullptr) {
         game.adviser->adviseWait(game, throwNumber);
     }
-    game.host.offerInput(holdChoiceOffer());
+    game.host.console.offerInput(holdChoiceOffer());
     for (;;) {
         const std::string key = screen::pollKey(game);
         if (key.empty()) {

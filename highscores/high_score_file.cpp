@@ -45,10 +45,10 @@ struct Transferred {
 };
 // Reads from offset 0 until the buffer is full or the file ends; the buffer
 // past the end keeps what it held.
-Transferred readFromStart(platform::Host& host, int handle, std::span<std::uint8_t> buffer) {
+Transferred readFromStart(platform::Files& files, int handle, std::span<std::uint8_t> buffer) {
     std::size_t done = 0;
     while (done < buffer.size()) {
-        const platform::FileTransfer transfer = host.readFile(handle, done, buffer.subspan(done));
+        const platform::FileTransfer transfer = files.readFile(handle, done, buffer.subspan(done));
         if (transfer.error != 0) {
             return {done, transfer.error};
         }
@@ -61,10 +61,11 @@ Transferred readFromStart(platform::Host& host, int handle, std::span<std::uint8
 }
 
 // Writes all the bytes from offset 0, going on after short writes.
-Transferred writeFromStart(platform::Host& host, int handle, std::span<const std::uint8_t> bytes) {
+Transferred writeFromStart(platform::Files& files, int handle,
+                           std::span<const std::uint8_t> bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const platform::FileTransfer transfer = host.writeFile(handle, done, bytes.subspan(done));
+        const platform::FileTransfer transfer = files.writeFile(handle, done, bytes.subspan(done));
         if (transfer.error != 0) {
             return {done, transfer.error};
         }
@@ -78,7 +79,7 @@ Transferred writeFromStart(platform::Host& host, int handle, std::span<const std
 }
 
 void closeOrReport(game::Game& game, int handle, std::string_view step) {
-    if (game.host.closeFile(handle) != 0) {
+    if (game.host.files.closeFile(handle) != 0) {
         screen::reportFailure(game, step);
     }
 }
@@ -88,8 +89,8 @@ std::string reason(platform::FileError error) {
 }
 
 void reportNotSaved(game::Game& game, std::string_view why) {
-    game.host.reportProblem("the top-ten list could not be saved in " +
-                            std::string(HighScoreFileName) + ": " + std::string(why));
+    game.host.process.reportProblem("the top-ten list could not be saved in " +
+                                    std::string(HighScoreFileName) + ": " + std::string(why));
 }
 
 void fillWithDefaults(game::HighScoreTable& table) {
@@ -149,9 +150,9 @@ std::string whatIsThere(const platform::FilePresence& presence) {
 // The file read from the start, left open (and locked, when asked) for the
 // caller when the list came from it.
 HeldList readList(game::Game& game, bool lock) {
-    platform::Host& host = game.host;
+    platform::Files& files = game.host.files;
     HeldList held;
-    const platform::FilePresence presence = host.testFile(HighScoreFileName);
+    const platform::FilePresence presence = files.testFile(HighScoreFileName);
     if (presence.error != 0) {
         screen::reportFailure(game, LoadStep);
         held.file.error = presence.error;
@@ -165,7 +166,7 @@ HeldList readList(game::Game& game, bool lock) {
         held.refusal = whatIsThere(presence);
         return held;
     }
-    held.file = host.openFile(HighScoreFileName);
+    held.file = files.openFile(HighScoreFileName);
     if (held.file.error != 0) {
         screen::reportFailure(game, LoadStep);
         return held;
@@ -179,7 +180,7 @@ HeldList readList(game::Game& game, bool lock) {
         return held;
     }
     if (lock) {
-        if (const platform::FileError error = host.lockFile(held.file.handle)) {
+        if (const platform::FileError error = files.lockFile(held.file.handle)) {
             screen::reportFailure(game, LoadStep);
             if (heldByAnother(error)) {
                 // Saving now could lose the other game's entry: the list is
@@ -188,15 +189,15 @@ HeldList readList(game::Game& game, bool lock) {
             } else {
                 // A file system without locks would otherwise never keep a
                 // list: the save goes ahead without the lock.
-                host.reportProblem(std::string(HighScoreFileName) + " could not be locked (" +
-                                   reason(error) +
-                                   "); a game ending at the same time may lose its entry");
+                game.host.process.reportProblem(
+                    std::string(HighScoreFileName) + " could not be locked (" + reason(error) +
+                    "); a game ending at the same time may lose its entry");
             }
         }
     }
     // A shorter file reads as if zero bytes followed it; bytes past the
     // first 200 are not read at all.
-    const Transferred read = readFromStart(host, held.file.handle, held.before);
+    const Transferred read = readFromStart(files, held.file.handle, held.before);
     if (read.error != 0) {
         screen::reportFailure(game, LoadStep);
         closeOrReport(game, held.file.handle, LoadStep);
@@ -214,7 +215,7 @@ HeldList readList(game::Game& game, bool lock) {
 // go back, and it is cut back to its old size if it was shorter.
 void undoPartialSave(game::Game& game, const HeldList& held, std::size_t written,
                      platform::FileError writeError) {
-    platform::Host& host = game.host;
+    platform::Files& files = game.host.files;
     if (written == 0) {
         reportNotSaved(game, reason(writeError));
         return;
@@ -222,9 +223,9 @@ void undoPartialSave(game::Game& game, const HeldList& held, std::size_t written
     const std::span<const std::uint8_t> previous = std::span(held.before).first(held.beforeBytes);
     const std::size_t overwritten = std::min(written, previous.size());
     platform::FileError undoError =
-        writeFromStart(host, held.file.handle, previous.first(overwritten)).error;
+        writeFromStart(files, held.file.handle, previous.first(overwritten)).error;
     if (undoError == 0 && written > previous.size()) {
-        undoError = host.truncateFile(held.file.handle, previous.size());
+        undoError = files.truncateFile(held.file.handle, previous.size());
     }
     if (undoError != 0) {
         screen::reportFailure(game, SaveStep);
@@ -237,7 +238,7 @@ void undoPartialSave(game::Game& game, const HeldList& held, std::size_t written
 
 // The new image over the held file's first 200 bytes; closes the file.
 SaveOutcome writeInPlace(game::Game& game, const HeldList& held, const HighScoreImage& image) {
-    platform::Host& host = game.host;
+    platform::Files& files = game.host.files;
     const int handle = held.file.handle;
     if (!held.file.writable) {
         screen::reportFailure(game, SaveStep);
@@ -246,17 +247,17 @@ SaveOutcome writeInPlace(game::Game& game, const HeldList& held, const HighScore
         return SaveOutcome::NotSaved;
     }
     SaveOutcome outcome = SaveOutcome::Saved;
-    const Transferred written = writeFromStart(host, handle, image);
+    const Transferred written = writeFromStart(files, handle, image);
     if (written.error != 0) {
         screen::reportFailure(game, SaveStep);
         undoPartialSave(game, held, written.bytes, written.error);
         outcome = SaveOutcome::NotSaved;
-    } else if (const platform::FileError error = host.flushFile(handle)) {
+    } else if (const platform::FileError error = files.flushFile(handle)) {
         screen::reportFailure(game, SaveStep);
         reportNotSaved(game, "it may not have reached the disk (" + reason(error) + ")");
         outcome = SaveOutcome::NotSaved;
     }
-    if (const platform::FileError error = host.closeFile(handle)) {
+    if (const platform::FileError error = files.closeFile(handle)) {
         screen::reportFailure(game, SaveStep);
         if (outcome == SaveOutcome::Saved) {
             reportNotSaved(game, "it may not have reached the disk (" + reason(error) + ")");
@@ -310,9 +311,9 @@ LoadOutcome loadHighScores(game::Game& game) {
 HeldList holdHighScores(game::Game& game) {
     HeldList held = readList(game, true);
     if (held.found == LoadOutcome::Unreadable) {
-        game.host.reportProblem("the top-ten list in " + std::string(HighScoreFileName) +
-                                " could not be read (" + reason(held.file.error) +
-                                "), so it was not saved");
+        game.host.process.reportProblem("the top-ten list in " + std::string(HighScoreFileName) +
+                                        " could not be read (" + reason(held.file.error) +
+                                        "), so it was not saved");
     }
     return held;
 }
@@ -331,7 +332,7 @@ SaveOutcome saveHighScores(game::Game& game, HeldList& held) {
     case LoadOutcome::FromFile:
         return writeInPlace(game, held, image);
     case LoadOutcome::Defaults: {
-        const platform::FileError error = game.host.createFile(HighScoreFileName, image);
+        const platform::FileError error = game.host.files.createFile(HighScoreFileName, image);
         if (error == EEXIST) {
             return SaveOutcome::FileAppeared;
         }

@@ -218,7 +218,7 @@ void endLineOnScreen(game::Game& game, const LineOnScreen& onScreen) {
 
 platform::Keystroke nextKey(game::Game& game) {
     for (;;) {
-        if (const std::optional<platform::Keystroke> key = game.host.nextKeystroke()) {
+        if (const std::optional<platform::Keystroke> key = game.host.console.nextKeystroke()) {
             return *key;
         }
         // Waiting for the player: waitForInput shows the line and the caret,
@@ -254,7 +254,7 @@ std::string editLine(game::Game& game) {
             describeEdit(game, before, line);
             break;
         case KeyOutcome::Refused:
-            game.host.soundBell();
+            game.host.console.soundBell();
             break;
         case KeyOutcome::Entered:
             endLineOnScreen(game, onScreen);
@@ -277,7 +277,7 @@ bool onlyBlanks(std::string_view text) {
 void readLine(game::Game& game, std::string_view prompt, game::NameField& field) {
     speech::describeWait(game, speech::screenSentence(prompt));
     speech::mirrorLine(game, prompt);
-    game.host.offerInput({platform::WaitKind::Line, {}, {}});
+    game.host.console.offerInput({platform::WaitKind::Line, {}, {}});
     screen::printString(game, prompt, screen::Ending::None);
     for (;;) {
         const std::string line = editLine(game);
@@ -330,9 +330,9 @@ std::string_view nameText(const game::NameField& field) {
 }
 
 void waitForKey(game::Game& game) {
-    game.host.offerInput({platform::WaitKind::AnyKey, {}, {}});
+    game.host.console.offerInput({platform::WaitKind::AnyKey, {}, {}});
     screen::presentIfChanged(game);
-    game.host.waitForKeyPress();
+    game.host.console.waitForKeyPress();
 }
 
 } // namespace highscores

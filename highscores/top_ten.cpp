@@ -58,9 +58,9 @@ void updateAndSave(game::Game& game, const game::HighScoreTable& loaded,
             return;
         }
     }
-    game.host.reportProblem("the top-ten list could not be saved in " +
-                            std::string(HighScoreFileName) +
-                            ": another file of that name keeps appearing");
+    game.host.process.reportProblem("the top-ten list could not be saved in " +
+                                    std::string(HighScoreFileName) +
+                                    ": another file of that name keeps appearing");
 }
 
 } // namespace

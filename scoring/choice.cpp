@@ -175,7 +175,7 @@ void readCategoryChoice(game::Game& game) {
     if (game.adviser != nullptr) {
         game.adviser->adviseWait(game, 3);
     }
-    game.host.offerInput(categoryOffer(game.state));
+    game.host.console.offerInput(categoryOffer(game.state));
     for (;;) {
         const std::string key = screen::pollKey(game);
         if (key.empty()) {

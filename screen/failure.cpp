@@ -23,9 +23,9 @@ void reportFailure(game::Game& game, std::string_view where) {
     Display& display = game.display;
     if (!display.isOpen) {
         // No screen to draw on: the host shows the report where it can.
-        game.host.reportWithoutDisplay(message + "\n", std::string(ReturnPrompt) + "\n");
-        game.host.closeDisplay();
-        game.host.exitProcess(FatalExitStatus);
+        game.host.process.reportWithoutDisplay(message + "\n", std::string(ReturnPrompt) + "\n");
+        game.host.console.closeDisplay();
+        game.host.process.exitProcess(FatalExitStatus);
     }
 
     // printString cannot fail, so the report never leads back here. An empty
@@ -36,21 +36,21 @@ void reportFailure(game::Game& game, std::string_view where) {
     printString(game, message, Ending::Newline);
     printString(game, ReturnPrompt, Ending::None);
     // The report's texts are ASCII, so UTF-8 already.
-    game.host.describe(message + ". " + std::string(ReturnPrompt) + ".");
-    game.host.offerInput({platform::WaitKind::AnyKey, {}, {}});
+    game.host.outputs.describe(message + ". " + std::string(ReturnPrompt) + ".");
+    game.host.console.offerInput({platform::WaitKind::AnyKey, {}, {}});
     presentIfChanged(game);
-    game.host.waitForKeyPress();
-    game.host.closeDisplay();
+    game.host.console.waitForKeyPress();
+    game.host.console.closeDisplay();
     display.isOpen = false;
-    game.host.exitProcess(FatalExitStatus);
+    game.host.process.exitProcess(FatalExitStatus);
 }
 
 void endProgram(game::Game& game, int status) {
     // Every file the game opens is closed by the step that opened it, so none
     // is open here.
-    game.host.closeDisplay();
+    game.host.console.closeDisplay();
     game.display.isOpen = false;
-    game.host.exitProcess(status);
+    game.host.process.exitProcess(status);
     // exitProcess never returns; the compiler cannot see that through a
     // virtual call, and going on after the end would be worse than stopping.
     std::abort();

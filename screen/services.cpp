@@ -153,7 +153,7 @@ void drawCaret(platform::Framebuffer& frame, const CaretMark& caret) {
 } // namespace
 
 bool setGraphicsMode(game::Game& game) {
-    if (!game.host.openDisplay()) {
+    if (!game.host.console.openDisplay()) {
         return fail(game, "setGraphicsMode");
     }
     Display& display = game.display;
@@ -297,7 +297,7 @@ bool putImage(game::Game& game, Point topLeft, const game::ImageBuffer& image, P
 }
 
 std::string pollKey(game::Game& game) {
-    const std::optional<platform::Keystroke> keystroke = game.host.nextKeystroke();
+    const std::optional<platform::Keystroke> keystroke = game.host.console.nextKeystroke();
     if (!keystroke) {
         // The loops that poll are waiting for the player: show what they drew.
         presentIfChanged(game);
@@ -317,12 +317,12 @@ void presentIfChanged(game::Game& game) {
         return;
     }
     if (caret.shape == Caret::Hidden) {
-        game.host.present(display.pixels);
+        game.host.console.present(display.pixels);
     } else {
         // The caret goes on a copy: the pixels keep what the game drew.
         const auto frame = std::make_unique<platform::Framebuffer>(display.pixels);
         drawCaret(*frame, caret);
-        game.host.present(*frame);
+        game.host.console.present(*frame);
     }
     display.presentedGeneration = display.generation;
     display.presentedCaret = caret;
@@ -330,7 +330,7 @@ void presentIfChanged(game::Game& game) {
 
 void waitForInput(game::Game& game) {
     presentIfChanged(game);
-    game.host.waitForEvent();
+    game.host.console.waitForEvent();
 }
 
 } // namespace screen

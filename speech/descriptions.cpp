@@ -80,12 +80,12 @@ void describeWait(game::Game& game, std::string_view standing) {
     game.news.clear();
     appendSentence(text, standing);
     if (!text.empty()) {
-        game.host.describe(screen::cp437ToUtf8(text));
+        game.host.outputs.describe(screen::cp437ToUtf8(text));
     }
 }
 
 void describeChange(game::Game& game, std::string_view text) {
-    game.host.describe(screen::cp437ToUtf8(text));
+    game.host.outputs.describe(screen::cp437ToUtf8(text));
 }
 
 void addNews(game::Game& game, std::string_view text) {

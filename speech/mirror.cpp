@@ -76,7 +76,7 @@ void clearScreen(platform::ScreenMirror& mirror) {
 void tell(game::Game& game) {
     game.mirror.sheet = sheetOf(game.state);
     game.mirror.names = names();
-    game.host.mirror(game.mirror);
+    game.host.outputs.mirror(game.mirror);
 }
 
 } // namespace

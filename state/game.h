@@ -13,7 +13,7 @@ namespace game {
 struct Game;
 
 // The coach, when the player turned it on: it looks at the game at each
-// wait of a turn and tells the host its advice (Host::advise). The game
+// wait of a turn and tells the host its advice (Outputs::advise). The game
 // only calls it; with no coach the game runs exactly as without one.
 class Adviser {
 public:
@@ -29,17 +29,19 @@ public:
 };
 
 struct Game {
-    explicit Game(platform::Host& gameHost) : host(gameHost) {}
+    explicit Game(const platform::Host& gameHost) : host(gameHost) {}
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;
 
     GameState state;
     screen::Display display;
-    platform::Host& host;
+    // The machine's parts: host.console, host.outputs, host.process and
+    // host.files.
+    platform::Host host;
     // What happened since the last wait (a throw, an entered score), as code
     // page 437 sentences kept for the next wait's description.
     std::string news;
-    // The screen as the last wait showed it, for Host::mirror.
+    // The screen as the last wait showed it, for Outputs::mirror.
     platform::ScreenMirror mirror;
     // The coach, or none (the default). Not owned: it outlives the game.
     Adviser* adviser = nullptr;

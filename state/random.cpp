@@ -20,7 +20,7 @@ constexpr int UnitBits = 24;
 } // namespace
 
 void seedRandom(Game& game) {
-    seedRandomFrom(game.state, game.host.secondsSinceMidnight());
+    seedRandomFrom(game.state, game.host.process.secondsSinceMidnight());
 }
 
 void seedRandomFrom(GameState& state, float secondsSinceMidnight) {

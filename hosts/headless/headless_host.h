@@ -36,46 +36,34 @@ struct ToldAdvice {
     std::vector<platform::Keystroke> keys;
 };
 
-class HeadlessHost : public platform::Host {
+// The display, the outputs and the process of a test; its files are the
+// memory's (fileSystem).
+class HeadlessHost : public platform::Console, public platform::Outputs, public platform::Process {
 public:
+    // The game's view of this host: these three parts and fileSystem.
+    operator platform::Host() { return {*this, *this, *this, fileSystem}; }
+
+    // The display and the input.
     bool openDisplay() override;
     void closeDisplay() override;
     std::optional<platform::Keystroke> nextKeystroke() override;
     void waitForEvent() override;
     void waitForKeyPress() override;
     void offerInput(const platform::InputOffer& offer) override { offers.push_back(offer); }
+    void present(const platform::Framebuffer& pixels) override;
+    void soundBell() override { ++bellCount; }
+
+    // What the game tells the player besides the picture.
     void describe(std::string_view utf8) override { descriptions.emplace_back(utf8); }
     void mirror(const platform::ScreenMirror& screen) override { mirrors.push_back(screen); }
     void advise(const platform::Advice& told) override {
         advice.push_back({std::string(told.text), {told.keys.begin(), told.keys.end()}});
     }
-    void present(const platform::Framebuffer& pixels) override;
-    void soundBell() override { ++bellCount; }
+
+    // The process.
     float secondsSinceMidnight() override { return clockSeconds; }
     void reportWithoutDisplay(std::string_view report, std::string_view keyPrompt) override;
     void reportProblem(std::string_view line) override { problems.emplace_back(line); }
-    platform::FilePresence testFile(std::string_view name) override {
-        return fileSystem.test(name);
-    }
-    platform::OpenedFile openFile(std::string_view name) override { return fileSystem.open(name); }
-    platform::FileError createFile(std::string_view name,
-                                   std::span<const std::uint8_t> bytes) override {
-        return fileSystem.create(name, bytes);
-    }
-    platform::FileError lockFile(int handle) override { return fileSystem.lock(handle); }
-    platform::FileTransfer readFile(int handle, std::uint64_t offset,
-                                    std::span<std::uint8_t> into) override {
-        return fileSystem.read(handle, offset, into);
-    }
-    platform::FileTransfer writeFile(int handle, std::uint64_t offset,
-                                     std::span<const std::uint8_t> bytes) override {
-        return fileSystem.write(handle, offset, bytes);
-    }
-    platform::FileError truncateFile(int handle, std::uint64_t size) override {
-        return fileSystem.truncate(handle, size);
-    }
-    platform::FileError flushFile(int handle) override { return fileSystem.flush(handle); }
-    platform::FileError closeFile(int handle) override { return fileSystem.close(handle); }
     [[noreturn]] void exitProcess(int status) override;
 
     // Appends the presses of a key script (parseKeyScript).

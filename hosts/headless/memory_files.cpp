@@ -19,7 +19,7 @@ platform::FileError MemoryFileSystem::nextFault(FileOperation operation) {
     return 0;
 }
 
-platform::FilePresence MemoryFileSystem::test(std::string_view name) {
+platform::FilePresence MemoryFileSystem::testFile(std::string_view name) {
     if (const platform::FileError error = nextFault(FileOperation::Test)) {
         return {false, error};
     }
@@ -35,7 +35,7 @@ platform::FilePresence MemoryFileSystem::test(std::string_view name) {
     return {false, 0};
 }
 
-platform::OpenedFile MemoryFileSystem::open(std::string_view name) {
+platform::OpenedFile MemoryFileSystem::openFile(std::string_view name) {
     if (const platform::FileError error = nextFault(FileOperation::Open)) {
         return {-1, error};
     }
@@ -59,8 +59,8 @@ platform::OpenedFile MemoryFileSystem::open(std::string_view name) {
     return {handle, 0, opened.writable, opened.readable};
 }
 
-platform::FileError MemoryFileSystem::create(std::string_view name,
-                                             std::span<const std::uint8_t> bytes) {
+platform::FileError MemoryFileSystem::createFile(std::string_view name,
+                                                 std::span<const std::uint8_t> bytes) {
     if (const platform::FileError error = nextFault(FileOperation::Create)) {
         return error;
     }
@@ -74,7 +74,7 @@ platform::FileError MemoryFileSystem::create(std::string_view name,
     return 0;
 }
 
-platform::FileError MemoryFileSystem::lock(int handle) {
+platform::FileError MemoryFileSystem::lockFile(int handle) {
     if (const platform::FileError error = nextFault(FileOperation::Lock)) {
         return error;
     }
@@ -91,8 +91,8 @@ MemoryFileSystem::OpenFile* MemoryFileSystem::openFileOf(int handle) {
     return open == openFiles.end() ? nullptr : &open->second;
 }
 
-platform::FileTransfer MemoryFileSystem::read(int handle, std::uint64_t offset,
-                                              std::span<std::uint8_t> into) {
+platform::FileTransfer MemoryFileSystem::readFile(int handle, std::uint64_t offset,
+                                                  std::span<std::uint8_t> into) {
     if (const platform::FileError error = nextFault(FileOperation::Read)) {
         return {0, error};
     }
@@ -111,8 +111,8 @@ platform::FileTransfer MemoryFileSystem::read(int handle, std::uint64_t offset,
     return {count, 0};
 }
 
-platform::FileTransfer MemoryFileSystem::write(int handle, std::uint64_t offset,
-                                               std::span<const std::uint8_t> bytes) {
+platform::FileTransfer MemoryFileSystem::writeFile(int handle, std::uint64_t offset,
+                                                   std::span<const std::uint8_t> bytes) {
     if (const platform::FileError error = nextFault(FileOperation::Write)) {
         return {0, error};
     }
@@ -134,7 +134,7 @@ platform::FileTransfer MemoryFileSystem::write(int handle, std::uint64_t offset,
     return {count, 0};
 }
 
-platform::FileError MemoryFileSystem::truncate(int handle, std::uint64_t size) {
+platform::FileError MemoryFileSystem::truncateFile(int handle, std::uint64_t size) {
     if (const platform::FileError error = nextFault(FileOperation::Truncate)) {
         return error;
     }
@@ -150,14 +150,14 @@ platform::FileError MemoryFileSystem::truncate(int handle, std::uint64_t size) {
     return 0;
 }
 
-platform::FileError MemoryFileSystem::flush(int handle) {
+platform::FileError MemoryFileSystem::flushFile(int handle) {
     if (const platform::FileError error = nextFault(FileOperation::Flush)) {
         return error;
     }
     return openFileOf(handle) == nullptr ? EBADF : 0;
 }
 
-platform::FileError MemoryFileSystem::close(int handle) {
+platform::FileError MemoryFileSystem::closeFile(int handle) {
     // A failing close still releases the handle, as it does on a real system.
     const platform::FileError error = nextFault(FileOperation::Close);
     if (openFiles.erase(handle) == 0) {

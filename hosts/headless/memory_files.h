@@ -2,7 +2,7 @@
 // with the failures a real one gives, injected operation by operation.
 #pragma once
 
-#include "platform/host.h"
+#include "platform/files.h"
 
 #include <cstdint>
 #include <functional>
@@ -20,7 +20,7 @@ enum class FileOperation { Test, Open, Create, Lock, Read, Write, Truncate, Flus
 
 // A file system in memory for the one file the game keeps, with the failures
 // a real one gives, injected operation by operation.
-struct MemoryFileSystem {
+struct MemoryFileSystem : platform::Files {
     struct File {
         std::vector<std::uint8_t> bytes;
         bool readable = true;
@@ -57,18 +57,19 @@ struct MemoryFileSystem {
     // The error injected for this call of the operation, counting the call.
     platform::FileError nextFault(FileOperation operation);
 
-    // The file operations of the host, each counted and each failing as
-    // the faults say, on the files above.
-    platform::FilePresence test(std::string_view name);
-    platform::OpenedFile open(std::string_view name);
-    platform::FileError create(std::string_view name, std::span<const std::uint8_t> bytes);
-    platform::FileError lock(int handle);
-    platform::FileTransfer read(int handle, std::uint64_t offset, std::span<std::uint8_t> into);
-    platform::FileTransfer write(int handle, std::uint64_t offset,
-                                 std::span<const std::uint8_t> bytes);
-    platform::FileError truncate(int handle, std::uint64_t size);
-    platform::FileError flush(int handle);
-    platform::FileError close(int handle);
+    // Each operation counted and failing as the faults say, on the files above.
+    platform::FilePresence testFile(std::string_view name) override;
+    platform::OpenedFile openFile(std::string_view name) override;
+    platform::FileError createFile(std::string_view name,
+                                   std::span<const std::uint8_t> bytes) override;
+    platform::FileError lockFile(int handle) override;
+    platform::FileTransfer readFile(int handle, std::uint64_t offset,
+                                    std::span<std::uint8_t> into) override;
+    platform::FileTransfer writeFile(int handle, std::uint64_t offset,
+                                     std::span<const std::uint8_t> bytes) override;
+    platform::FileError truncateFile(int handle, std::uint64_t size) override;
+    platform::FileError flushFile(int handle) override;
+    platform::FileError closeFile(int handle) override;
 
     // Handles opened and not yet closed.
     int openFileCount() const { return static_cast<int>(openFiles.size()); }

@@ -33,7 +33,7 @@ std::optional<std::string> systemName(std::string_view name) {
     return std::string(name);
 }
 
-// How long lockFile sleeps between its tries.
+// How long lockWithin sleeps between its tries.
 constexpr int LockPollMilliseconds = 5;
 // A clean-up holds a temporary file's lock only to check and remove it.
 constexpr int TemporaryLockMilliseconds = 1000;
@@ -282,12 +282,38 @@ platform::FileKind kindOf(mode_t mode) {
     return platform::FileKind::Other;
 }
 
+// One pwrite at offset, retried when a signal cuts it short.
+platform::FileTransfer writeAt(int handle, std::uint64_t offset,
+                               std::span<const std::uint8_t> bytes) {
+    if (offset > MaxOffset) {
+        return {0, EINVAL};
+    }
+    ssize_t moved = -1;
+    do {
+        moved =
+            pwrite(handle, bytes.data(), transferCount(bytes.size()), static_cast<off_t>(offset));
+    } while (moved < 0 && errno == EINTR);
+    if (moved < 0) {
+        return {0, errno};
+    }
+    return {static_cast<std::size_t>(moved), 0};
+}
+
+// fsync, retried when a signal cuts it short.
+platform::FileError flushHandle(int handle) {
+    int result = -1;
+    do {
+        result = fsync(handle);
+    } while (result != 0 && errno == EINTR);
+    return result == 0 ? 0 : errno;
+}
+
 // Writes all the bytes from offset 0, going on after short writes, and
 // flushes them to the disk.
 platform::FileError fillAndFlush(int handle, std::span<const std::uint8_t> bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const platform::FileTransfer moved = writeFile(handle, done, bytes.subspan(done));
+        const platform::FileTransfer moved = writeAt(handle, done, bytes.subspan(done));
         if (moved.error != 0) {
             return moved.error;
         }
@@ -296,7 +322,7 @@ platform::FileError fillAndFlush(int handle, std::span<const std::uint8_t> bytes
         }
         done += moved.bytes;
     }
-    return flushFile(handle);
+    return flushHandle(handle);
 }
 
 // The new file made as an unnamed file of the directory and linked in under
@@ -425,7 +451,7 @@ platform::FileError createNamed(int directory, const std::string& leaf,
         // Another game's clean-up may take the new file's lock before this
         // one does, and remove it; then another name is tried. Where the file
         // system has no locks, no clean-up can take one either.
-        const platform::FileError locked = lockFile(handle.get(), TemporaryLockMilliseconds);
+        const platform::FileError locked = lockWithin(handle.get(), TemporaryLockMilliseconds);
         struct stat status {};
         const bool stillOurs =
             fstat(handle.get(), &status) == 0 && stillNamed(directory, temporary.c_str(), status);
@@ -451,7 +477,7 @@ platform::FileError createNamed(int directory, const std::string& leaf,
 
 } // namespace
 
-platform::FilePresence testFile(std::string_view name) {
+platform::FilePresence Files::testFile(std::string_view name) {
     const std::optional<std::string> path = systemName(name);
     if (!path) {
         return {false, EINVAL};
@@ -469,7 +495,7 @@ platform::FilePresence testFile(std::string_view name) {
     return {kind == platform::FileKind::Regular, 0, kind, reach.throughLink};
 }
 
-platform::OpenedFile openFile(std::string_view name) {
+platform::OpenedFile Files::openFile(std::string_view name) {
     const std::optional<std::string> path = systemName(name);
     if (!path) {
         return {-1, EINVAL, false};
@@ -492,7 +518,8 @@ platform::OpenedFile openFile(std::string_view name) {
     return keepIfRegular(handle);
 }
 
-platform::FileTransfer readFile(int handle, std::uint64_t offset, std::span<std::uint8_t> into) {
+platform::FileTransfer Files::readFile(int handle, std::uint64_t offset,
+                                       std::span<std::uint8_t> into) {
     if (offset > MaxOffset) {
         return {0, EINVAL};
     }
@@ -506,23 +533,12 @@ platform::FileTransfer readFile(int handle, std::uint64_t offset, std::span<std:
     return {static_cast<std::size_t>(moved), 0};
 }
 
-platform::FileTransfer writeFile(int handle, std::uint64_t offset,
-                                 std::span<const std::uint8_t> bytes) {
-    if (offset > MaxOffset) {
-        return {0, EINVAL};
-    }
-    ssize_t moved = -1;
-    do {
-        moved =
-            pwrite(handle, bytes.data(), transferCount(bytes.size()), static_cast<off_t>(offset));
-    } while (moved < 0 && errno == EINTR);
-    if (moved < 0) {
-        return {0, errno};
-    }
-    return {static_cast<std::size_t>(moved), 0};
+platform::FileTransfer Files::writeFile(int handle, std::uint64_t offset,
+                                        std::span<const std::uint8_t> bytes) {
+    return writeAt(handle, offset, bytes);
 }
 
-platform::FileError truncateFile(int handle, std::uint64_t size) {
+platform::FileError Files::truncateFile(int handle, std::uint64_t size) {
     if (size > MaxOffset) {
         return EINVAL;
     }
@@ -533,22 +549,17 @@ platform::FileError truncateFile(int handle, std::uint64_t size) {
     return result == 0 ? 0 : errno;
 }
 
-platform::FileError flushFile(int handle) {
-    int result = -1;
-    do {
-        result = fsync(handle);
-    } while (result != 0 && errno == EINTR);
-    return result == 0 ? 0 : errno;
+platform::FileError Files::flushFile(int handle) {
+    return flushHandle(handle);
 }
 
-platform::FileError closeFile(int handle) {
+platform::FileError Files::closeFile(int handle) {
     // Not retried on EINTR: the descriptor is released either way, and a
     // second close could hit a descriptor opened since.
     return ::close(handle) == 0 ? 0 : errno;
 }
 
-platform::FileError createFile(std::string_view name, std::span<const std::uint8_t> bytes,
-                               TemporaryFile temporary) {
+platform::FileError Files::createFile(std::string_view name, std::span<const std::uint8_t> bytes) {
     const std::optional<std::string> path = systemName(name);
     if (!path) {
         return EINVAL;
@@ -581,12 +592,16 @@ platform::FileError createFile(std::string_view name, std::span<const std::uint8
     // flush fail, the whole file stays: another game may have found it
     // already, and removing it could lose that game's list.
     if (error == 0) {
-        error = flushFile(directory.get());
+        error = flushHandle(directory.get());
     }
     return error;
 }
 
-platform::FileError lockFile(int handle, int waitMilliseconds) {
+platform::FileError Files::lockFile(int handle) {
+    return lockWithin(handle, lockWaitMilliseconds);
+}
+
+platform::FileError lockWithin(int handle, int waitMilliseconds) {
     // Polled rather than waited for in flock itself, which only a signal
     // could cut short.
     const auto deadline =

@@ -1,6 +1,6 @@
-// The file operations of the host over POSIX, as free functions so that they
-// can be tested without a window. Each means what the Host method of the same
-// name means; a name may be a path here, the game passes a bare name.
+// The game's files over POSIX, for the window's game and the tests of real
+// files alike. Each call means what the platform::Files call of the same name
+// means; a name may be a path here, the game passes a bare name.
 #pragma once
 
 #include "platform/host.h"
@@ -12,6 +12,17 @@
 
 namespace hosts::posix {
 
+// How createFile makes its temporary file (see there).
+enum class TemporaryFile { UnnamedWherePossible, Named };
+
+// How long lockFile waits for another game to release the lock.
+inline constexpr int LockWaitMilliseconds = platform::LockWaitMilliseconds;
+
+// An exclusive flock on the open file, waited for at most waitMilliseconds;
+// EWOULDBLOCK when another holder keeps it longer. Released when the handle
+// is closed.
+platform::FileError lockWithin(int handle, int waitMilliseconds);
+
 // Every operation that takes a name walks it itself, one name at a time from
 // the working directory (or the root), and refuses with EPERM to go through
 // any symbolic link on the way that the effective user does not own: the
@@ -19,46 +30,54 @@ namespace hosts::posix {
 // only once its owner is checked, so the system never resolves a link that
 // was not. createFile follows no link in the final name: any link of that
 // name is EEXIST.
-//
-// A regular file, so far as the link rule allows, and what stands there
-// otherwise (kind, and whether the player's own link led there). Anything
-// else of that name, or nothing at all, is no error; other failures of the
-// walk are.
-platform::FilePresence testFile(std::string_view name);
-// An existing file: read-write, else write-only (readable false), else
-// read-only; never
-// truncates, never creates (ENOENT). Only a regular file is ever handed out:
-// a directory fails with EISDIR, a FIFO, device or socket with ENXIO, and a
-// FIFO can never make the open wait.
-platform::OpenedFile openFile(std::string_view name);
-// A new file holding exactly bytes (mode 0666 less the umask), or none: the
-// bytes go to an unnamed temporary file in the same directory, are flushed,
-// and the file is linked in under name only if nothing of that name exists
-// by then (EEXIST otherwise); the directory is flushed after. A crash at any
-// point leaves either no file or the whole one, and nothing else.
-//
-// Where the system cannot make an unnamed file (or when asked, for tests),
-// a named temporary file ".<name>.XXXXXXXX" (eight hex digits) takes its
-// place, locked by its maker while it lives. A crash can leave one behind;
-// the next named creation in that directory removes every such leftover of
-// the player's whose lock it can take, so never one a living game uses.
-enum class TemporaryFile { UnnamedWherePossible, Named };
-platform::FileError createFile(std::string_view name, std::span<const std::uint8_t> bytes,
-                               TemporaryFile temporary = TemporaryFile::UnnamedWherePossible);
-// How long lockFile waits for another game to release the lock.
-inline constexpr int LockWaitMilliseconds = platform::LockWaitMilliseconds;
-// An exclusive flock on the open file, waited for at most waitMilliseconds;
-// EWOULDBLOCK when another holder keeps it longer. Released when the handle
-// is closed.
-platform::FileError lockFile(int handle, int waitMilliseconds = LockWaitMilliseconds);
-// One pread or pwrite at offset; may move fewer bytes than asked. A write
-// beyond a file-size limit fails with EFBIG once SIGXFSZ is ignored.
-platform::FileTransfer readFile(int handle, std::uint64_t offset, std::span<std::uint8_t> into);
-platform::FileTransfer writeFile(int handle, std::uint64_t offset,
-                                 std::span<const std::uint8_t> bytes);
-platform::FileError truncateFile(int handle, std::uint64_t size);
-platform::FileError flushFile(int handle);
-platform::FileError closeFile(int handle);
+class Files : public platform::Files {
+public:
+    explicit Files(TemporaryFile temporaryFile = TemporaryFile::UnnamedWherePossible)
+        : temporary(temporaryFile) {}
+
+    // A regular file, so far as the link rule allows, and what stands there
+    // otherwise (kind, and whether the player's own link led there). Anything
+    // else of that name, or nothing at all, is no error; other failures of
+    // the walk are.
+    platform::FilePresence testFile(std::string_view name) override;
+    // An existing file: read-write, else write-only (readable false), else
+    // read-only; never truncates, never creates (ENOENT). Only a regular file
+    // is ever handed out: a directory fails with EISDIR, a FIFO, device or
+    // socket with ENXIO, and a FIFO can never make the open wait.
+    platform::OpenedFile openFile(std::string_view name) override;
+    // A new file holding exactly bytes (mode 0666 less the umask), or none:
+    // the bytes go to an unnamed temporary file in the same directory, are
+    // flushed, and the file is linked in under name only if nothing of that
+    // name exists by then (EEXIST otherwise); the directory is flushed after.
+    // A crash at any point leaves either no file or the whole one, and
+    // nothing else.
+    //
+    // Where the system cannot make an unnamed file (or when built with
+    // TemporaryFile::Named, for tests), a named temporary file
+    // ".<name>.XXXXXXXX" (eight hex digits) takes its place, locked by its
+    // maker while it lives. A crash can leave one behind; the next named
+    // creation in that directory removes every such leftover of the player's
+    // whose lock it can take, so never one a living game uses.
+    platform::FileError createFile(std::string_view name,
+                                   std::span<const std::uint8_t> bytes) override;
+    // lockWithin, waiting lockWaitMilliseconds.
+    platform::FileError lockFile(int handle) override;
+    // One pread or pwrite at offset; may move fewer bytes than asked. A write
+    // beyond a file-size limit fails with EFBIG once SIGXFSZ is ignored.
+    platform::FileTransfer readFile(int handle, std::uint64_t offset,
+                                    std::span<std::uint8_t> into) override;
+    platform::FileTransfer writeFile(int handle, std::uint64_t offset,
+                                     std::span<const std::uint8_t> bytes) override;
+    platform::FileError truncateFile(int handle, std::uint64_t size) override;
+    platform::FileError flushFile(int handle) override;
+    platform::FileError closeFile(int handle) override;
+
+    // How long lockFile waits; a test may shorten it.
+    int lockWaitMilliseconds = LockWaitMilliseconds;
+
+private:
+    TemporaryFile temporary;
+};
 
 // Makes a write past the file-size limit (RLIMIT_FSIZE) fail with EFBIG
 // instead of killing the process with SIGXFSZ, so that a save can undo it.

@@ -671,20 +671,7 @@ void SdlHost::reportProblem(std::string_view line) {
     posix::writeToStandardError("jatsi: " + std::string(line) + "\n");
 }
 
-platform::FilePresence SdlHost::testFile(std::string_view name) {
-    return posix::testFile(name);
-}
-
-platform::OpenedFile SdlHost::openFile(std::string_view name) {
-    return posix::openFile(name);
-}
-
-platform::FileError SdlHost::createFile(std::string_view name,
-                                        std::span<const std::uint8_t> bytes) {
-    return posix::createFile(name, bytes);
-}
-
-platform::FileError SdlHost::lockFile(int handle) {
+platform::FileError SdlHost::WindowFiles::lockFile(int handle) {
     // A signal may end the game during this wait, however long another game
     // holds the lock: the lock comes before the list is read and written
     // again, so none of this save has been written yet. The wait goes in
@@ -692,36 +679,14 @@ platform::FileError SdlHost::lockFile(int handle) {
     // its other waits; should it not, the watcher may end it meanwhile.
     const posix::EndableCall endable;
     const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(posix::LockWaitMilliseconds);
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(lockWaitMilliseconds);
     for (;;) {
-        endIfSignalled();
-        const platform::FileError error = posix::lockFile(handle, LockWaitSliceMilliseconds);
+        owner.endIfSignalled();
+        const platform::FileError error = posix::lockWithin(handle, LockWaitSliceMilliseconds);
         if (error != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) {
             return error;
         }
     }
-}
-
-platform::FileTransfer SdlHost::readFile(int handle, std::uint64_t offset,
-                                         std::span<std::uint8_t> into) {
-    return posix::readFile(handle, offset, into);
-}
-
-platform::FileTransfer SdlHost::writeFile(int handle, std::uint64_t offset,
-                                          std::span<const std::uint8_t> bytes) {
-    return posix::writeFile(handle, offset, bytes);
-}
-
-platform::FileError SdlHost::truncateFile(int handle, std::uint64_t size) {
-    return posix::truncateFile(handle, size);
-}
-
-platform::FileError SdlHost::flushFile(int handle) {
-    return posix::flushFile(handle);
-}
-
-platform::FileError SdlHost::closeFile(int handle) {
-    return posix::closeFile(handle);
 }
 
 void SdlHost::exitProcess(int status) {

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "hosts/key_queue.h"
+#include "hosts/posix/files.h"
 #include "hosts/sdl/advice_strip.h"
 #include "hosts/sdl/bell.h"
 #include "hosts/sdl/window_picture.h"
@@ -22,7 +23,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -36,7 +36,7 @@ class Speaker;
 
 namespace hosts::sdl {
 
-class SdlHost : public platform::Host {
+class SdlHost : public platform::Console, public platform::Outputs, public platform::Process {
 public:
     // Takes over SIGINT, SIGTERM and SIGHUP (unless they were ignored when the
     // program started): build the host before anything else starts a thread.
@@ -54,37 +54,44 @@ public:
     // the host is built: the speaker has a thread of its own.
     void speak();
 
+    // The game's view of this host: these three parts and its files.
+    operator platform::Host() { return {*this, *this, *this, files}; }
+
+    // The display and the input.
     bool openDisplay() override;
     void closeDisplay() override;
     std::optional<platform::Keystroke> nextKeystroke() override;
     void waitForEvent() override;
     void waitForKeyPress() override;
     void offerInput(const platform::InputOffer& offer) override;
-    void describe(std::string_view utf8) override;
-    // Shows the advice in the strip, and says it with --speak.
-    void advise(const platform::Advice& advice) override;
     void present(const platform::Framebuffer& pixels) override;
     // Starts the beep and returns at once; a beep that comes while one sounds
     // merges into it.
     void soundBell() override;
+
+    // What the game tells the player besides the picture.
+    void describe(std::string_view utf8) override;
+    // Shows the advice in the strip, and says it with --speak.
+    void advise(const platform::Advice& advice) override;
+
+    // The process.
     float secondsSinceMidnight() override;
     void reportWithoutDisplay(std::string_view report, std::string_view keyPrompt) override;
     void reportProblem(std::string_view line) override;
-    platform::FilePresence testFile(std::string_view name) override;
-    platform::OpenedFile openFile(std::string_view name) override;
-    platform::FileError createFile(std::string_view name,
-                                   std::span<const std::uint8_t> bytes) override;
-    platform::FileError lockFile(int handle) override;
-    platform::FileTransfer readFile(int handle, std::uint64_t offset,
-                                    std::span<std::uint8_t> into) override;
-    platform::FileTransfer writeFile(int handle, std::uint64_t offset,
-                                     std::span<const std::uint8_t> bytes) override;
-    platform::FileError truncateFile(int handle, std::uint64_t size) override;
-    platform::FileError flushFile(int handle) override;
-    platform::FileError closeFile(int handle) override;
     [[noreturn]] void exitProcess(int status) override;
 
 private:
+    // The top-ten file over POSIX, whose lock is waited for in slices so
+    // that a signal ends the game during the wait as it does in the others.
+    class WindowFiles : public posix::Files {
+    public:
+        explicit WindowFiles(SdlHost& windowHost) : owner(windowHost) {}
+        platform::FileError lockFile(int handle) override;
+
+    private:
+        SdlHost& owner;
+    };
+
     enum class EventKind { Other, KeyPress };
 
     // Queues what the event typed and reacts to the window's own events;
@@ -149,6 +156,7 @@ private:
     // without the strip.
     std::unique_ptr<AdviceStrip> adviceStrip;
     std::string adviceShown;
+    WindowFiles files{*this};
 };
 
 } // namespace hosts::sdl

@@ -29,11 +29,11 @@ class Narration {
 public:
     explicit Narration(Voice& to) : voice(to) {}
 
-    // Host::describe.
+    // Outputs::describe.
     void described(std::string_view utf8);
-    // Host::advise, with the advice's text.
+    // Outputs::advise, with the advice's text.
     void advised(std::string_view utf8);
-    // Host::offerInput: the wait begins.
+    // Console::offerInput: the wait begins.
     void waitBegins();
     // Any poll or wait for input.
     void inputPolled();

@@ -4,16 +4,12 @@
 #include "hosts/web/mirror_json.h"
 #include "platform/ega_palette.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
 namespace hosts::web {
 
 namespace {
-
-// The page's list keeps its bytes in a string: no offset reaches this far.
-constexpr std::uint64_t OffsetLimit = 0x7FFF'FFFF;
 
 // An RGBA pixel in memory order (red first), as a little-endian word.
 constexpr std::uint32_t rgbaOf(std::uint32_t argb) {
@@ -37,14 +33,6 @@ constexpr std::array<std::uint64_t, 256> RgbaPairs = [] {
     }
     return pairs;
 }();
-
-// A count, or the error the page gave as its negative.
-platform::FileTransfer transferOf(std::int32_t result) {
-    if (result < 0) {
-        return {0, -result};
-    }
-    return {static_cast<std::size_t>(result), 0};
-}
 
 } // namespace
 
@@ -130,64 +118,6 @@ void WebHost::reportWithoutDisplay(std::string_view report, std::string_view /*k
 
 void WebHost::reportProblem(std::string_view line) {
     imports::reportProblem(line.data(), line.size());
-}
-
-platform::FilePresence WebHost::testFile(std::string_view name) {
-    const std::int32_t result = imports::testFile(name.data(), name.size());
-    if (result < 0) {
-        return {false, -result};
-    }
-    return {result != 0, 0};
-}
-
-platform::OpenedFile WebHost::openFile(std::string_view name) {
-    const std::int32_t result = imports::openFile(name.data(), name.size());
-    if (result < 0) {
-        return {-1, -result, false};
-    }
-    return {result, 0, true};
-}
-
-platform::FileError WebHost::createFile(std::string_view name,
-                                        std::span<const std::uint8_t> bytes) {
-    return imports::createFile(name.data(), name.size(), bytes.data(), bytes.size());
-}
-
-platform::FileError WebHost::lockFile(int handle) {
-    return imports::lockFile(handle);
-}
-
-platform::FileTransfer WebHost::readFile(int handle, std::uint64_t offset,
-                                         std::span<std::uint8_t> into) {
-    if (offset > OffsetLimit) {
-        return {0, 0};
-    }
-    return transferOf(
-        imports::readFile(handle, static_cast<std::uint32_t>(offset), into.data(), into.size()));
-}
-
-platform::FileTransfer WebHost::writeFile(int handle, std::uint64_t offset,
-                                          std::span<const std::uint8_t> bytes) {
-    if (offset + bytes.size() > OffsetLimit) {
-        return {0, EFBIG};
-    }
-    return transferOf(
-        imports::writeFile(handle, static_cast<std::uint32_t>(offset), bytes.data(), bytes.size()));
-}
-
-platform::FileError WebHost::truncateFile(int handle, std::uint64_t size) {
-    if (size > OffsetLimit) {
-        return EFBIG;
-    }
-    return imports::truncateFile(handle, static_cast<std::uint32_t>(size));
-}
-
-platform::FileError WebHost::flushFile(int handle) {
-    return imports::flushFile(handle);
-}
-
-platform::FileError WebHost::closeFile(int handle) {
-    return imports::closeFile(handle);
 }
 
 void WebHost::exitProcess(int status) {

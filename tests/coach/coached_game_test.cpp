@@ -324,7 +324,7 @@ public:
     void adviseWait(game::Game& game, int throwNumber) override {
         if (!missedAdvice.contains(++wait_)) {
             coach_.adviseWait(game, throwNumber);
-            told[wait_] = dynamic_cast<HeadlessHost&>(game.host).advice.back().text;
+            told[wait_] = dynamic_cast<HeadlessHost&>(game.host.outputs).advice.back().text;
         }
         if (flickeredAt.contains(wait_)) {
             coach_.switchedOff();

@@ -42,31 +42,9 @@ class RealFilesHost : public hosts::headless::HeadlessHost {
 public:
     RealFilesHost() { posix::ignoreFileSizeSignal(); }
 
-    platform::FilePresence testFile(std::string_view name) override {
-        return posix::testFile(name);
-    }
-    platform::OpenedFile openFile(std::string_view name) override { return posix::openFile(name); }
-    platform::FileError createFile(std::string_view name,
-                                   std::span<const std::uint8_t> bytes) override {
-        return posix::createFile(name, bytes);
-    }
-    platform::FileError lockFile(int handle) override {
-        return posix::lockFile(handle, lockWaitMilliseconds);
-    }
-    int lockWaitMilliseconds = posix::LockWaitMilliseconds;
-    platform::FileTransfer readFile(int handle, std::uint64_t offset,
-                                    std::span<std::uint8_t> into) override {
-        return posix::readFile(handle, offset, into);
-    }
-    platform::FileTransfer writeFile(int handle, std::uint64_t offset,
-                                     std::span<const std::uint8_t> bytes) override {
-        return posix::writeFile(handle, offset, bytes);
-    }
-    platform::FileError truncateFile(int handle, std::uint64_t size) override {
-        return posix::truncateFile(handle, size);
-    }
-    platform::FileError flushFile(int handle) override { return posix::flushFile(handle); }
-    platform::FileError closeFile(int handle) override { return posix::closeFile(handle); }
+    // The game's view: the headless host's own parts and the real files.
+    operator platform::Host() { return {*this, *this, *this, files}; }
+    posix::Files files;
 
     // Runs once, as the game waits for the Enter that ends the name (the
     // script then holds that Enter and the final key).
@@ -110,7 +88,7 @@ constexpr int Ended = 10;
     }
     RealFilesHost host;
     host.problemsTo = options.problemsTo;
-    host.lockWaitMilliseconds = options.lockWaitMilliseconds;
+    host.files.lockWaitMilliseconds = options.lockWaitMilliseconds;
     const auto game = std::make_unique<game::Game>(host);
     testing_support::prepareGame(*game);
     for (int row = 1; row <= game::ScoreRow::Count; ++row) {

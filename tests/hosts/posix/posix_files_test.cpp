@@ -132,6 +132,8 @@ protected:
     }
 
     std::string directory;
+    // The calls under test, as the window's game makes them.
+    posix::Files files;
 };
 
 using TestFile = ScratchDirectory;
@@ -197,7 +199,7 @@ TEST_F(TestFile, TellsOrdinaryFilesFromEverythingElse) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const platform::FilePresence presence = posix::testFile(c.name);
+        const platform::FilePresence presence = files.testFile(c.name);
         EXPECT_EQ(presence.ordinaryFile, c.ordinaryFile);
         EXPECT_EQ(presence.error, c.error) << std::strerror(presence.error);
         EXPECT_EQ(presence.kind, c.kind);
@@ -212,7 +214,7 @@ TEST_F(TestFile, ReportsAFileItCannotReach) {
     ASSERT_NO_FATAL_FAILURE(makeDirectory("locked"));
     ASSERT_NO_FATAL_FAILURE(makeFile("locked/file", pattern(200, 1)));
     ASSERT_EQ(chmod(path("locked").c_str(), 0000), 0);
-    const platform::FilePresence presence = posix::testFile(path("locked/file"));
+    const platform::FilePresence presence = files.testFile(path("locked/file"));
     EXPECT_FALSE(presence.ordinaryFile);
     EXPECT_EQ(presence.error, EACCES) << std::strerror(presence.error);
 }
@@ -223,9 +225,9 @@ TEST_F(OpenFile, NeverTruncatesAnExistingFile) {
     ASSERT_NO_FATAL_FAILURE(makeLink("link-to-data", "data"));
     for (const char* name : {"data", "link-to-data"}) {
         SCOPED_TRACE(name);
-        const platform::OpenedFile opened = posix::openFile(path(name));
+        const platform::OpenedFile opened = files.openFile(path(name));
         ASSERT_GE(opened.handle, 0) << std::strerror(opened.error);
-        EXPECT_EQ(posix::closeFile(opened.handle), 0);
+        EXPECT_EQ(files.closeFile(opened.handle), 0);
         EXPECT_EQ(contents("data"), original);
     }
     EXPECT_TRUE(std::filesystem::is_symlink(path("link-to-data")));
@@ -236,14 +238,14 @@ TEST_F(OpenFile, HandsOutABlockingReadWriteDescriptorClosedOnExec) {
     ASSERT_NO_FATAL_FAILURE(makeLink("link-to-existing", "existing"));
     for (const char* name : {"existing", "link-to-existing"}) {
         SCOPED_TRACE(name);
-        const platform::OpenedFile opened = posix::openFile(path(name));
+        const platform::OpenedFile opened = files.openFile(path(name));
         ASSERT_GE(opened.handle, 0) << std::strerror(opened.error);
         EXPECT_TRUE(opened.writable);
         const int status = fcntl(opened.handle, F_GETFL);
         EXPECT_EQ(status & O_ACCMODE, O_RDWR);
         EXPECT_EQ(status & O_NONBLOCK, 0) << "the open's O_NONBLOCK stays behind";
         EXPECT_NE(fcntl(opened.handle, F_GETFD) & FD_CLOEXEC, 0);
-        EXPECT_EQ(posix::closeFile(opened.handle), 0);
+        EXPECT_EQ(files.closeFile(opened.handle), 0);
     }
 }
 
@@ -251,7 +253,8 @@ TEST_F(OpenFile, HandsOutABlockingReadWriteDescriptorClosedOnExec) {
 // all the same, the test opens that other end itself to get it back, after
 // granting itself the access that takes.
 platform::OpenedFile openWithoutWaiting(const std::string& name) {
-    auto opening = std::async(std::launch::async, [&name] { return posix::openFile(name); });
+    auto opening =
+        std::async(std::launch::async, [&name] { return posix::Files().openFile(name); });
     if (opening.wait_for(5s) == std::future_status::timeout) {
         ADD_FAILURE() << "the open waits";
         chmod(name.c_str(), 0666);
@@ -314,30 +317,30 @@ TEST_F(OpenFile, FallsBackToTheAccessTheFileGrants) {
     ASSERT_NO_FATAL_FAILURE(makeFile("read-only", original, 0444));
     ASSERT_NO_FATAL_FAILURE(makeFile("write-only", original, 0222));
 
-    const platform::OpenedFile readOnly = posix::openFile(path("read-only"));
+    const platform::OpenedFile readOnly = files.openFile(path("read-only"));
     ASSERT_GE(readOnly.handle, 0) << std::strerror(readOnly.error);
     EXPECT_FALSE(readOnly.writable);
     EXPECT_TRUE(readOnly.readable);
     Bytes read(200);
-    const platform::FileTransfer readBack = posix::readFile(readOnly.handle, 0, read);
+    const platform::FileTransfer readBack = files.readFile(readOnly.handle, 0, read);
     EXPECT_EQ(readBack.bytes, 200U);
     EXPECT_EQ(read, original);
-    const platform::FileTransfer refused = posix::writeFile(readOnly.handle, 0, update);
+    const platform::FileTransfer refused = files.writeFile(readOnly.handle, 0, update);
     EXPECT_EQ(refused.bytes, 0U);
     EXPECT_EQ(refused.error, EBADF) << std::strerror(refused.error);
-    EXPECT_NE(posix::truncateFile(readOnly.handle, 0), 0);
-    EXPECT_EQ(posix::closeFile(readOnly.handle), 0);
+    EXPECT_NE(files.truncateFile(readOnly.handle, 0), 0);
+    EXPECT_EQ(files.closeFile(readOnly.handle), 0);
     EXPECT_EQ(contents("read-only"), original);
 
-    const platform::OpenedFile writeOnly = posix::openFile(path("write-only"));
+    const platform::OpenedFile writeOnly = files.openFile(path("write-only"));
     ASSERT_GE(writeOnly.handle, 0) << std::strerror(writeOnly.error);
     EXPECT_TRUE(writeOnly.writable);
     EXPECT_FALSE(writeOnly.readable) << "the game must know it cannot read the list";
-    const platform::FileTransfer written = posix::writeFile(writeOnly.handle, 0, update);
+    const platform::FileTransfer written = files.writeFile(writeOnly.handle, 0, update);
     EXPECT_EQ(written.bytes, 200U);
     EXPECT_EQ(written.error, 0);
-    EXPECT_EQ(posix::readFile(writeOnly.handle, 0, read).error, EBADF);
-    EXPECT_EQ(posix::closeFile(writeOnly.handle), 0);
+    EXPECT_EQ(files.readFile(writeOnly.handle, 0, read).error, EBADF);
+    EXPECT_EQ(files.closeFile(writeOnly.handle), 0);
     ASSERT_EQ(chmod(path("write-only").c_str(), 0644), 0);
     EXPECT_EQ(contents("write-only"), update);
 }
@@ -348,7 +351,7 @@ TEST_F(OpenFile, FailsWhereNoAccessIsGranted) {
     }
     ASSERT_NO_FATAL_FAILURE(makeFile("no-access", pattern(200, 7), 0000));
     const int descriptorBefore = lowestFreeDescriptor();
-    const platform::OpenedFile opened = posix::openFile(path("no-access"));
+    const platform::OpenedFile opened = files.openFile(path("no-access"));
     EXPECT_EQ(opened.handle, -1);
     EXPECT_EQ(opened.error, EACCES) << std::strerror(opened.error);
     EXPECT_EQ(lowestFreeDescriptor(), descriptorBefore);
@@ -357,7 +360,7 @@ TEST_F(OpenFile, FailsWhereNoAccessIsGranted) {
 TEST_F(ReadFile, ReadsAtOffsetsUpToTheEnd) {
     const Bytes stored = pattern(300, 8);
     ASSERT_NO_FATAL_FAILURE(makeFile("data", stored));
-    const platform::OpenedFile opened = posix::openFile(path("data"));
+    const platform::OpenedFile opened = files.openFile(path("data"));
     ASSERT_GE(opened.handle, 0) << std::strerror(opened.error);
     struct Case {
         std::uint64_t offset;
@@ -371,30 +374,30 @@ TEST_F(ReadFile, ReadsAtOffsetsUpToTheEnd) {
     for (const Case& c : cases) {
         SCOPED_TRACE("offset " + std::to_string(c.offset));
         Bytes into(c.asked, 0xEE);
-        const platform::FileTransfer transfer = posix::readFile(opened.handle, c.offset, into);
+        const platform::FileTransfer transfer = files.readFile(opened.handle, c.offset, into);
         EXPECT_EQ(transfer.error, 0) << std::strerror(transfer.error);
         ASSERT_EQ(transfer.bytes, c.moved);
         const auto from = stored.begin() + static_cast<std::ptrdiff_t>(c.offset);
         EXPECT_TRUE(std::equal(from, from + static_cast<std::ptrdiff_t>(c.moved), into.begin()));
     }
-    EXPECT_EQ(posix::closeFile(opened.handle), 0);
+    EXPECT_EQ(files.closeFile(opened.handle), 0);
 }
 
 TEST_F(WriteFile, OverwritesInPlaceAndKeepsWhatFollows) {
     const Bytes original = pattern(300, 9);
     ASSERT_NO_FATAL_FAILURE(makeFile("data", original));
-    const platform::OpenedFile opened = posix::openFile(path("data"));
+    const platform::OpenedFile opened = files.openFile(path("data"));
     ASSERT_GE(opened.handle, 0) << std::strerror(opened.error);
 
     const Bytes list = pattern(200, 10);
-    const platform::FileTransfer whole = posix::writeFile(opened.handle, 0, list);
+    const platform::FileTransfer whole = files.writeFile(opened.handle, 0, list);
     EXPECT_EQ(whole.bytes, 200U);
     EXPECT_EQ(whole.error, 0);
     const Bytes record = pattern(20, 11);
-    const platform::FileTransfer last = posix::writeFile(opened.handle, 180, record);
+    const platform::FileTransfer last = files.writeFile(opened.handle, 180, record);
     EXPECT_EQ(last.bytes, 20U);
-    EXPECT_EQ(posix::flushFile(opened.handle), 0);
-    EXPECT_EQ(posix::closeFile(opened.handle), 0);
+    EXPECT_EQ(files.flushFile(opened.handle), 0);
+    EXPECT_EQ(files.closeFile(opened.handle), 0);
 
     Bytes expected = original;
     std::copy(list.begin(), list.end(), expected.begin());
@@ -405,7 +408,7 @@ TEST_F(WriteFile, OverwritesInPlaceAndKeepsWhatFollows) {
 // A file size limit cuts a write short the way a filling disk does.
 TEST_F(WriteFile, ReportsAShortWriteAndThenTheFailure) {
     ASSERT_NO_FATAL_FAILURE(makeFile("data", {}));
-    const platform::OpenedFile opened = posix::openFile(path("data"));
+    const platform::OpenedFile opened = files.openFile(path("data"));
     ASSERT_GE(opened.handle, 0) << std::strerror(opened.error);
     rlimit previous{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
@@ -418,8 +421,8 @@ TEST_F(WriteFile, ReportsAShortWriteAndThenTheFailure) {
     rlimit limited = previous;
     limited.rlim_cur = 250;
     const bool isLimited = setrlimit(RLIMIT_FSIZE, &limited) == 0;
-    const platform::FileTransfer cut = posix::writeFile(opened.handle, 100, bytes);
-    const platform::FileTransfer refused = posix::writeFile(opened.handle, 250, bytes);
+    const platform::FileTransfer cut = files.writeFile(opened.handle, 100, bytes);
+    const platform::FileTransfer refused = files.writeFile(opened.handle, 250, bytes);
     setrlimit(RLIMIT_FSIZE, &previous);
     std::signal(SIGXFSZ, previousHandler);
     ASSERT_TRUE(isLimited);
@@ -428,45 +431,45 @@ TEST_F(WriteFile, ReportsAShortWriteAndThenTheFailure) {
     EXPECT_EQ(cut.error, 0) << "a short write is no failure by itself";
     EXPECT_EQ(refused.bytes, 0U);
     EXPECT_EQ(refused.error, EFBIG) << std::strerror(refused.error);
-    EXPECT_EQ(posix::closeFile(opened.handle), 0);
+    EXPECT_EQ(files.closeFile(opened.handle), 0);
     EXPECT_EQ(std::filesystem::file_size(path("data")), 250U);
 }
 
 TEST_F(TruncateFile, CutsTheFileBackKeepingItsStart) {
     const Bytes original = pattern(300, 13);
     ASSERT_NO_FATAL_FAILURE(makeFile("data", original));
-    const platform::OpenedFile opened = posix::openFile(path("data"));
+    const platform::OpenedFile opened = files.openFile(path("data"));
     ASSERT_GE(opened.handle, 0) << std::strerror(opened.error);
-    EXPECT_EQ(posix::truncateFile(opened.handle, 200), 0);
+    EXPECT_EQ(files.truncateFile(opened.handle, 200), 0);
     EXPECT_EQ(contents("data"), Bytes(original.begin(), original.begin() + 200));
-    EXPECT_EQ(posix::truncateFile(opened.handle, 0), 0);
-    EXPECT_EQ(posix::closeFile(opened.handle), 0);
+    EXPECT_EQ(files.truncateFile(opened.handle, 0), 0);
+    EXPECT_EQ(files.closeFile(opened.handle), 0);
     EXPECT_TRUE(contents("data").empty());
 }
 
 TEST_F(FileHandle, OperationsFailOnHandlesNotOpenAndOffsetsOutOfRange) {
     ASSERT_NO_FATAL_FAILURE(makeFile("data", {}));
-    const platform::OpenedFile opened = posix::openFile(path("data"));
+    const platform::OpenedFile opened = files.openFile(path("data"));
     ASSERT_GE(opened.handle, 0) << std::strerror(opened.error);
     Bytes buffer(20, 0xAB);
     // Past what the system's signed offsets can hold: refused, not wrapped
     // round to a negative offset.
     constexpr std::uint64_t Huge = std::uint64_t{1} << 63;
-    EXPECT_EQ(posix::readFile(opened.handle, Huge, buffer).error, EINVAL);
-    EXPECT_EQ(posix::writeFile(opened.handle, Huge, buffer).error, EINVAL);
-    EXPECT_EQ(posix::truncateFile(opened.handle, Huge), EINVAL);
+    EXPECT_EQ(files.readFile(opened.handle, Huge, buffer).error, EINVAL);
+    EXPECT_EQ(files.writeFile(opened.handle, Huge, buffer).error, EINVAL);
+    EXPECT_EQ(files.truncateFile(opened.handle, Huge), EINVAL);
     EXPECT_EQ(std::filesystem::file_size(path("data")), 0U);
 
     const int closed = opened.handle;
-    ASSERT_EQ(posix::closeFile(closed), 0);
+    ASSERT_EQ(files.closeFile(closed), 0);
     for (const int handle : {closed, -1}) {
         SCOPED_TRACE("handle " + std::to_string(handle));
-        EXPECT_EQ(posix::readFile(handle, 0, buffer).error, EBADF);
-        EXPECT_EQ(posix::writeFile(handle, 0, buffer).error, EBADF);
-        EXPECT_EQ(posix::truncateFile(handle, 0), EBADF);
-        EXPECT_EQ(posix::flushFile(handle), EBADF);
-        EXPECT_EQ(posix::lockFile(handle, 0), EBADF);
-        EXPECT_EQ(posix::closeFile(handle), EBADF);
+        EXPECT_EQ(files.readFile(handle, 0, buffer).error, EBADF);
+        EXPECT_EQ(files.writeFile(handle, 0, buffer).error, EBADF);
+        EXPECT_EQ(files.truncateFile(handle, 0), EBADF);
+        EXPECT_EQ(files.flushFile(handle), EBADF);
+        EXPECT_EQ(posix::lockWithin(handle, 0), EBADF);
+        EXPECT_EQ(files.closeFile(handle), EBADF);
     }
 }
 
@@ -538,7 +541,7 @@ protected:
     // the list takes here, and at least 300 us.
     std::chrono::microseconds killSpan(const Bytes& list, posix::TemporaryFile way) {
         const auto start = std::chrono::steady_clock::now();
-        EXPECT_EQ(posix::createFile(path("timing.dat"), list, way), 0);
+        EXPECT_EQ(posix::Files(way).createFile(path("timing.dat"), list), 0);
         const auto once = std::chrono::duration_cast<std::chrono::microseconds>(
             std::chrono::steady_clock::now() - start);
         EXPECT_EQ(unlink(path("timing.dat").c_str()), 0);
@@ -555,8 +558,9 @@ protected:
         ASSERT_GE(child, 0) << std::strerror(errno);
         if (child == 0) {
             const char go = 'g';
-            _exit(write(started[1], &go, 1) == 1 && posix::createFile(name, list, way) == 0 ? 0
-                                                                                            : 1);
+            _exit(write(started[1], &go, 1) == 1 && posix::Files(way).createFile(name, list) == 0
+                      ? 0
+                      : 1);
         }
         close(started[1]);
         char go = 0;
@@ -596,13 +600,13 @@ TEST_F(LinkRule, RefusesALinkAnotherUserPlanted) {
 
     for (const char* name : {"planted", "planted-dangling"}) {
         SCOPED_TRACE(name);
-        const platform::FilePresence presence = posix::testFile(path(name));
+        const platform::FilePresence presence = files.testFile(path(name));
         EXPECT_FALSE(presence.ordinaryFile);
         EXPECT_EQ(presence.error, EPERM) << std::strerror(presence.error);
-        const platform::OpenedFile opened = posix::openFile(path(name));
+        const platform::OpenedFile opened = files.openFile(path(name));
         EXPECT_EQ(opened.handle, -1);
         EXPECT_EQ(opened.error, EPERM) << std::strerror(opened.error);
-        const platform::FileError created = posix::createFile(path(name), pattern(200, 21));
+        const platform::FileError created = files.createFile(path(name), pattern(200, 21));
         EXPECT_EQ(created, EEXIST) << std::strerror(created);
     }
     EXPECT_EQ(contents("victim"), victim);
@@ -628,19 +632,19 @@ TEST_F(LinkRule, FollowsThePlayersOwnLinkToAListElsewhere) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_NO_FATAL_FAILURE(makeLink(c.name, c.target));
-        const platform::FilePresence presence = posix::testFile(path(c.name));
+        const platform::FilePresence presence = files.testFile(path(c.name));
         EXPECT_TRUE(presence.ordinaryFile);
         EXPECT_EQ(presence.error, 0) << std::strerror(presence.error);
 
-        const platform::OpenedFile opened = posix::openFile(path(c.name));
+        const platform::OpenedFile opened = files.openFile(path(c.name));
         ASSERT_GE(opened.handle, 0) << std::strerror(opened.error);
         EXPECT_TRUE(opened.writable);
         Bytes read(200);
-        EXPECT_EQ(posix::readFile(opened.handle, 0, read).bytes, 200U);
+        EXPECT_EQ(files.readFile(opened.handle, 0, read).bytes, 200U);
         EXPECT_EQ(read, stored);
         stored = pattern(200, seed++);
-        EXPECT_EQ(posix::writeFile(opened.handle, 0, stored).bytes, 200U);
-        EXPECT_EQ(posix::closeFile(opened.handle), 0);
+        EXPECT_EQ(files.writeFile(opened.handle, 0, stored).bytes, 200U);
+        EXPECT_EQ(files.closeFile(opened.handle), 0);
         EXPECT_EQ(contents("elsewhere/list"), stored);
         EXPECT_TRUE(std::filesystem::is_symlink(path(c.name)));
     }
@@ -685,16 +689,16 @@ TEST_F(LinkRule, FollowsFortyOwnLinksInOneWalkAndNoMore) {
             const std::string toDirectory = chain("d" + tag, c.directoryLinks, "elsewhere");
             name = path(toDirectory) + file.substr(file.find('/'));
         }
-        const platform::FilePresence presence = posix::testFile(name);
+        const platform::FilePresence presence = files.testFile(name);
         EXPECT_EQ(presence.ordinaryFile, c.error == 0);
         EXPECT_EQ(presence.error, c.error) << std::strerror(presence.error);
-        const platform::OpenedFile opened = posix::openFile(name);
+        const platform::OpenedFile opened = files.openFile(name);
         EXPECT_EQ(opened.error, c.error) << std::strerror(opened.error);
         if (opened.handle >= 0) {
             Bytes read(200);
-            EXPECT_EQ(posix::readFile(opened.handle, 0, read).bytes, 200U);
+            EXPECT_EQ(files.readFile(opened.handle, 0, read).bytes, 200U);
             EXPECT_EQ(read, stored);
-            EXPECT_EQ(posix::closeFile(opened.handle), 0);
+            EXPECT_EQ(files.closeFile(opened.handle), 0);
         }
     }
 }
@@ -724,16 +728,16 @@ TEST_F(LinkRule, RefusesAnotherUsersLinkAnywhereOnTheWay) {
     const int descriptorBefore = lowestFreeDescriptor();
     for (const char* name : chains) {
         SCOPED_TRACE(name);
-        const platform::FilePresence presence = posix::testFile(path(name));
+        const platform::FilePresence presence = files.testFile(path(name));
         EXPECT_FALSE(presence.ordinaryFile);
         EXPECT_EQ(presence.error, EPERM) << std::strerror(presence.error);
-        const platform::OpenedFile opened = posix::openFile(path(name));
+        const platform::OpenedFile opened = files.openFile(path(name));
         EXPECT_EQ(opened.handle, -1);
         EXPECT_EQ(opened.error, EPERM) << std::strerror(opened.error);
     }
     // The name's own directory part goes by the same rule.
     const platform::FileError created =
-        posix::createFile(path("planted-directory/vornakip.dat"), pattern(200, 25));
+        files.createFile(path("planted-directory/vornakip.dat"), pattern(200, 25));
     EXPECT_EQ(created, EPERM) << std::strerror(created);
     EXPECT_EQ(listing("elsewhere"), std::set<std::string>{"victim"});
     EXPECT_EQ(contents("elsewhere/victim"), victim);
@@ -747,9 +751,9 @@ TEST_F(CreateFile, MakesExactlyTheBytesUnderTheUmaskAndNothingElse) {
     const int workingDirectory = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(workingDirectory, 0);
     const mode_t previousMask = umask(027);
-    const platform::FileError withPath = posix::createFile(path("vornakip.dat"), list);
+    const platform::FileError withPath = files.createFile(path("vornakip.dat"), list);
     const bool moved = chdir(path("bare").c_str()) == 0;
-    const platform::FileError bare = moved ? posix::createFile("vornakip.dat", list) : errno;
+    const platform::FileError bare = moved ? files.createFile("vornakip.dat", list) : errno;
     umask(previousMask);
     ASSERT_EQ(fchdir(workingDirectory), 0);
     close(workingDirectory);
@@ -792,7 +796,7 @@ TEST_F(CreateFile, FailsWithoutLeavingAnythingAndChangesNothingInUse) {
     const int descriptorBefore = lowestFreeDescriptor();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const platform::FileError error = posix::createFile(path(c.name), pattern(200, 32));
+        const platform::FileError error = files.createFile(path(c.name), pattern(200, 32));
         EXPECT_EQ(error, c.error) << std::strerror(error);
         EXPECT_EQ(listing(), before);
         EXPECT_EQ(lowestFreeDescriptor(), descriptorBefore) << "a descriptor was left open";
@@ -817,11 +821,11 @@ TEST_F(CreateFile, PastTheFileSizeLimitFailsWithEfbigAndLeavesNothing) {
         if (const int error = limitFileSize(100)) {
             return {error};
         }
-        const platform::FileError created = posix::createFile(path("vornakip.dat"), list);
-        const platform::OpenedFile opened = posix::openFile(path("existing"));
-        const platform::FileTransfer first = posix::writeFile(opened.handle, 0, list);
+        const platform::FileError created = files.createFile(path("vornakip.dat"), list);
+        const platform::OpenedFile opened = files.openFile(path("existing"));
+        const platform::FileTransfer first = files.writeFile(opened.handle, 0, list);
         const platform::FileTransfer rest =
-            posix::writeFile(opened.handle, first.bytes, std::span(list).subspan(first.bytes));
+            files.writeFile(opened.handle, first.bytes, std::span(list).subspan(first.bytes));
         return {0,
                 created,
                 opened.error,
@@ -866,11 +870,11 @@ TEST_F(CreateFile, WithoutProcGoesThroughANamedTemporaryFile) {
             return {errno};
         }
         umask(027);
-        const platform::FileError created = posix::createFile(path("vornakip.dat"), list);
-        const platform::FileError inUse = posix::createFile(path("existing"), list);
+        const platform::FileError created = files.createFile(path("vornakip.dat"), list);
+        const platform::FileError inUse = files.createFile(path("existing"), list);
         posix::ignoreFileSizeSignal();
         const int limited = limitFileSize(100);
-        const platform::FileError tooBig = posix::createFile(path("big"), list);
+        const platform::FileError tooBig = files.createFile(path("big"), list);
         return {0, created, inUse, limited, tooBig};
     });
     ASSERT_TRUE(endedWell(run.waitStatus)) << howItEnded(run.waitStatus);
@@ -971,7 +975,7 @@ TEST_F(CreateFile, TheNamedWayRemovesOnlyTheTemporaryFilesOfDeadGames) {
     ASSERT_EQ(flock(living, LOCK_EX | LOCK_NB), 0);
 
     const platform::FileError created =
-        posix::createFile(path("vornakip.dat"), list, posix::TemporaryFile::Named);
+        posix::Files(posix::TemporaryFile::Named).createFile(path("vornakip.dat"), list);
     close(living);
     EXPECT_EQ(created, 0) << std::strerror(created);
     kept.insert("vornakip.dat");
@@ -1006,7 +1010,8 @@ TEST_F(CreateFile, KilledOnTheNamedWayLeavesTemporariesTheNextCreationRemoves) {
         EXPECT_LE(left.size(), whole ? 2U : 1U) << "run " << run;
         leftBehind += static_cast<int>(left.size()) - (whole ? 1 : 0);
         // The next game finds the list or makes it, and tidies up.
-        const platform::FileError next = posix::createFile(name, list, posix::TemporaryFile::Named);
+        const platform::FileError next =
+            posix::Files(posix::TemporaryFile::Named).createFile(name, list);
         EXPECT_EQ(next, whole ? EEXIST : 0) << "run " << run << ": " << std::strerror(next);
         EXPECT_EQ(listing(runDirectory), std::set<std::string>{"vornakip.dat"}) << "run " << run;
         EXPECT_EQ(contents(runDirectory + "/vornakip.dat"), list) << "run " << run;
@@ -1029,8 +1034,8 @@ TEST_F(LockFile, WaitsForAnotherProcessToLetGo) {
         // The other game, with a handle of its own on the same file.
         close(held[0]);
         close(release[1]);
-        const platform::OpenedFile other = posix::openFile(path("vornakip.dat"));
-        if (other.error != 0 || posix::lockFile(other.handle) != 0) {
+        const platform::OpenedFile other = files.openFile(path("vornakip.dat"));
+        if (other.error != 0 || files.lockFile(other.handle) != 0) {
             _exit(1);
         }
         char signal = 'h';
@@ -1040,26 +1045,26 @@ TEST_F(LockFile, WaitsForAnotherProcessToLetGo) {
         // A moment more, so that the parent most likely has to wait; it
         // succeeds whenever the lock is let go within its wait.
         std::this_thread::sleep_for(50ms);
-        _exit(posix::closeFile(other.handle) == 0 ? 0 : 3);
+        _exit(files.closeFile(other.handle) == 0 ? 0 : 3);
     }
     close(held[1]);
     close(release[0]);
     char signal = 0;
     const bool childHolds = read(held[0], &signal, 1) == 1;
 
-    const platform::OpenedFile opened = posix::openFile(path("vornakip.dat"));
+    const platform::OpenedFile opened = files.openFile(path("vornakip.dat"));
     EXPECT_GE(opened.handle, 0) << std::strerror(opened.error);
     const auto waitStarted = std::chrono::steady_clock::now();
-    const platform::FileError whileHeld = posix::lockFile(opened.handle, 20);
+    const platform::FileError whileHeld = posix::lockWithin(opened.handle, 20);
     const auto waited = std::chrono::steady_clock::now() - waitStarted;
     signal = 'r';
     const bool released = write(release[1], &signal, 1) == 1;
-    const platform::FileError afterRelease = posix::lockFile(opened.handle);
+    const platform::FileError afterRelease = files.lockFile(opened.handle);
     int waitStatus = 0;
     EXPECT_EQ(waitpid(child, &waitStatus, 0), child);
     close(held[0]);
     close(release[1]);
-    posix::closeFile(opened.handle);
+    files.closeFile(opened.handle);
 
     ASSERT_TRUE(childHolds) << "the other process never held the lock: " << howItEnded(waitStatus);
     ASSERT_TRUE(released);

@@ -82,7 +82,7 @@ TEST_P(SaveOrder, FlushesTheFileBeforeItsLinkAndTheDirectoryAfter) {
     calls.clear();
     recording = true;
     const platform::FileError error =
-        posix::createFile(directory + "/vornakip.dat", list, GetParam());
+        posix::Files(GetParam()).createFile(directory + "/vornakip.dat", list);
     recording = false;
     ASSERT_EQ(error, 0) << std::strerror(error);
     struct stat file {};

@@ -14,10 +14,10 @@
 // Each --fail makes every call of a file operation (test, open, create, lock,
 // read, write, truncate, flush, close) fail with an error named as in errno.h
 // (EACCES, EAGAIN, EIO, ENOLCK, ENOSPC), as storage that refuses it does.
-// SAID, when given, receives what the game said (Host::describe), one
+// SAID, when given, receives what the game said (Outputs::describe), one
 // description a line after the number of waits that came before it and a tab.
 // --coach turns the coach on with the compact value table TABLE; ADVISED
-// receives what it advised (Host::advise), one JSON object a line:
+// receives what it advised (Outputs::advise), one JSON object a line:
 // {"wait": waits before it, "text": its text, "keys": [[character, scan code], ...]}.
 // A line on standard output tells the number of waits, the exit status (null
 // when the keys ran out first) and whether a list file was left.

@@ -2,6 +2,7 @@
 
 #include "game/random.h"
 #include "game/turn.h"
+#include "game/wait.h"
 #include "highscores/top_ten.h"
 #include "screen/dice_images.h"
 #include "screen/failure.h"
@@ -42,9 +43,7 @@ void playGameTurn(Game& game, std::int16_t turnNumber) {
 }
 
 void finishGame(Game& game) {
-    if (game.adviser != nullptr) {
-        game.adviser->reviewGame(game);
-    }
+    gameOver(game);
     highscores::runHighScores(game);
     screen::endProgram(game);
 }

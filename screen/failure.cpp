@@ -1,5 +1,6 @@
 #include "screen/failure.h"
 
+#include "game/wait.h"
 #include "screen/services.h"
 
 #include <cstdlib>
@@ -36,8 +37,10 @@ void reportFailure(game::Game& game, std::string_view where) {
     printString(game, message, Ending::Newline);
     printString(game, ReturnPrompt, Ending::None);
     // The report's texts are ASCII, so UTF-8 already.
-    game.host.describe(message + ". " + std::string(ReturnPrompt) + ".");
-    game.host.offerInput({platform::WaitKind::AnyKey, {}, {}});
+    game::beginWait(game, {{platform::WaitKind::AnyKey, {}, {}},
+                           message + ". " + std::string(ReturnPrompt) + ".",
+                           nullptr,
+                           std::nullopt});
     presentIfChanged(game);
     game.host.waitForKeyPress();
     game.host.closeDisplay();

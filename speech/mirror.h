@@ -1,6 +1,6 @@
 // The screen at each wait as data (platform::ScreenMirror), for a host that
 // lets a player walk through it with a screen reader: kept in the game as
-// the steps change the screen, and handed to the wait (game/wait.h) as it
+// the steps change the screen, and handed to the wait (game::beginWait) as it
 // stands at each wait and when a hold or the typed line changes. Each
 // function below but keepThrow returns the whole mirror as it now stands.
 // The names of the mirror's parts are worded in mirror.cpp; every other

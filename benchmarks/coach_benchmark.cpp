@@ -1,12 +1,13 @@
 // The coach's time per decision as a player meets it: at each wait of a
 // seeded game, the whole advice (the turn's analysis at its first wait, the
-// choice ranked, the Finnish text and its keys told to the host) and the
+// choice ranked, the Finnish text and its keys as the host is told them) and the
 // cost of the choice made; the review of a whole game; and loading the
 // compact table at start-up. The target for a decision is under 1 ms.
 #include "coach/coach.h"
 #include "game/main_sequence.h"
 #include "hosts/headless/headless_host.h"
 #include "state/game.h"
+#include "state/wait.h"
 #include "strategy/values.h"
 #include "tools/optimal_player/policy_host.h"
 
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -22,12 +24,6 @@ const strategy::ValueTable& table() {
     static const strategy::ValueTable loaded = strategy::ValueTable::load(JATSI_STRATEGY_VALUES);
     return loaded;
 }
-
-// Keeps nothing of what it is told, so that millions of advices cost no memory.
-class SilentHost : public hosts::headless::HeadlessHost {
-public:
-    void advise(const platform::Advice& told) override { benchmark::DoNotOptimize(told.text); }
-};
 
 // One wait of a recorded game: the state the game shows there, and the
 // choice that the player made (holds after throw 1 or 2, else a category).
@@ -78,27 +74,32 @@ std::vector<Wait> recordedWaits() {
 }
 
 // The wait's state, then the choice made in it, as the game's loops do.
-void playWait(game::Game& played, coach::Coach& coach, const Wait& wait) {
-    played.state.dice = wait.dice;
-    played.state.held = {};
-    played.state.rowUsed = wait.rowUsed;
-    played.state.rowScore = wait.rowScore;
-    played.state.turnNumber = wait.turnNumber;
-    coach.adviseWait(played, wait.throwNumber);
+// Nothing of the advice is kept, so that millions of them cost no memory.
+void playWait(game::GameState& played, coach::Coach& coach, const Wait& wait) {
+    played.dice = wait.dice;
+    played.held = {};
+    played.rowUsed = wait.rowUsed;
+    played.rowScore = wait.rowScore;
+    played.turnNumber = wait.turnNumber;
+    const game::ChoiceAt at{wait.turnNumber, wait.throwNumber};
+    std::optional<game::CoachAdvice> advice = coach.adviseWait(played, at);
+    benchmark::DoNotOptimize(advice);
+    game::Choice choice{at, 0, 0};
     if (wait.throwNumber < 3) {
         for (int p = 1; p <= game::DiceCount; ++p) {
-            played.state.held[p] = static_cast<std::int16_t>(wait.choice >> (p - 1) & 1);
+            played.held[p] = static_cast<std::int16_t>(wait.choice >> (p - 1) & 1);
         }
+        choice.holds = static_cast<std::uint8_t>(wait.choice);
     } else {
-        played.state.rowUsed[strategy::categoryRow(wait.choice)] = 1;
+        choice.row = strategy::categoryRow(wait.choice);
+        played.rowUsed[choice.row] = 1;
     }
-    coach.choiceMade(played, wait.throwNumber);
+    coach.choiceMade(played, choice);
 }
 
 void CoachDecision(benchmark::State& state) {
     const std::vector<Wait> waits = recordedWaits();
-    SilentHost host;
-    const auto played = std::make_unique<game::Game>(host);
+    const auto played = std::make_unique<game::GameState>();
     auto coach = std::make_unique<coach::Coach>(table());
     std::size_t i = 0;
     for (auto _ : state) {
@@ -115,14 +116,14 @@ BENCHMARK(CoachDecision)->Unit(benchmark::kMicrosecond);
 
 void CoachReview(benchmark::State& state) {
     const std::vector<Wait> waits = recordedWaits();
-    SilentHost host;
-    const auto played = std::make_unique<game::Game>(host);
+    const auto played = std::make_unique<game::GameState>();
     coach::Coach coach(table());
     for (std::size_t w = 0; w < 45; ++w) {
         playWait(*played, coach, waits[w]);
     }
     for (auto _ : state) {
-        coach.reviewGame(*played);
+        std::optional<game::CoachAdvice> review = coach.reviewGame(*played);
+        benchmark::DoNotOptimize(review);
     }
     state.SetItemsProcessed(state.iterations());
 }

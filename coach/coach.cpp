@@ -43,8 +43,10 @@ const strategy::TurnAnalysis& Coach::analysisOf(const strategy::Position& positi
     return *turn_;
 }
 
-void Coach::tell(game::Game& game, const std::string& cp437Text,
-                 std::vector<platform::Keystroke> keys) {
+namespace {
+
+// The coach's code page 437 lines as the host takes them.
+game::CoachAdvice told(const std::string& cp437Text, std::vector<platform::Keystroke> keys) {
     // Line by line: the code page draws a glyph for the line feed's code.
     std::string text;
     for (std::size_t at = 0; at <= cp437Text.size();) {
@@ -55,13 +57,16 @@ void Coach::tell(game::Game& game, const std::string& cp437Text,
         text += screen::cp437ToUtf8(std::string_view(cp437Text).substr(at, end - at));
         at = end + 1;
     }
-    game.host.outputs.advise({text, keys});
+    return {std::move(text), std::move(keys)};
 }
 
-void Coach::adviseWait(game::Game& game, int throwNumber) {
-    const strategy::Position position = positionOf(game.state, throwNumber);
-    const WaitOf here{game.state.turnNumber, throwNumber};
-    if (here == WaitOf{1, 1}) {
+} // namespace
+
+std::optional<game::CoachAdvice> Coach::adviseWait(const game::GameState& state,
+                                                   game::ChoiceAt at) {
+    const int throwNumber = at.throwNumber;
+    const strategy::Position position = positionOf(state, throwNumber);
+    if (at == game::ChoiceAt{1, 1}) {
         // A new game: the same coach may serve one game after another.
         turns_.clear();
         decisions_.clear();
@@ -69,8 +74,8 @@ void Coach::adviseWait(game::Game& game, int throwNumber) {
         waiting_.reset();
         answered_.reset();
         wholeGame_ = true;
-    } else if (answered_ !=
-               (throwNumber > 1 ? WaitOf{here.turn, throwNumber - 1} : WaitOf{here.turn - 1, 3})) {
+    } else if (answered_ != (throwNumber > 1 ? game::ChoiceAt{at.turn, throwNumber - 1}
+                                             : game::ChoiceAt{at.turn - 1, 3})) {
         // The wait before this one, or its choice, went by unseen: the
         // record has a gap no account can read, and what was told of the
         // last choice seen is no longer news.
@@ -96,7 +101,7 @@ void Coach::adviseWait(game::Game& game, int throwNumber) {
         bestThere_ = holdsText(position.dice, advice.best.holds, Mood::Order);
         for (int p = 1; p <= game::DiceCount; ++p) {
             const bool hold = (advice.best.holds >> (p - 1) & 1U) != 0;
-            if (hold != (game.state.held[p] != 0)) {
+            if (hold != (state.held[p] != 0)) {
                 keys.push_back(platform::characterKeystroke(static_cast<std::uint8_t>('0' + p)));
             }
         }
@@ -109,8 +114,8 @@ void Coach::adviseWait(game::Game& game, int throwNumber) {
             scoring::menuKey(strategy::categoryRow(advice.best.category)))));
     }
     waiting_ = position;
-    waitingAt_ = here;
-    tell(game, text, std::move(keys));
+    waitingAt_ = at;
+    return told(text, std::move(keys));
 }
 
 void Coach::switchedOff() {
@@ -118,34 +123,30 @@ void Coach::switchedOff() {
     lastCost_.clear();
 }
 
-void Coach::choiceMade(game::Game& game, int throwNumber) {
+void Coach::choiceMade(const game::GameState& /*state*/, const game::Choice& choice) {
     // Only the choice at the wait advised last counts: a coach switched
     // off there and on again at a later wait has no position for this one.
-    if (!waiting_ || waitingAt_ != WaitOf{game.state.turnNumber, throwNumber}) {
+    if (!waiting_ || waitingAt_ != choice.at) {
         return;
     }
+    const int throwNumber = choice.at.throwNumber;
     const strategy::Position position = *waiting_;
     waiting_.reset();
     const strategy::TurnAnalysis& turn = analysisOf(position);
-    Decision decision{game.state.turnNumber, throwNumber, {}, bestThere_, 0};
+    Decision decision{choice.at.turn, throwNumber, {}, bestThere_, 0};
     if (throwNumber < 3) {
-        strategy::HoldMask holds = 0;
-        for (int p = 1; p <= game::DiceCount; ++p) {
-            if (game.state.held[p] != 0) {
-                holds = static_cast<strategy::HoldMask>(holds | 1U << (p - 1));
-            }
-        }
+        const strategy::HoldMask holds = choice.holds;
         decision.done = holdsText(position.dice, holds, Mood::Done);
         decision.cost = strategy::holdCost(turn, position, holds);
         if (!turns_.empty()) {
             turns_.back().holds[static_cast<std::size_t>(throwNumber - 1)] = holds;
         }
     } else {
-        // The row just marked used is the one that was open at the wait.
+        // The row entered, if it was open at the wait.
         int chosen = -1;
         for (int c = 0; c < strategy::CategoryCount; ++c) {
             if ((position.open & strategy::categoryBit(c)) != 0 &&
-                game.state.rowUsed[strategy::categoryRow(c)] != 0) {
+                strategy::categoryRow(c) == choice.row) {
                 chosen = c;
             }
         }
@@ -165,11 +166,11 @@ void Coach::choiceMade(game::Game& game, int throwNumber) {
     answered_ = waitingAt_;
 }
 
-void Coach::reviewGame(game::Game& game) {
+std::optional<game::CoachAdvice> Coach::reviewGame(const game::GameState& state) {
     // Only a game whose every wait the coach saw has an account.
     if (!wholeGame_ || turns_.size() != static_cast<std::size_t>(game::TurnCount) ||
-        answered_ != WaitOf{game::TurnCount, 3}) {
-        return;
+        answered_ != game::ChoiceAt{game::TurnCount, 3}) {
+        return std::nullopt;
     }
     const strategy::GameAccount account = strategy::accountGame(table_, turns_);
     std::vector<Decision> costliest;
@@ -189,8 +190,8 @@ void Coach::reviewGame(game::Game& game) {
     if (!text.empty()) {
         text += '\n';
     }
-    text += reviewText(game.state.rowScore[ScoreRow::GrandTotal], account, costliest);
-    tell(game, text, {});
+    text += reviewText(state.rowScore[ScoreRow::GrandTotal], account, costliest);
+    return told(text, {});
 }
 
 } // namespace coach

@@ -1,11 +1,13 @@
-// The coach ("Opas"): at each wait of a turn it tells the host the best
-// choice and what the last choice cost, and once the game is over it
-// reviews the whole game. It reads the game's state and the value table,
-// never changes the game, and the game runs as it would without it.
+// The coach ("Opas"): at each wait of a turn it advises the best choice and
+// tells what the last choice cost, and once the game is over it reviews the
+// whole game. It reads the game's state, the choices made and the value
+// table, and answers with its advice as a value for the wait to tell.
 #pragma once
 
 #include "coach/texts.h"
 #include "state/game.h"
+#include "state/state.h"
+#include "state/wait.h"
 #include "strategy/account.h"
 #include "strategy/advice.h"
 
@@ -30,9 +32,10 @@ public:
     // The table must outlive the coach.
     explicit Coach(const strategy::ValueTable& table) : table_(table) {}
 
-    void adviseWait(game::Game& game, int throwNumber) override;
-    void choiceMade(game::Game& game, int throwNumber) override;
-    void reviewGame(game::Game& game) override;
+    std::optional<game::CoachAdvice> adviseWait(const game::GameState& state,
+                                                game::ChoiceAt at) override;
+    void choiceMade(const game::GameState& state, const game::Choice& choice) override;
+    std::optional<game::CoachAdvice> reviewGame(const game::GameState& state) override;
     // The host turned the coach off: even if it is back before the choice,
     // the player played a while unadvised, so this game gets no review.
     void switchedOff();
@@ -44,25 +47,17 @@ public:
 
 private:
     const strategy::TurnAnalysis& analysisOf(const strategy::Position& position);
-    void tell(game::Game& game, const std::string& cp437Text,
-              std::vector<platform::Keystroke> keys);
 
     const strategy::ValueTable& table_;
     // The three waits of a turn share one analysis.
     std::unique_ptr<strategy::TurnAnalysis> turn_;
-    // A wait of the game: its turn and its throw.
-    struct WaitOf {
-        int turn = 0;
-        int throwNumber = 0;
-        bool operator==(const WaitOf&) const = default;
-    };
     // The wait whose choice is awaited, where it is, and the best choice
     // there as an order.
     std::optional<strategy::Position> waiting_;
-    WaitOf waitingAt_;
+    game::ChoiceAt waitingAt_;
     std::string bestThere_;
     // The last wait whose choice the coach saw.
-    std::optional<WaitOf> answered_;
+    std::optional<game::ChoiceAt> answered_;
     // What the last choice cost, for the next wait to tell.
     std::string lastCost_;
     std::vector<strategy::TurnRecord> turns_;

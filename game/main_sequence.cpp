@@ -7,6 +7,7 @@
 #include "screen/score_sheet.h"
 #include "screen/services.h"
 #include "state/random.h"
+#include "state/wait.h"
 
 namespace game {
 
@@ -42,9 +43,7 @@ void playGameTurn(Game& game, std::int16_t turnNumber) {
 }
 
 void finishGame(Game& game) {
-    if (game.adviser != nullptr) {
-        game.adviser->reviewGame(game);
-    }
+    gameOver(game);
     highscores::runHighScores(game);
     screen::endProgram(game);
 }

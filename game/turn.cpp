@@ -10,6 +10,7 @@
 #include "speech/descriptions.h"
 #include "speech/mirror.h"
 #include "state/random.h"
+#include "state/wait.h"
 
 #include <algorithm>
 #include <array>
@@ -91,6 +92,17 @@ platform::InputOffer holdChoiceOffer() {
     return offer;
 }
 
+// The positions held, bit p - 1 for position p.
+std::uint8_t heldPositions(const GameState& state) {
+    std::uint8_t holds = 0;
+    for (int position = 1; position <= DiceCount; ++position) {
+        if (state.held[position] != 0) {
+            holds = static_cast<std::uint8_t>(holds | 1U << (position - 1));
+        }
+    }
+    return holds;
+}
+
 } // namespace
 
 void playTurn(Game& game) {
@@ -134,12 +146,9 @@ void sortDice(GameState& state) {
 void selectHolds(Game& game, int throwNumber) {
     // Holds name places on the screen, which match places in dice only sorted.
     assert(std::is_sorted(game.state.dice.items.begin(), game.state.dice.items.end()));
-    speech::describeWait(game);
-    speech::mirrorHolds(game);
-    if (game.adviser != nullptr) {
-        game.adviser->adviseWait(game, throwNumber);
-    }
-    game.host.console.offerInput(holdChoiceOffer());
+    const ChoiceAt at{game.state.turnNumber, throwNumber};
+    beginWait(game,
+              {holdChoiceOffer(), speech::waitDescription(game), &speech::mirrorHolds(game), at});
     for (;;) {
         const std::string key = screen::pollKey(game);
         if (key.empty()) {
@@ -149,9 +158,7 @@ void selectHolds(Game& game, int throwNumber) {
         if (key.size() == 1 && key[0] >= '1' && key[0] <= '5') {
             toggleHold(game, key[0] - '0');
         } else if (key.size() == 1 && static_cast<std::uint8_t>(key[0]) == platform::keys::Enter) {
-            if (game.adviser != nullptr) {
-                game.adviser->choiceMade(game, throwNumber);
-            }
+            choiceMade(game, {at, heldPositions(game.state), 0});
             return;
         }
     }
@@ -163,8 +170,8 @@ void toggleHold(Game& game, int position) {
     // XOR on a clear mark area: a second press removes the mark the first drew.
     screen::putImage(game, screen::holdMarkTopLeft(position), game.state.holdMarkImage,
                      screen::PutMode::Xor);
-    speech::describeChange(game, speech::holdToggleText(position, game.state));
-    speech::mirrorHeld(game);
+    updateWait(game, {speech::changeDescription(speech::holdToggleText(position, game.state)),
+                      &speech::mirrorHeld(game)});
 }
 
 } // namespace game

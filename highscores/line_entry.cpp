@@ -9,6 +9,7 @@
 #include "speech/mirror.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 
@@ -232,10 +233,11 @@ platform::Keystroke nextKey(game::Game& game) {
 // nothing, say nothing.
 void describeEdit(game::Game& game, const EditedLine& before, const EditedLine& after) {
     if (after.text != before.text) {
-        speech::describeChange(game, speech::lineText(after.text));
-        speech::mirrorTyped(game, after.text);
+        game::updateWait(game, {speech::changeDescription(speech::lineText(after.text)),
+                                &speech::mirrorTyped(game, after.text)});
     } else if (after.cursor != before.cursor) {
-        speech::describeChange(game, speech::cursorText(after.text, after.cursor));
+        game::updateWait(game,
+                         {speech::changeDescription(speech::cursorText(after.text, after.cursor))});
     }
 }
 
@@ -275,9 +277,10 @@ bool onlyBlanks(std::string_view text) {
 } // namespace
 
 void readLine(game::Game& game, std::string_view prompt, game::NameField& field) {
-    speech::describeWait(game, speech::screenSentence(prompt));
-    speech::mirrorLine(game, prompt);
-    game.host.console.offerInput({platform::WaitKind::Line, {}, {}});
+    game::beginWait(game, {{platform::WaitKind::Line, {}, {}},
+                           speech::waitDescription(game, speech::screenSentence(prompt)),
+                           &speech::mirrorLine(game, prompt),
+                           std::nullopt});
     screen::printString(game, prompt, screen::Ending::None);
     for (;;) {
         const std::string line = editLine(game);
@@ -288,8 +291,10 @@ void readLine(game::Game& game, std::string_view prompt, game::NameField& field)
         // Enter has left the cursor at the start of a fresh row.
         screen::printString(game, RedoText, screen::Ending::Newline);
         screen::printString(game, prompt, screen::Ending::None);
-        speech::describeWait(game, speech::rejectedText(RedoText, prompt));
-        speech::mirrorLine(game, prompt);
+        // The same wait asks again: its offer stands.
+        game::updateWait(game,
+                         {speech::waitDescription(game, speech::rejectedText(RedoText, prompt)),
+                          &speech::mirrorLine(game, prompt)});
     }
 }
 
@@ -329,8 +334,9 @@ std::string_view nameText(const game::NameField& field) {
     return {field.data(), field.size()};
 }
 
-void waitForKey(game::Game& game) {
-    game.host.console.offerInput({platform::WaitKind::AnyKey, {}, {}});
+void waitForKey(game::Game& game, const game::Wait& wait) {
+    assert(wait.offer.kind == platform::WaitKind::AnyKey);
+    game::beginWait(game, wait);
     screen::presentIfChanged(game);
     game.host.console.waitForKeyPress();
 }

@@ -4,6 +4,7 @@
 
 #include "state/game.h"
 #include "state/state.h"
+#include "state/wait.h"
 
 #include <optional>
 #include <string>
@@ -34,8 +35,9 @@ void storeInField(std::string_view text, game::NameField& field);
 // The field's twelve characters, trailing blanks included.
 std::string_view nameText(const game::NameField& field);
 
-// Blocks until a key is pressed after the call began, a modifier alone
-// included; the key itself stays in the keyboard queue.
-void waitForKey(game::Game& game);
+// Begins the wait, an any-key wait (by default one that says and mirrors
+// nothing), and blocks until a key is pressed after the call began, a
+// modifier alone included; the key itself stays in the keyboard queue.
+void waitForKey(game::Game& game, const game::Wait& wait = {});
 
 } // namespace highscores

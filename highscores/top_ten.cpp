@@ -105,9 +105,11 @@ void runHighScores(game::Game& game) {
     // Another game may have pushed the entry out of the list meanwhile.
     const std::optional<int> rank =
         speech::rankOf(state.highScoreTable, name, state.rowScore[game::ScoreRow::GrandTotal]);
-    speech::describeWait(game, speech::finalListText(ListHeading, state.highScoreTable, rank));
-    speech::mirrorList(game, ListHeading, state.highScoreTable);
-    waitForKey(game);
+    waitForKey(game, {{platform::WaitKind::AnyKey, {}, {}},
+                      speech::waitDescription(
+                          game, speech::finalListText(ListHeading, state.highScoreTable, rank)),
+                      &speech::mirrorList(game, ListHeading, state.highScoreTable),
+                      std::nullopt});
 }
 
 } // namespace highscores

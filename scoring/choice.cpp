@@ -10,6 +10,7 @@
 #include "screen/services.h"
 #include "speech/descriptions.h"
 #include "speech/mirror.h"
+#include "state/wait.h"
 
 #include <array>
 #include <cassert>
@@ -170,12 +171,10 @@ void showCategoryMenu(game::Game& game) {
 
 void readCategoryChoice(game::Game& game) {
     const std::vector<speech::MenuLine> lines = menuLines(game.state);
-    speech::describeWait(game, speech::categoryMenuText(lines));
-    speech::mirrorMenu(game, lines);
-    if (game.adviser != nullptr) {
-        game.adviser->adviseWait(game, 3);
-    }
-    game.host.console.offerInput(categoryOffer(game.state));
+    const game::ChoiceAt at{game.state.turnNumber, 3};
+    game::beginWait(game, {categoryOffer(game.state),
+                           speech::waitDescription(game, speech::categoryMenuText(lines)),
+                           &speech::mirrorMenu(game, lines), at});
     for (;;) {
         const std::string key = screen::pollKey(game);
         if (key.empty()) {
@@ -186,9 +185,7 @@ void readCategoryChoice(game::Game& game) {
             // The key of a filled category is ignored like any other.
             if (game.state.rowUsed[entry->row] == 0) {
                 game.state.rowUsed[entry->row] = 1;
-                if (game.adviser != nullptr) {
-                    game.adviser->choiceMade(game, 3);
-                }
+                game::choiceMade(game, {at, 0, entry->row});
                 return;
             }
             continue;

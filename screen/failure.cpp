@@ -1,6 +1,7 @@
 #include "screen/failure.h"
 
 #include "screen/services.h"
+#include "state/wait.h"
 
 #include <cstdlib>
 #include <string>
@@ -36,8 +37,10 @@ void reportFailure(game::Game& game, std::string_view where) {
     printString(game, message, Ending::Newline);
     printString(game, ReturnPrompt, Ending::None);
     // The report's texts are ASCII, so UTF-8 already.
-    game.host.outputs.describe(message + ". " + std::string(ReturnPrompt) + ".");
-    game.host.console.offerInput({platform::WaitKind::AnyKey, {}, {}});
+    game::beginWait(game, {{platform::WaitKind::AnyKey, {}, {}},
+                           message + ". " + std::string(ReturnPrompt) + ".",
+                           nullptr,
+                           std::nullopt});
     presentIfChanged(game);
     game.host.console.waitForKeyPress();
     game.host.console.closeDisplay();

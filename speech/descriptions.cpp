@@ -75,17 +75,15 @@ std::string rowSentence(std::string_view label, std::int16_t value) {
 
 } // namespace
 
-void describeWait(game::Game& game, std::string_view standing) {
+std::string waitDescription(game::Game& game, std::string_view standing) {
     std::string text = std::move(game.news);
     game.news.clear();
     appendSentence(text, standing);
-    if (!text.empty()) {
-        game.host.outputs.describe(screen::cp437ToUtf8(text));
-    }
+    return screen::cp437ToUtf8(text);
 }
 
-void describeChange(game::Game& game, std::string_view text) {
-    game.host.outputs.describe(screen::cp437ToUtf8(text));
+std::string changeDescription(std::string_view text) {
+    return screen::cp437ToUtf8(text);
 }
 
 void addNews(game::Game& game, std::string_view text) {

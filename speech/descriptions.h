@@ -17,12 +17,13 @@
 
 namespace speech {
 
-// Tells the host, as one description, the news kept since the last wait and
-// then standing, what this wait shows (the menu, a prompt, the list). The
-// news is told only once. Says nothing when there is nothing to say.
-void describeWait(game::Game& game, std::string_view standing = {});
-// Tells a short sentence at once, within a wait.
-void describeChange(game::Game& game, std::string_view text);
+// The description of a wait that begins, in UTF-8 for the host: the news
+// kept since the last wait and then standing, what this wait shows (the
+// menu, a prompt, the list). The news is told only once. Empty when there is
+// nothing to say.
+std::string waitDescription(game::Game& game, std::string_view standing = {});
+// A short sentence told at once, within a wait, in UTF-8 for the host.
+std::string changeDescription(std::string_view text);
 // Keeps a sentence for the next wait's description.
 void addNews(game::Game& game, std::string_view text);
 

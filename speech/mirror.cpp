@@ -73,10 +73,11 @@ void clearScreen(platform::ScreenMirror& mirror) {
     mirror.typed.clear();
 }
 
-void tell(game::Game& game) {
+// The mirror completed with the sheet and the names, as a wait shows it.
+const platform::ScreenMirror& standing(game::Game& game) {
     game.mirror.sheet = sheetOf(game.state);
     game.mirror.names = names();
-    game.host.outputs.mirror(game.mirror);
+    return game.mirror;
 }
 
 } // namespace
@@ -86,19 +87,19 @@ void keepThrow(game::Game& game, std::string_view caption) {
     game.mirror.dice = diceOf(game.state);
 }
 
-void mirrorHolds(game::Game& game) {
+const platform::ScreenMirror& mirrorHolds(game::Game& game) {
     game.mirror.kind = platform::WaitKind::Holds;
     game.mirror.dice = diceOf(game.state);
     game.mirror.menu.clear();
-    tell(game);
+    return standing(game);
 }
 
-void mirrorHeld(game::Game& game) {
+const platform::ScreenMirror& mirrorHeld(game::Game& game) {
     game.mirror.dice = diceOf(game.state);
-    tell(game);
+    return standing(game);
 }
 
-void mirrorMenu(game::Game& game, std::span<const MenuLine> lines) {
+const platform::ScreenMirror& mirrorMenu(game::Game& game, std::span<const MenuLine> lines) {
     game.mirror.kind = platform::WaitKind::Category;
     game.mirror.dice = diceOf(game.state);
     game.mirror.menu.clear();
@@ -106,22 +107,23 @@ void mirrorMenu(game::Game& game, std::span<const MenuLine> lines) {
         game.mirror.menu.push_back({screen::cp437ToUtf8(std::string_view(&line.key, 1)),
                                     screen::cp437ToUtf8(line.name), line.value});
     }
-    tell(game);
+    return standing(game);
 }
 
-void mirrorLine(game::Game& game, std::string_view prompt) {
+const platform::ScreenMirror& mirrorLine(game::Game& game, std::string_view prompt) {
     clearScreen(game.mirror);
     game.mirror.kind = platform::WaitKind::Line;
     game.mirror.prompt = screen::cp437ToUtf8(trimmed(prompt));
-    tell(game);
+    return standing(game);
 }
 
-void mirrorTyped(game::Game& game, std::string_view line) {
+const platform::ScreenMirror& mirrorTyped(game::Game& game, std::string_view line) {
     game.mirror.typed = screen::cp437ToUtf8(line);
-    tell(game);
+    return standing(game);
 }
 
-void mirrorList(game::Game& game, std::string_view heading, const game::HighScoreTable& table) {
+const platform::ScreenMirror& mirrorList(game::Game& game, std::string_view heading,
+                                         const game::HighScoreTable& table) {
     clearScreen(game.mirror);
     game.mirror.kind = platform::WaitKind::AnyKey;
     game.mirror.listHeading = screen::cp437ToUtf8(heading);
@@ -132,7 +134,7 @@ void mirrorList(game::Game& game, std::string_view heading, const game::HighScor
              screen::cp437ToUtf8(trimmed(std::string_view(entry.name.data(), entry.name.size()))),
              std::string(trimmed(screen::numberText(entry.score)))});
     }
-    tell(game);
+    return standing(game);
 }
 
 } // namespace speech

@@ -1,7 +1,8 @@
 // The screen at each wait as data (platform::ScreenMirror), for a host that
 // lets a player walk through it with a screen reader: kept in the game as
-// the steps change the screen, and told to the host at each wait, just
-// after its description, and again when a hold or the typed line changes.
+// the steps change the screen, and handed to the wait (game::beginWait) as it
+// stands at each wait and when a hold or the typed line changes. Each
+// function below but keepThrow returns the whole mirror as it now stands.
 // The names of the mirror's parts are worded in mirror.cpp; every other
 // text is the screen's own.
 #pragma once
@@ -18,17 +19,18 @@ namespace speech {
 // A throw drawn under its caption: the dice the next waits show.
 void keepThrow(game::Game& game, std::string_view caption);
 // The choice of holds: the dice of the last throw and the sheet.
-void mirrorHolds(game::Game& game);
+const platform::ScreenMirror& mirrorHolds(game::Game& game);
 // A hold toggled within the choice.
-void mirrorHeld(game::Game& game);
+const platform::ScreenMirror& mirrorHeld(game::Game& game);
 // The category menu beside the dice and the sheet.
-void mirrorMenu(game::Game& game, std::span<const MenuLine> lines);
+const platform::ScreenMirror& mirrorMenu(game::Game& game, std::span<const MenuLine> lines);
 // The name entry on the cleared screen with the sheet: the prompt and an
 // empty line.
-void mirrorLine(game::Game& game, std::string_view prompt);
+const platform::ScreenMirror& mirrorLine(game::Game& game, std::string_view prompt);
 // The line after an edit.
-void mirrorTyped(game::Game& game, std::string_view line);
+const platform::ScreenMirror& mirrorTyped(game::Game& game, std::string_view line);
 // The final list under its heading, beside the sheet.
-void mirrorList(game::Game& game, std::string_view heading, const game::HighScoreTable& table);
+const platform::ScreenMirror& mirrorList(game::Game& game, std::string_view heading,
+                                         const game::HighScoreTable& table);
 
 } // namespace speech

@@ -10,23 +10,8 @@
 
 namespace game {
 
-struct Game;
-
-// The coach, when the player turned it on: it looks at the game at each
-// wait of a turn and tells the host its advice (Outputs::advise). The game
-// only calls it; with no coach the game runs exactly as without one.
-class Adviser {
-public:
-    virtual ~Adviser() = default;
-    // A wait begins, just after its description: the hold choice after
-    // throw 1 or 2, or the category menu after throw 3.
-    virtual void adviseWait(Game& game, int throwNumber) = 0;
-    // The choice that wait began is made: the holds stand in state.held,
-    // or the chosen row is marked used and still holds its value.
-    virtual void choiceMade(Game& game, int throwNumber) = 0;
-    // The fifteenth turn is over: the review of the whole game.
-    virtual void reviewGame(Game& game) = 0;
-};
+// The coach, declared with the wait (wait.h beside this file).
+class Adviser;
 
 struct Game {
     explicit Game(const platform::Host& gameHost) : host(gameHost) {}
@@ -43,7 +28,8 @@ struct Game {
     std::string news;
     // The screen as the last wait showed it, for Outputs::mirror.
     platform::ScreenMirror mirror;
-    // The coach, or none (the default). Not owned: it outlives the game.
+    // The coach, or none (the default); only the wait's functions consult it.
+    // Not owned: it outlives the game.
     Adviser* adviser = nullptr;
 };
 

@@ -5,9 +5,11 @@
 #include "coach/coach.h"
 #include "coach/texts.h"
 #include "screen/cp437.h"
-#include "tests/support/test_game.h"
+#include "state/state.h"
+#include "state/wait.h"
 #include "value_table.h"
 
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <limits>
 #include <optional>
@@ -188,8 +190,8 @@ void setUp(game::GameState& state, const WaitCase& waitCase) {
 TEST(CoachAdvice, EachKindOfWait) {
     for (const WaitCase& waitCase : Cases) {
         SCOPED_TRACE(waitCase.name);
-        const auto test = testing_support::makeTestGame();
-        game::GameState& state = test->game.state;
+        // The coach reads the state alone: no game runs around it.
+        game::GameState state;
         setUp(state, waitCase);
         coach::Coach coach(strategy_test::builtTable());
         for (const Wait& wait : waitCase.waits) {
@@ -199,9 +201,10 @@ TEST(CoachAdvice, EachKindOfWait) {
                 state.dice[p] =
                     static_cast<std::int16_t>(wait.dice[static_cast<std::size_t>(p - 1)]);
             }
-            coach.adviseWait(test->game, wait.throwNumber);
-            ASSERT_FALSE(test->host.advice.empty());
-            const hosts::headless::ToldAdvice& told = test->host.advice.back();
+            const game::ChoiceAt at{state.turnNumber, wait.throwNumber};
+            const std::optional<game::CoachAdvice> advice = coach.adviseWait(state, at);
+            ASSERT_TRUE(advice.has_value());
+            const game::CoachAdvice& told = *advice;
             if (wait.keys.empty()) {
                 // Only the first line is the point here.
                 EXPECT_EQ(told.text.substr(0, told.text.find('\n')), wait.text);
@@ -212,14 +215,17 @@ TEST(CoachAdvice, EachKindOfWait) {
             if (!wait.choice) {
                 continue;
             }
+            game::Choice choice{at, 0, 0};
             if (wait.throwNumber < 3) {
                 for (int p = 1; p <= game::DiceCount; ++p) {
                     state.held[p] = static_cast<std::int16_t>(*wait.choice >> (p - 1) & 1);
                 }
+                choice.holds = static_cast<std::uint8_t>(*wait.choice);
             } else {
-                state.rowUsed[strategy::categoryRow(*wait.choice)] = 1;
+                choice.row = strategy::categoryRow(*wait.choice);
+                state.rowUsed[choice.row] = 1;
             }
-            coach.choiceMade(test->game, wait.throwNumber);
+            coach.choiceMade(state, choice);
             if (wait.throwNumber == 3) {
                 // The next turn, as the game leaves it: the category filled.
                 ++state.turnNumber;

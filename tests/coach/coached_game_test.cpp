@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <set>
 #include <string>
@@ -298,8 +299,8 @@ TEST(CoachedGame, AChoiceWithinRoundingOfTheBestWasTheBest) {
         << review;
 }
 
-// The coach as a host may switch it: the game calls nothing of a coach that
-// is off, so these calls are the ones it misses. Waits are counted from 0
+// The coach as a host may switch it: the game asks nothing of a coach that
+// is off, so these calls are the ones it misses, and no advice is told. Waits are counted from 0
 // over every game it serves.
 class SwitchedCoach : public game::Adviser {
 public:
@@ -321,21 +322,26 @@ public:
     // What the coach told at each wait it saw.
     std::map<int, std::string> told;
 
-    void adviseWait(game::Game& game, int throwNumber) override {
+    std::optional<game::CoachAdvice> adviseWait(const game::GameState& state,
+                                                game::ChoiceAt at) override {
+        std::optional<game::CoachAdvice> advice;
         if (!missedAdvice.contains(++wait_)) {
-            coach_.adviseWait(game, throwNumber);
-            told[wait_] = dynamic_cast<HeadlessHost&>(game.host.outputs).advice.back().text;
+            advice = coach_.adviseWait(state, at);
+            told[wait_] = advice.value().text;
         }
         if (flickeredAt.contains(wait_)) {
             coach_.switchedOff();
         }
+        return advice;
     }
-    void choiceMade(game::Game& game, int throwNumber) override {
+    void choiceMade(const game::GameState& state, const game::Choice& choice) override {
         if (!missedChoices.contains(wait_)) {
-            coach_.choiceMade(game, throwNumber);
+            coach_.choiceMade(state, choice);
         }
     }
-    void reviewGame(game::Game& game) override { coach_.reviewGame(game); }
+    std::optional<game::CoachAdvice> reviewGame(const game::GameState& state) override {
+        return coach_.reviewGame(state);
+    }
 
 private:
     coach::Coach& coach_;

@@ -1,0 +1,62 @@
+#include "state/wait.h"
+
+#include <cassert>
+#include <utility>
+
+namespace game {
+
+namespace {
+
+[[maybe_unused]] bool isChoiceOfTurn(platform::WaitKind kind) {
+    return kind == platform::WaitKind::Holds || kind == platform::WaitKind::Category;
+}
+
+void advise(Game& game, const CoachAdvice& advice) {
+    game.host.outputs.advise({advice.text, advice.keys});
+}
+
+} // namespace
+
+void beginWait(Game& game, const Wait& wait) {
+    assert(wait.screen == nullptr || wait.screen->kind == wait.offer.kind);
+    assert(wait.choice.has_value() == isChoiceOfTurn(wait.offer.kind));
+    if (!wait.description.empty()) {
+        game.host.outputs.describe(wait.description);
+    }
+    if (wait.screen != nullptr) {
+        game.host.outputs.mirror(*wait.screen);
+    }
+    if (game.adviser != nullptr && wait.choice) {
+        if (const std::optional<CoachAdvice> advice =
+                game.adviser->adviseWait(std::as_const(game.state), *wait.choice)) {
+            advise(game, *advice);
+        }
+    }
+    game.host.console.offerInput(wait.offer);
+}
+
+void updateWait(Game& game, const WaitUpdate& update) {
+    if (!update.description.empty()) {
+        game.host.outputs.describe(update.description);
+    }
+    if (update.screen != nullptr) {
+        game.host.outputs.mirror(*update.screen);
+    }
+}
+
+void choiceMade(Game& game, const Choice& choice) {
+    if (game.adviser != nullptr) {
+        game.adviser->choiceMade(std::as_const(game.state), choice);
+    }
+}
+
+void gameOver(Game& game) {
+    if (game.adviser != nullptr) {
+        if (const std::optional<CoachAdvice> review =
+                game.adviser->reviewGame(std::as_const(game.state))) {
+            advise(game, *review);
+        }
+    }
+}
+
+} // namespace game

@@ -1,0 +1,107 @@
+// A wait for the player's input, told once to everyone who follows the game.
+// A phase describes its wait as a value (what it offers, what it says, what
+// the screen holds, and for a choice of the turn where the choice stands)
+// and hands it to beginWait; a choice made, a change within the wait and the
+// end of the game go the same way. Only the functions here reach the host's
+// player-facing outputs and the coach.
+//
+// The order in which beginWait tells a wait:
+//   1. the host's describe: what happened since the last wait and what this
+//      one shows (nothing when there is nothing to say);
+//   2. the host's mirror: the screen as data (not for a wait without one);
+//   3. the coach, at a choice of the turn, when the player turned it on: it
+//      reads the state and returns its advice, which goes to the host's
+//      advise;
+//   4. the host's offerInput: what input does something, after which the
+//      wait polls.
+// A new observer of the game is told in wait.cpp, in its place in that
+// order; no phase changes for it.
+#pragma once
+
+#include "platform/input_offer.h"
+#include "platform/keystroke.h"
+#include "platform/screen_mirror.h"
+#include "state/game.h"
+#include "state/state.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace game {
+
+// Where a choice of a turn stands: its turn (1 to 15) and the throw before
+// it (1 and 2 are followed by a choice of holds, 3 by the category menu).
+struct ChoiceAt {
+    int turn = 0;
+    int throwNumber = 0;
+    friend bool operator==(const ChoiceAt&, const ChoiceAt&) = default;
+};
+
+struct Wait {
+    // What input does something here; its kind is the wait's kind.
+    platform::InputOffer offer;
+    // What the game says of itself at this wait, UTF-8; empty says nothing.
+    std::string description;
+    // The screen as data, kept in the game; none where the screen is not
+    // mirrored (the fatal report).
+    const platform::ScreenMirror* screen = nullptr;
+    // Set at the waits for a choice of the turn (holds or category), and
+    // only there.
+    std::optional<ChoiceAt> choice;
+};
+
+// Something told within a wait: a hold toggled, the typed line edited, a
+// line refused and asked for again. The offer stays as the wait began.
+struct WaitUpdate {
+    // UTF-8; empty says nothing.
+    std::string description;
+    // The screen as it stands now; none when the mirror did not change.
+    const platform::ScreenMirror* screen = nullptr;
+};
+
+// A choice the player made at a wait that beginWait began.
+struct Choice {
+    ChoiceAt at;
+    // After throw 1 or 2: the positions held, bit p - 1 for position p.
+    std::uint8_t holds = 0;
+    // After throw 3: the score row entered.
+    int row = 0;
+};
+
+// What the coach tells: short Finnish lines in UTF-8, one per '\n', and the
+// keys of the wait that carry out the best choice, in the order they would
+// be pressed (none for the review).
+struct CoachAdvice {
+    std::string text;
+    std::vector<platform::Keystroke> keys;
+};
+
+// The coach, when the player turned it on (Game::adviser). It sees the
+// game's state read-only and each choice as it is made, and answers with
+// values; with no coach the game runs exactly as it does with one.
+class Adviser {
+public:
+    virtual ~Adviser() = default;
+    // A wait for a choice of the turn begins: the advice for it, or nothing
+    // to tell.
+    virtual std::optional<CoachAdvice> adviseWait(const GameState& state, ChoiceAt at) = 0;
+    // The choice of the wait last begun is made; the state is as the
+    // choice left it.
+    virtual void choiceMade(const GameState& state, const Choice& choice) = 0;
+    // The fifteenth turn is over: the review of the whole game, or nothing.
+    virtual std::optional<CoachAdvice> reviewGame(const GameState& state) = 0;
+};
+
+// Tells the wait to every observer, in the order above.
+void beginWait(Game& game, const Wait& wait);
+// Tells a change within the wait: its description, then its mirror.
+void updateWait(Game& game, const WaitUpdate& update);
+// Tells the choice made at the wait that began for it.
+void choiceMade(Game& game, const Choice& choice);
+// Tells that the fifteenth turn is over, before the top-ten phase: the
+// coach's review goes to the host's advise.
+void gameOver(Game& game);
+
+} // namespace game

@@ -1,0 +1,175 @@
+// The one wait: whatever a phase hands over, the host hears it in one order
+// (describe, mirror, the coach's advice, offerInput), the coach is asked
+// only at a choice of the turn, and what is empty or absent is not told.
+#include "hosts/headless/headless_host.h"
+#include "state/wait.h"
+
+#include <gtest/gtest.h>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using hosts::headless::HeadlessHost;
+using platform::WaitKind;
+
+const char* kindName(WaitKind kind) {
+    static const char* const names[] = {"holds", "category", "line", "any key"};
+    return names[static_cast<int>(kind)];
+}
+
+// Every player-facing call, in the order the host gets them.
+class LoggingHost : public HeadlessHost {
+public:
+    std::vector<std::string> log;
+
+    void describe(std::string_view utf8) override {
+        log.push_back("describe " + std::string(utf8));
+    }
+    void mirror(const platform::ScreenMirror& screen) override {
+        log.push_back(std::string("mirror ") + kindName(screen.kind));
+    }
+    void advise(const platform::Advice& told) override {
+        log.push_back("advise " + std::string(told.text) + " keys " +
+                      std::to_string(told.keys.size()));
+    }
+    void offerInput(const platform::InputOffer& offer) override {
+        log.push_back(std::string("offer ") + kindName(offer.kind));
+    }
+};
+
+// A coach that answers as it is told to and notes what it was asked.
+class ScriptedAdviser : public game::Adviser {
+public:
+    std::optional<game::CoachAdvice> advice;
+    std::optional<game::CoachAdvice> review;
+    std::vector<game::ChoiceAt> asked;
+    std::vector<game::Choice> choices;
+    int reviewsAsked = 0;
+
+    std::optional<game::CoachAdvice> adviseWait(const game::GameState& /*state*/,
+                                                game::ChoiceAt at) override {
+        asked.push_back(at);
+        return advice;
+    }
+    void choiceMade(const game::GameState& /*state*/, const game::Choice& choice) override {
+        choices.push_back(choice);
+    }
+    std::optional<game::CoachAdvice> reviewGame(const game::GameState& /*state*/) override {
+        ++reviewsAsked;
+        return review;
+    }
+};
+
+struct Observed {
+    LoggingHost host;
+    game::Game game{host};
+    ScriptedAdviser coach;
+};
+
+platform::ScreenMirror mirrorOf(WaitKind kind) {
+    platform::ScreenMirror screen;
+    screen.kind = kind;
+    return screen;
+}
+
+TEST(BeginWait, TellsTheHostInOneOrderAndAsksTheCoachOnlyAtAChoice) {
+    const platform::ScreenMirror holds = mirrorOf(WaitKind::Holds);
+    const platform::ScreenMirror line = mirrorOf(WaitKind::Line);
+    const game::CoachAdvice advice{"Pidä 6, 6.", {platform::characterKeystroke('1')}};
+    struct Case {
+        const char* name;
+        game::Wait wait;
+        bool coachOn;
+        std::optional<game::CoachAdvice> advice;
+        std::vector<std::string> told;
+        bool coachAsked;
+    };
+    const Case cases[] = {
+        {"a choice, advised",
+         {{WaitKind::Holds, {}, {}}, "Heitto1: 6, 6.", &holds, game::ChoiceAt{2, 1}},
+         true,
+         advice,
+         {"describe Heitto1: 6, 6.", "mirror holds", "advise Pidä 6, 6. keys 1", "offer holds"},
+         true},
+        {"a choice the coach has nothing for",
+         {{WaitKind::Category, {}, {}}, "Valitse rivi.", nullptr, game::ChoiceAt{2, 3}},
+         true,
+         std::nullopt,
+         {"describe Valitse rivi.", "offer category"},
+         true},
+        {"a choice with the coach off",
+         {{WaitKind::Holds, {}, {}}, "Heitto2.", &holds, game::ChoiceAt{2, 2}},
+         false,
+         advice,
+         {"describe Heitto2.", "mirror holds", "offer holds"},
+         false},
+        {"no choice of the turn",
+         {{WaitKind::Line, {}, {}}, "Anna nimesi.", &line, std::nullopt},
+         true,
+         advice,
+         {"describe Anna nimesi.", "mirror line", "offer line"},
+         false},
+        {"nothing to say and no mirror",
+         {{WaitKind::AnyKey, {}, {}}, "", nullptr, std::nullopt},
+         true,
+         advice,
+         {"offer any key"},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Observed observed;
+        observed.coach.advice = c.advice;
+        if (c.coachOn) {
+            observed.game.adviser = &observed.coach;
+        }
+        game::beginWait(observed.game, c.wait);
+        EXPECT_EQ(observed.host.log, c.told);
+        if (c.coachAsked) {
+            ASSERT_EQ(observed.coach.asked.size(), 1U);
+            EXPECT_EQ(observed.coach.asked[0], *c.wait.choice);
+        } else {
+            EXPECT_TRUE(observed.coach.asked.empty());
+        }
+    }
+}
+
+TEST(UpdateWait, TellsTheChangeAndLeavesTheOfferStanding) {
+    Observed observed;
+    observed.game.adviser = &observed.coach;
+    const platform::ScreenMirror holds = mirrorOf(WaitKind::Holds);
+    game::updateWait(observed.game, {"Noppa 2 pidetty: 6.", &holds});
+    game::updateWait(observed.game, {"Rivin loppu.", nullptr});
+    game::updateWait(observed.game, {"", &holds});
+    EXPECT_EQ(observed.host.log,
+              (std::vector<std::string>{"describe Noppa 2 pidetty: 6.", "mirror holds",
+                                        "describe Rivin loppu.", "mirror holds"}));
+    EXPECT_TRUE(observed.coach.asked.empty());
+}
+
+TEST(ChoiceMade, HandsTheChoiceItselfToTheCoach) {
+    Observed observed;
+    game::choiceMade(observed.game, {{1, 1}, 0b00101, 0});
+    observed.game.adviser = &observed.coach;
+    game::choiceMade(observed.game, {{4, 3}, 0, game::ScoreRow::FullHouse});
+    ASSERT_EQ(observed.coach.choices.size(), 1U);
+    EXPECT_EQ(observed.coach.choices[0].at, (game::ChoiceAt{4, 3}));
+    EXPECT_EQ(observed.coach.choices[0].row, game::ScoreRow::FullHouse);
+    EXPECT_TRUE(observed.host.log.empty());
+}
+
+TEST(GameOver, TellsTheReviewOnlyWhenTheCoachHasOne) {
+    Observed observed;
+    game::gameOver(observed.game);
+    observed.game.adviser = &observed.coach;
+    game::gameOver(observed.game);
+    observed.coach.review = game::CoachAdvice{"Peli päättyi: 200 pistettä.", {}};
+    game::gameOver(observed.game);
+    EXPECT_EQ(observed.coach.reviewsAsked, 2);
+    EXPECT_EQ(observed.host.log,
+              (std::vector<std::string>{"advise Peli päättyi: 200 pistettä. keys 0"}));
+}
+
+} // namespace

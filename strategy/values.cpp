@@ -10,7 +10,6 @@
 #include <cmath>
 #include <limits>
 #include <memory>
-#include <stdexcept>
 
 namespace strategy {
 
@@ -104,9 +103,7 @@ void bestKeeps(const std::array<double, KeepCount>& keeps, std::array<double, Th
 } // namespace
 
 int categoryRow(int category) {
-    if (category < 0 || category >= CategoryCount) {
-        fail<std::out_of_range>("no such category");
-    }
+    JATSI_EXPECTS(category >= 0 && category < CategoryCount, "no such category");
     return CategoryRows[static_cast<std::size_t>(category)];
 }
 

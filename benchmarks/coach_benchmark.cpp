@@ -12,16 +12,29 @@
 #include "tools/optimal_player/policy_host.h"
 
 #include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
 const strategy::ValueTable& table() {
-    static const strategy::ValueTable loaded = strategy::ValueTable::load(JATSI_STRATEGY_VALUES);
+    static const strategy::ValueTable loaded = [] {
+        std::string error;
+        std::optional<strategy::ValueTable> table =
+            strategy::ValueTable::load(JATSI_STRATEGY_VALUES, &error);
+        if (!table) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            std::exit(1);
+        }
+        return std::move(*table);
+    }();
     return loaded;
 }
 

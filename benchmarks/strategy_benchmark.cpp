@@ -5,13 +5,27 @@
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
 const strategy::ValueTable& table() {
-    static const strategy::ValueTable loaded = strategy::ValueTable::load(JATSI_STRATEGY_VALUES);
+    static const strategy::ValueTable loaded = [] {
+        std::string error;
+        std::optional<strategy::ValueTable> table =
+            strategy::ValueTable::load(JATSI_STRATEGY_VALUES, &error);
+        if (!table) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            std::exit(1);
+        }
+        return std::move(*table);
+    }();
     return loaded;
 }
 

@@ -2,8 +2,6 @@
 
 #include "strategy/failure.h"
 
-#include <stdexcept>
-
 namespace strategy {
 
 namespace {
@@ -23,9 +21,8 @@ bool shows(const Dice& dice, int keep) {
 } // namespace
 
 GameAccount accountGame(const ValueTable& table, std::span<const TurnRecord> turns) {
-    if (turns.size() > static_cast<std::size_t>(CategoryCount)) {
-        fail<std::invalid_argument>("a game has fifteen turns");
-    }
+    JATSI_EXPECTS(turns.size() <= static_cast<std::size_t>(CategoryCount),
+                  "a game has fifteen turns");
     GameAccount account;
     CategoryMask open = AllCategories;
     int upper = 0;
@@ -43,9 +40,8 @@ GameAccount accountGame(const ValueTable& table, std::span<const TurnRecord> tur
             if (throwNumber > 1) {
                 const HoldMask before = record.holds[static_cast<std::size_t>(throwNumber - 2)];
                 const Dice& previous = record.throws[static_cast<std::size_t>(throwNumber - 2)];
-                if (!shows(dice, keepIndexOf(previous, before))) {
-                    fail<std::invalid_argument>("a throw lost a held die");
-                }
+                JATSI_EXPECTS(shows(dice, keepIndexOf(previous, before)),
+                              "a throw lost a held die");
             }
             const double thrown =
                 score + values.afterThrow[static_cast<std::size_t>(throwNumber - 1)][t];

@@ -45,9 +45,9 @@ struct GameAccount {
     std::vector<AccountEntry> entries;
 };
 
-// Throws std::invalid_argument when the record cannot be a game: a keep
-// that the next throw does not show, a category already filled, more than
-// fifteen turns.
+// The record must be one a game can make, or the call aborts as a broken
+// contract (strategy/failure.h): no keep that the next throw does not show,
+// no category filled twice, at most fifteen turns.
 GameAccount accountGame(const ValueTable& table, std::span<const TurnRecord> turns);
 
 } // namespace strategy

@@ -4,20 +4,20 @@
 
 #include <algorithm>
 #include <cmath>
-#include <stdexcept>
 
 namespace strategy {
 
 namespace {
 
 void checkPosition(const TurnAnalysis& turn, const Position& position, bool forHolds) {
-    if (position.open != turn.open() || std::min(position.upperSum, BonusReached) != turn.upper()) {
-        fail<std::invalid_argument>("the position is not of the analysed state");
-    }
-    if (forHolds ? (position.throwNumber != 1 && position.throwNumber != 2)
-                 : position.throwNumber != 3) {
-        fail<std::invalid_argument>(forHolds ? "holds are chosen after throw 1 or 2"
-                                             : "the category is chosen after throw 3");
+    JATSI_EXPECTS(position.open == turn.open() &&
+                      std::min(position.upperSum, BonusReached) == turn.upper(),
+                  "the position is not of the analysed state");
+    if (forHolds) {
+        JATSI_EXPECTS(position.throwNumber == 1 || position.throwNumber == 2,
+                      "holds are chosen after throw 1 or 2");
+    } else {
+        JATSI_EXPECTS(position.throwNumber == 3, "the category is chosen after throw 3");
     }
 }
 
@@ -36,27 +36,21 @@ FaceCounts countsOf(const Dice& dice, HoldMask holds) {
 TurnAnalysis::TurnAnalysis(const ValueTable& table, CategoryMask open, int upperSum)
     : table_(&table), open_(open), upper_(std::min(upperSum, BonusReached)),
       values_(std::make_unique<TurnValues>()) {
-    if (open == 0 || !isReachable(open, upper_)) {
-        fail<std::invalid_argument>("no turn is played from this state");
-    }
-    if (std::isnan(table.value(open, upper_))) {
-        fail<std::invalid_argument>("the value table does not hold this state");
-    }
+    JATSI_EXPECTS(open != 0 && isReachable(open, upper_), "no turn is played from this state");
+    JATSI_EXPECTS(!std::isnan(table.value(open, upper_)),
+                  "the value table does not hold this state");
     analyseTurn(table, open, upper_, *values_);
 }
 
 int throwIndexOf(const Dice& dice) {
-    if (!std::is_sorted(dice.begin(), dice.end()) || dice.front() < 1 || dice.back() > 6) {
-        fail<std::invalid_argument>("dice are five sorted values 1..6");
-    }
+    JATSI_EXPECTS(std::is_sorted(dice.begin(), dice.end()) && dice.front() >= 1 && dice.back() <= 6,
+                  "dice are five sorted values 1..6");
     return diceSets().keepOf(countsOf(dice, HoldPatterns - 1));
 }
 
 int keepIndexOf(const Dice& dice, HoldMask holds) {
     (void)throwIndexOf(dice);
-    if (holds >= HoldPatterns) {
-        fail<std::invalid_argument>("holds name positions 1..5");
-    }
+    JATSI_EXPECTS(holds < HoldPatterns, "holds name positions 1..5");
     return diceSets().keepOf(countsOf(dice, holds));
 }
 
@@ -68,9 +62,9 @@ double holdValue(const TurnAnalysis& turn, const Position& position, HoldMask ho
 
 double categoryValue(const TurnAnalysis& turn, const Position& position, int category) {
     checkPosition(turn, position, false);
-    if (category < 0 || category >= CategoryCount || (turn.open() & categoryBit(category)) == 0) {
-        fail<std::invalid_argument>("the category is not open");
-    }
+    JATSI_EXPECTS(category >= 0 && category < CategoryCount &&
+                      (turn.open() & categoryBit(category)) != 0,
+                  "the category is not open");
     const Entry entry = enter(category, throwIndexOf(position.dice), turn.upper());
     const auto rest = static_cast<CategoryMask>(turn.open() & ~categoryBit(category));
     return position.scoreSoFar + entry.points + entry.bonus +

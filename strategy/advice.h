@@ -1,6 +1,10 @@
 // The best choice at each wait of a turn, and what every other choice costs.
 // Values are expected final scores: the points already on the sheet plus
 // the expected rest of the game under the best play from the choice on.
+//
+// Every call here takes positions that a game reaches; any other is a broken
+// contract and aborts with what was broken (strategy/failure.h). Bad data
+// never gets this far: the tables are refused, with a reason, as they load.
 #pragma once
 
 #include "strategy/values.h"
@@ -45,8 +49,7 @@ struct CategoryChoice {
 // turn.
 class TurnAnalysis {
 public:
-    // Throws std::invalid_argument for a state that play cannot reach or
-    // whose successors the table does not hold.
+    // The state must be one play reaches, and its successors in the table.
     TurnAnalysis(const ValueTable& table, CategoryMask open, int upperSum);
 
     CategoryMask open() const { return open_; }
@@ -64,8 +67,7 @@ private:
     std::unique_ptr<TurnValues> values_;
 };
 
-// The throw index of sorted dice; std::invalid_argument when they are not
-// five sorted values 1..6.
+// The throw index of sorted dice, which must be five sorted values 1..6.
 int throwIndexOf(const Dice& dice);
 // The keep that holding these positions of the sorted dice leaves.
 int keepIndexOf(const Dice& dice, HoldMask holds);

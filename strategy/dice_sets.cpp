@@ -3,9 +3,7 @@
 #include "strategy/failure.h"
 
 #include <algorithm>
-#include <cassert>
 #include <numeric>
-#include <stdexcept>
 
 namespace strategy {
 
@@ -52,9 +50,7 @@ DiceSets buildDiceSets() {
         FaceCounts faces{};
         builder.addAll(dice, 0, faces, next);
     }
-    if (next != KeepCount) {
-        fail<std::logic_error>("the keeps of five dice are not 462");
-    }
+    JATSI_EXPECTS(next == KeepCount, "the keeps of five dice are 462");
     for (std::size_t k = 0; k < KeepCount; ++k) {
         const FaceCounts& faces = sets.counts[k];
         sets.size[k] = static_cast<std::uint8_t>(std::accumulate(faces.begin(), faces.end(), 0));
@@ -69,7 +65,7 @@ DiceSets buildDiceSets() {
     }
     for (std::size_t t = 0; t < ThrowCount; ++t) {
         const FaceCounts& faces = sets.counts[t];
-        assert(sets.size[t] == 5);
+        JATSI_EXPECTS(sets.size[t] == 5, "the throws are the keeps of five dice");
         std::size_t position = 0;
         for (std::size_t face = 0; face < FaceCount; ++face) {
             for (int i = 0; i < faces[face]; ++i) {
@@ -104,9 +100,7 @@ int DiceSets::keepOf(const FaceCounts& faces) const {
     for (const std::uint8_t count : faces) {
         total += count;
     }
-    if (total > 5) {
-        fail<std::invalid_argument>("a keep holds at most five dice");
-    }
+    JATSI_EXPECTS(total <= 5, "a keep holds at most five dice");
     return keepByCode[static_cast<std::size_t>(codeOf(faces))];
 }
 

@@ -1,20 +1,32 @@
-// A call that breaks the strategy's promises: a position that play cannot
-// reach, dice that are not a throw. It throws where the build has
-// exceptions; the browser's build has none, and there it ends the program
-// as a failed assertion would. Bad files never come here: they are refused.
+// How the strategy fails, one way for each kind of failure:
+//
+//   - A broken contract, a caller's bug (dice that are not a throw, a hold
+//     pattern beyond 31, a category that is not open, a position play cannot
+//     reach): JATSI_EXPECTS, which writes what was broken and where on
+//     standard error and aborts, in every build. Not assert: the builds that
+//     ship (RelWithDebInfo, MinSizeRel) define NDEBUG, and a bug there would
+//     read past the tables instead of stopping.
+//   - Bad data, from outside the program (a table file, bytes the page
+//     fetched, a file that cannot be written): a value, std::optional or
+//     bool, and the reason in the `std::string* error` the caller passes
+//     (nullptr: no reason wanted). Never an abort and never an exception.
+//   - Nothing else: the strategy throws nothing of its own, so nothing the
+//     game, the coach or a host calls throws past it (the browser's build
+//     has no exceptions at all).
 #pragma once
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace strategy {
 
-template <typename Error>
-[[noreturn]] void fail([[maybe_unused]] const char* what) {
-#if defined(__cpp_exceptions)
-    throw Error(what);
-#else
+[[noreturn]] inline void brokenContract(const char* what, const char* file, int line) {
+    std::fprintf(stderr, "jatsi: broken contract: %s (%s:%d)\n", what, file, line);
     std::abort();
-#endif
 }
 
 } // namespace strategy
+
+// Aborts with `what` unless condition holds.
+#define JATSI_EXPECTS(condition, what)                                                             \
+    ((condition) ? static_cast<void>(0) : ::strategy::brokenContract((what), __FILE__, __LINE__))

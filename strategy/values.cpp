@@ -9,7 +9,6 @@
 #include <cmath>
 #include <limits>
 #include <memory>
-#include <stdexcept>
 
 namespace strategy {
 
@@ -103,9 +102,7 @@ void bestKeeps(const std::array<double, KeepCount>& keeps, std::array<double, Th
 } // namespace
 
 int categoryRow(int category) {
-    if (category < 0 || category >= CategoryCount) {
-        fail<std::out_of_range>("no such category");
-    }
+    JATSI_EXPECTS(category >= 0 && category < CategoryCount, "no such category");
     return CategoryRows[static_cast<std::size_t>(category)];
 }
 

@@ -80,9 +80,14 @@ public:
 
     // The file: StateCount little-endian IEEE-754 doubles, state
     // (open, upper) at index(open, upper), NaN where unreachable; no header.
+    // load gives nothing, with the reason in `error`, for a file that cannot
+    // be read, is not FileSize bytes, or whose NaNs are not exactly the
+    // unreachable states; save gives false, and why, when the file cannot
+    // be written (and leaves any file at path as it was).
     static constexpr std::size_t FileSize = StateCount * sizeof(double);
-    static ValueTable load(const std::string& path);
-    void save(const std::string& path) const;
+    [[nodiscard]] static std::optional<ValueTable> load(const std::string& path,
+                                                        std::string* error = nullptr);
+    [[nodiscard]] bool save(const std::string& path, std::string* error = nullptr) const;
 
     // The compact form that the game ships and loads: the reachable states
     // only, in index order, as little-endian IEEE-754 floats, behind a header
@@ -107,14 +112,14 @@ public:
     // cannot be one (NaN, negative, more than the rest of the game can
     // score from its state, or not 0 where the game is over), or a start
     // that is not StartValue. Never throws for bad bytes.
-    static std::optional<ValueTable> fromBytes(std::span<const std::uint8_t> bytes,
-                                               std::string* error = nullptr);
+    [[nodiscard]] static std::optional<ValueTable> fromBytes(std::span<const std::uint8_t> bytes,
+                                                             std::string* error = nullptr);
     // The compact file at path, read as fromBytes reads bytes: nothing, and
     // why, for a file that cannot be read or is no such table. Reads at most
     // one byte more than the table, so that no file (a device that never
     // ends, say) keeps it reading. Not in the browser's build.
-    static std::optional<ValueTable> loadCompact(const std::string& path,
-                                                 std::string* error = nullptr);
+    [[nodiscard]] static std::optional<ValueTable> loadCompact(const std::string& path,
+                                                               std::string* error = nullptr);
 
     std::span<const double> values() const { return values_; }
 
@@ -124,9 +129,11 @@ private:
 
 // Writes bytes to path + ".part" and returns that name: renamed to path, it
 // puts the whole file there at once, so that no reader sees half a table.
-// Throws std::runtime_error when the writing fails. Not in the browser's
+// Nothing, and why in `error`, when the writing fails. Not in the browser's
 // build.
-std::string writePartialFile(const std::string& path, std::span<const std::uint8_t> bytes);
+[[nodiscard]] std::optional<std::string> writePartialFile(const std::string& path,
+                                                          std::span<const std::uint8_t> bytes,
+                                                          std::string* error = nullptr);
 
 // The values within one turn from a state, under the best play from each
 // point on: what each throw is worth as it falls, and what each keep is

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <limits>
 #include <optional>
-#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace strategy {
@@ -36,40 +36,55 @@ double fromLittleEndian(const unsigned char* bytes) {
     return value;
 }
 
+// The reason for refusing, where the caller wants one.
+void tell(std::string* error, std::string reason) {
+    if (error != nullptr) {
+        *error = std::move(reason);
+    }
+}
+
 } // namespace
 
-std::string writePartialFile(const std::string& path, std::span<const std::uint8_t> bytes) {
-    const std::string partial = path + ".part";
+std::optional<std::string>
+writePartialFile(const std::string& path, std::span<const std::uint8_t> bytes, std::string* error) {
+    std::string partial = path + ".part";
     std::ofstream out(partial, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));
     if (!out.flush()) {
-        throw std::runtime_error("cannot write " + partial);
+        tell(error, "cannot write " + partial);
+        return std::nullopt;
     }
     return partial;
 }
 
-void ValueTable::save(const std::string& path) const {
+bool ValueTable::save(const std::string& path, std::string* error) const {
     std::vector<unsigned char> bytes(FileSize);
     for (std::size_t i = 0; i < StateCount; ++i) {
         toLittleEndian(values_[i], &bytes[i * 8]);
     }
-    const std::string partial = writePartialFile(path, bytes);
-    if (std::rename(partial.c_str(), path.c_str()) != 0) {
-        throw std::runtime_error("cannot rename " + partial + " to " + path);
+    const std::optional<std::string> partial = writePartialFile(path, bytes, error);
+    if (!partial) {
+        return false;
     }
+    if (std::rename(partial->c_str(), path.c_str()) != 0) {
+        tell(error, "cannot rename " + *partial + " to " + path);
+        return false;
+    }
+    return true;
 }
 
-ValueTable ValueTable::load(const std::string& path) {
+std::optional<ValueTable> ValueTable::load(const std::string& path, std::string* error) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        throw std::runtime_error("cannot open the value table " + path);
+        tell(error, "cannot open the value table " + path);
+        return std::nullopt;
     }
     std::vector<unsigned char> bytes(FileSize + 1);
     in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     if (static_cast<std::size_t>(in.gcount()) != FileSize) {
-        throw std::runtime_error("the value table " + path + " is not " + std::to_string(FileSize) +
-                                 " bytes");
+        tell(error, "the value table " + path + " is not " + std::to_string(FileSize) + " bytes");
+        return std::nullopt;
     }
     ValueTable table;
     table.values_.resize(StateCount);
@@ -79,8 +94,9 @@ ValueTable ValueTable::load(const std::string& path) {
         const auto upper = static_cast<int>(i % UpperStates);
         // Every reachable state holds a value, every other one NaN.
         if (std::isnan(value) == isReachable(open, upper)) {
-            throw std::runtime_error("the value table " + path + " does not hold the states " +
-                                     "that play can reach");
+            tell(error,
+                 "the value table " + path + " does not hold the states that play can reach");
+            return std::nullopt;
         }
         table.values_[i] = value;
     }
@@ -90,24 +106,20 @@ ValueTable ValueTable::load(const std::string& path) {
 std::optional<ValueTable> ValueTable::loadCompact(const std::string& path, std::string* error) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        if (error != nullptr) {
-            *error = "cannot open the value table " + path;
-        }
+        tell(error, "cannot open the value table " + path);
         return std::nullopt;
     }
     std::vector<std::uint8_t> bytes(CompactFileSize + 1);
     in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     bytes.resize(static_cast<std::size_t>(in.gcount()));
     if (in.bad()) {
-        if (error != nullptr) {
-            *error = "cannot read the value table " + path;
-        }
+        tell(error, "cannot read the value table " + path);
         return std::nullopt;
     }
     std::string reason;
     std::optional<ValueTable> table = fromBytes(bytes, &reason);
-    if (!table && error != nullptr) {
-        *error = path + ": " + reason;
+    if (!table) {
+        tell(error, path + ": " + reason);
     }
     return table;
 }

@@ -25,6 +25,8 @@ constexpr ScriptedPress scan(std::uint8_t code) {
     return {ScriptedPress::Kind::Keystroke, {0, code}};
 }
 
+// The named keys that give a character or no keystroke; the keys without a
+// character go by the names of platform::keys::ScanKeys.
 constexpr std::array NamedKeys{
     NamedKey{"Enter", character(platform::keys::Enter)},
     NamedKey{"Esc", character(platform::keys::Escape)},
@@ -34,28 +36,6 @@ constexpr std::array NamedKeys{
     NamedKey{"Ctrl+C", character(platform::keys::ControlC)},
     NamedKey{"Shift", {ScriptedPress::Kind::ModifierOnly, {}}},
     NamedKey{"Close", {ScriptedPress::Kind::CloseWindow, {}}},
-    NamedKey{"F1", scan(platform::keys::ScanF1)},
-    NamedKey{"F2", scan(platform::keys::ScanF1 + 1)},
-    NamedKey{"F3", scan(platform::keys::ScanF1 + 2)},
-    NamedKey{"F4", scan(platform::keys::ScanF1 + 3)},
-    NamedKey{"F5", scan(platform::keys::ScanF1 + 4)},
-    NamedKey{"F6", scan(platform::keys::ScanF1 + 5)},
-    NamedKey{"F7", scan(platform::keys::ScanF1 + 6)},
-    NamedKey{"F8", scan(platform::keys::ScanF1 + 7)},
-    NamedKey{"F9", scan(platform::keys::ScanF1 + 8)},
-    NamedKey{"F10", scan(platform::keys::ScanF10)},
-    NamedKey{"F11", scan(platform::keys::ScanF11)},
-    NamedKey{"F12", scan(platform::keys::ScanF12)},
-    NamedKey{"Home", scan(platform::keys::ScanHome)},
-    NamedKey{"End", scan(platform::keys::ScanEnd)},
-    NamedKey{"Up", scan(platform::keys::ScanUp)},
-    NamedKey{"Down", scan(platform::keys::ScanDown)},
-    NamedKey{"Left", scan(platform::keys::ScanLeft)},
-    NamedKey{"Right", scan(platform::keys::ScanRight)},
-    NamedKey{"PgUp", scan(platform::keys::ScanPageUp)},
-    NamedKey{"PgDn", scan(platform::keys::ScanPageDown)},
-    NamedKey{"Insert", scan(platform::keys::ScanInsert)},
-    NamedKey{"Delete", scan(platform::keys::ScanDelete)},
 };
 
 // "Click X,Y", or nothing when name is no click.
@@ -82,6 +62,11 @@ ScriptedPress parseNamedKey(std::string_view name) {
     for (const NamedKey& key : NamedKeys) {
         if (key.name == name) {
             return key.press;
+        }
+    }
+    for (const platform::keys::ScanKeyName& key : platform::keys::ScanKeys) {
+        if (key.name == name) {
+            return scan(key.scanCode);
         }
     }
     if (name.size() == 4 && name.substr(0, 2) == "0x") {

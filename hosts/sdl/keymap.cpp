@@ -19,37 +19,47 @@ struct KeyEntry {
 constexpr auto character = platform::characterKeystroke;
 constexpr auto scan = platform::scanKeystroke;
 
-// The keys that give no text input: the four control characters the PC
-// keyboard gives for them, and the scan codes of the keys without a character.
+// The keys that give no text input and the PC keyboard gives a control
+// character for.
 constexpr std::array KeyTable{
     KeyEntry{SDLK_RETURN, character(platform::keys::Enter)},
     KeyEntry{SDLK_KP_ENTER, character(platform::keys::Enter)},
     KeyEntry{SDLK_ESCAPE, character(platform::keys::Escape)},
     KeyEntry{SDLK_BACKSPACE, character(platform::keys::Backspace)},
     KeyEntry{SDLK_TAB, character(platform::keys::Tab)},
-    KeyEntry{SDLK_F1, scan(platform::keys::ScanF1)},
-    KeyEntry{SDLK_F2, scan(platform::keys::ScanF1 + 1)},
-    KeyEntry{SDLK_F3, scan(platform::keys::ScanF1 + 2)},
-    KeyEntry{SDLK_F4, scan(platform::keys::ScanF1 + 3)},
-    KeyEntry{SDLK_F5, scan(platform::keys::ScanF1 + 4)},
-    KeyEntry{SDLK_F6, scan(platform::keys::ScanF1 + 5)},
-    KeyEntry{SDLK_F7, scan(platform::keys::ScanF1 + 6)},
-    KeyEntry{SDLK_F8, scan(platform::keys::ScanF1 + 7)},
-    KeyEntry{SDLK_F9, scan(platform::keys::ScanF1 + 8)},
-    KeyEntry{SDLK_F10, scan(platform::keys::ScanF10)},
-    KeyEntry{SDLK_F11, scan(platform::keys::ScanF11)},
-    KeyEntry{SDLK_F12, scan(platform::keys::ScanF12)},
-    KeyEntry{SDLK_HOME, scan(platform::keys::ScanHome)},
-    KeyEntry{SDLK_UP, scan(platform::keys::ScanUp)},
-    KeyEntry{SDLK_PAGEUP, scan(platform::keys::ScanPageUp)},
-    KeyEntry{SDLK_LEFT, scan(platform::keys::ScanLeft)},
-    KeyEntry{SDLK_RIGHT, scan(platform::keys::ScanRight)},
-    KeyEntry{SDLK_END, scan(platform::keys::ScanEnd)},
-    KeyEntry{SDLK_DOWN, scan(platform::keys::ScanDown)},
-    KeyEntry{SDLK_PAGEDOWN, scan(platform::keys::ScanPageDown)},
-    KeyEntry{SDLK_INSERT, scan(platform::keys::ScanInsert)},
-    KeyEntry{SDLK_DELETE, scan(platform::keys::ScanDelete)},
 };
+
+struct ScanKeyEntry {
+    SDL_Keycode key;
+    platform::keys::ScanKey scanKey;
+};
+
+// SDL's key codes of the keys without a character.
+constexpr std::array ScanKeyTable{
+    ScanKeyEntry{SDLK_F1, platform::keys::ScanKey::F1},
+    ScanKeyEntry{SDLK_F2, platform::keys::ScanKey::F2},
+    ScanKeyEntry{SDLK_F3, platform::keys::ScanKey::F3},
+    ScanKeyEntry{SDLK_F4, platform::keys::ScanKey::F4},
+    ScanKeyEntry{SDLK_F5, platform::keys::ScanKey::F5},
+    ScanKeyEntry{SDLK_F6, platform::keys::ScanKey::F6},
+    ScanKeyEntry{SDLK_F7, platform::keys::ScanKey::F7},
+    ScanKeyEntry{SDLK_F8, platform::keys::ScanKey::F8},
+    ScanKeyEntry{SDLK_F9, platform::keys::ScanKey::F9},
+    ScanKeyEntry{SDLK_F10, platform::keys::ScanKey::F10},
+    ScanKeyEntry{SDLK_F11, platform::keys::ScanKey::F11},
+    ScanKeyEntry{SDLK_F12, platform::keys::ScanKey::F12},
+    ScanKeyEntry{SDLK_HOME, platform::keys::ScanKey::Home},
+    ScanKeyEntry{SDLK_UP, platform::keys::ScanKey::Up},
+    ScanKeyEntry{SDLK_PAGEUP, platform::keys::ScanKey::PageUp},
+    ScanKeyEntry{SDLK_LEFT, platform::keys::ScanKey::Left},
+    ScanKeyEntry{SDLK_RIGHT, platform::keys::ScanKey::Right},
+    ScanKeyEntry{SDLK_END, platform::keys::ScanKey::End},
+    ScanKeyEntry{SDLK_DOWN, platform::keys::ScanKey::Down},
+    ScanKeyEntry{SDLK_PAGEDOWN, platform::keys::ScanKey::PageDown},
+    ScanKeyEntry{SDLK_INSERT, platform::keys::ScanKey::Insert},
+    ScanKeyEntry{SDLK_DELETE, platform::keys::ScanKey::Delete},
+};
+static_assert(platform::keys::mapsEveryScanKeyOnce(ScanKeyTable));
 
 bool isEnter(SDL_Keycode key) {
     return key == SDLK_RETURN || key == SDLK_KP_ENTER;
@@ -72,6 +82,11 @@ hosts::KeyTranslation translateKeyDown(SDL_Keycode key, std::uint16_t modifiers)
     for (const KeyEntry& entry : KeyTable) {
         if (entry.key == key) {
             return {hosts::KeyAction::Deliver, entry.keystroke};
+        }
+    }
+    for (const ScanKeyEntry& entry : ScanKeyTable) {
+        if (entry.key == key) {
+            return {hosts::KeyAction::Deliver, scan(platform::keys::scanCodeOf(entry.scanKey))};
         }
     }
     return {};

@@ -17,36 +17,46 @@ struct NamedKey {
 constexpr auto character = platform::characterKeystroke;
 constexpr auto scan = platform::scanKeystroke;
 
-// The keys whose event.key is a name: the four control characters the PC
-// keyboard gives for them, and the scan codes of the keys without a character.
+// The keys whose event.key is a name and the PC keyboard gives a control
+// character for.
 constexpr std::array NamedKeys{
     NamedKey{"Enter", character(platform::keys::Enter)},
     NamedKey{"Escape", character(platform::keys::Escape)},
     NamedKey{"Backspace", character(platform::keys::Backspace)},
     NamedKey{"Tab", character(platform::keys::Tab)},
-    NamedKey{"F1", scan(platform::keys::ScanF1)},
-    NamedKey{"F2", scan(platform::keys::ScanF1 + 1)},
-    NamedKey{"F3", scan(platform::keys::ScanF1 + 2)},
-    NamedKey{"F4", scan(platform::keys::ScanF1 + 3)},
-    NamedKey{"F5", scan(platform::keys::ScanF1 + 4)},
-    NamedKey{"F6", scan(platform::keys::ScanF1 + 5)},
-    NamedKey{"F7", scan(platform::keys::ScanF1 + 6)},
-    NamedKey{"F8", scan(platform::keys::ScanF1 + 7)},
-    NamedKey{"F9", scan(platform::keys::ScanF1 + 8)},
-    NamedKey{"F10", scan(platform::keys::ScanF10)},
-    NamedKey{"F11", scan(platform::keys::ScanF11)},
-    NamedKey{"F12", scan(platform::keys::ScanF12)},
-    NamedKey{"Home", scan(platform::keys::ScanHome)},
-    NamedKey{"ArrowUp", scan(platform::keys::ScanUp)},
-    NamedKey{"PageUp", scan(platform::keys::ScanPageUp)},
-    NamedKey{"ArrowLeft", scan(platform::keys::ScanLeft)},
-    NamedKey{"ArrowRight", scan(platform::keys::ScanRight)},
-    NamedKey{"End", scan(platform::keys::ScanEnd)},
-    NamedKey{"ArrowDown", scan(platform::keys::ScanDown)},
-    NamedKey{"PageDown", scan(platform::keys::ScanPageDown)},
-    NamedKey{"Insert", scan(platform::keys::ScanInsert)},
-    NamedKey{"Delete", scan(platform::keys::ScanDelete)},
 };
+
+struct BrowserScanKey {
+    std::string_view key;
+    platform::keys::ScanKey scanKey;
+};
+
+// The event.key names of the keys without a character.
+constexpr std::array BrowserScanKeys{
+    BrowserScanKey{"F1", platform::keys::ScanKey::F1},
+    BrowserScanKey{"F2", platform::keys::ScanKey::F2},
+    BrowserScanKey{"F3", platform::keys::ScanKey::F3},
+    BrowserScanKey{"F4", platform::keys::ScanKey::F4},
+    BrowserScanKey{"F5", platform::keys::ScanKey::F5},
+    BrowserScanKey{"F6", platform::keys::ScanKey::F6},
+    BrowserScanKey{"F7", platform::keys::ScanKey::F7},
+    BrowserScanKey{"F8", platform::keys::ScanKey::F8},
+    BrowserScanKey{"F9", platform::keys::ScanKey::F9},
+    BrowserScanKey{"F10", platform::keys::ScanKey::F10},
+    BrowserScanKey{"F11", platform::keys::ScanKey::F11},
+    BrowserScanKey{"F12", platform::keys::ScanKey::F12},
+    BrowserScanKey{"Home", platform::keys::ScanKey::Home},
+    BrowserScanKey{"ArrowUp", platform::keys::ScanKey::Up},
+    BrowserScanKey{"PageUp", platform::keys::ScanKey::PageUp},
+    BrowserScanKey{"ArrowLeft", platform::keys::ScanKey::Left},
+    BrowserScanKey{"ArrowRight", platform::keys::ScanKey::Right},
+    BrowserScanKey{"End", platform::keys::ScanKey::End},
+    BrowserScanKey{"ArrowDown", platform::keys::ScanKey::Down},
+    BrowserScanKey{"PageDown", platform::keys::ScanKey::PageDown},
+    BrowserScanKey{"Insert", platform::keys::ScanKey::Insert},
+    BrowserScanKey{"Delete", platform::keys::ScanKey::Delete},
+};
+static_assert(platform::keys::mapsEveryScanKeyOnce(BrowserScanKeys));
 
 // The one character key holds, or nothing when it is a name (or malformed).
 std::optional<char32_t> singleCharacter(std::string_view key) {
@@ -87,6 +97,11 @@ hosts::KeyTranslation translateKeyEvent(const KeyEvent& event) {
     for (const NamedKey& named : NamedKeys) {
         if (named.key == event.key) {
             return {hosts::KeyAction::Deliver, named.keystroke};
+        }
+    }
+    for (const BrowserScanKey& named : BrowserScanKeys) {
+        if (named.key == event.key) {
+            return {hosts::KeyAction::Deliver, scan(platform::keys::scanCodeOf(named.scanKey))};
         }
     }
     // A browser shortcut types nothing, as it does on the desktop.

@@ -76,7 +76,9 @@ TEST(AccountGame, PartGameEndsWithTheExpectedRest) {
                 1e-9);
 }
 
-TEST(AccountGame, RefusesRecordsNoGameCanMake) {
+// A record no game can make is the caller's bug: the account stops the
+// program, saying what was broken.
+TEST(AccountGameDeathTest, RecordsNoGameCanMakeBreakTheContract) {
     player::RandomPolicy random(5);
     const player::PlayedGame played = player::playGame(random, player::clockOfGame(77));
 
@@ -85,19 +87,19 @@ TEST(AccountGame, RefusesRecordsNoGameCanMake) {
     lostDie[0].throws[0] = {1, 1, 1, 1, 1};
     lostDie[0].holds[0] = 31;
     lostDie[0].throws[1] = {2, 2, 2, 2, 2};
-    EXPECT_THROW(strategy::accountGame(builtTable(), lostDie), std::invalid_argument);
+    EXPECT_DEATH(strategy::accountGame(builtTable(), lostDie), "a throw lost a held die");
 
     std::vector<strategy::TurnRecord> twice = played.turns;
     twice[1].category = twice[0].category;
-    EXPECT_THROW(strategy::accountGame(builtTable(), twice), std::invalid_argument);
+    EXPECT_DEATH(strategy::accountGame(builtTable(), twice), "the category is not open");
 
     std::vector<strategy::TurnRecord> unsorted = played.turns;
     unsorted[2].throws[2] = {6, 5, 4, 3, 2};
-    EXPECT_THROW(strategy::accountGame(builtTable(), unsorted), std::invalid_argument);
+    EXPECT_DEATH(strategy::accountGame(builtTable(), unsorted), "dice are five sorted values 1..6");
 
     std::vector<strategy::TurnRecord> sixteen = played.turns;
     sixteen.push_back(sixteen.back());
-    EXPECT_THROW(strategy::accountGame(builtTable(), sixteen), std::invalid_argument);
+    EXPECT_DEATH(strategy::accountGame(builtTable(), sixteen), "a game has fifteen turns");
 }
 
 } // namespace

@@ -114,41 +114,48 @@ TEST(AdviseCategory, TheBonusCountsInTheTurnItIsReached) {
     EXPECT_FALSE(advice.nextBest);
 }
 
-TEST(Advice, RefusesPositionsNoGameHas) {
+// A position no game has is the caller's bug: the call stops the program,
+// saying what was broken.
+TEST(AdviceDeathTest, PositionsNoGameHasBreakTheContract) {
     const ValueTable& table = strategy_test::builtTable();
     const TurnAnalysis turn(table, strategy::AllCategories, 0);
     const Position holds{strategy::AllCategories, 0, {1, 2, 3, 4, 5}, 1, 0};
-    EXPECT_NO_THROW(strategy::rankHolds(turn, holds));
+    EXPECT_EQ(strategy::rankHolds(turn, holds).size(), 32U);
 
     Position unsorted = holds;
     unsorted.dice = {5, 4, 3, 2, 1};
-    EXPECT_THROW(strategy::rankHolds(turn, unsorted), std::invalid_argument);
+    EXPECT_DEATH((void)strategy::rankHolds(turn, unsorted), "dice are five sorted values 1..6");
     Position seven = holds;
     seven.dice = {1, 2, 3, 4, 7};
-    EXPECT_THROW(strategy::rankHolds(turn, seven), std::invalid_argument);
+    EXPECT_DEATH((void)strategy::rankHolds(turn, seven), "dice are five sorted values 1..6");
     Position third = holds;
     third.throwNumber = 3;
-    EXPECT_THROW(strategy::rankHolds(turn, third), std::invalid_argument);
-    EXPECT_THROW(strategy::rankCategories(turn, holds), std::invalid_argument);
+    EXPECT_DEATH((void)strategy::rankHolds(turn, third), "holds are chosen after throw 1 or 2");
+    EXPECT_DEATH((void)strategy::rankCategories(turn, holds),
+                 "the category is chosen after throw 3");
     Position otherState = holds;
     otherState.open = 1;
-    EXPECT_THROW(strategy::rankHolds(turn, otherState), std::invalid_argument);
+    EXPECT_DEATH((void)strategy::rankHolds(turn, otherState),
+                 "the position is not of the analysed state");
 
     // A new game with points on the sheet; a state with nothing open.
-    EXPECT_THROW(TurnAnalysis(table, strategy::AllCategories, 5), std::invalid_argument);
-    EXPECT_THROW(TurnAnalysis(table, 0, 0), std::invalid_argument);
+    EXPECT_DEATH(TurnAnalysis(table, strategy::AllCategories, 5),
+                 "no turn is played from this state");
+    EXPECT_DEATH(TurnAnalysis(table, 0, 0), "no turn is played from this state");
     // A table that holds only chance's states cannot analyse a new game.
     const ValueTable chance = ValueTable::compute(1, categoryBit(Chance));
-    EXPECT_THROW(TurnAnalysis(chance, strategy::AllCategories, 0), std::invalid_argument);
+    EXPECT_DEATH(TurnAnalysis(chance, strategy::AllCategories, 0),
+                 "the value table does not hold this state");
 
     const auto filled = static_cast<strategy::CategoryMask>(strategy::AllCategories & ~1U);
     const TurnAnalysis later(table, filled, 3);
     const Position menu{filled, 3, {1, 1, 1, 2, 3}, 3, 3};
-    EXPECT_THROW(strategy::categoryValue(later, menu, 0), std::invalid_argument);
-    EXPECT_NO_THROW(strategy::categoryValue(later, menu, 1));
+    EXPECT_DEATH((void)strategy::categoryValue(later, menu, 0), "the category is not open");
+    // Twos: the two on the sheet, and the rest of the game beyond it.
+    EXPECT_GT(strategy::categoryValue(later, menu, 1), 3 + 2);
 }
 
-TEST(Advice, DiceAndHoldsOutsideTheirRangeAreRefused) {
+TEST(AdviceDeathTest, DiceAndHoldsOutsideTheirRangeBreakTheContract) {
     // The throws are numbered from five ones to five sixes, the keeps on
     // down to the empty one; the first and last of each range are taken.
     EXPECT_EQ(strategy::throwIndexOf({1, 1, 1, 1, 1}), 0);
@@ -161,13 +168,14 @@ TEST(Advice, DiceAndHoldsOutsideTheirRangeAreRefused) {
          {strategy::Dice{0, 1, 2, 3, 4}, strategy::Dice{0, 0, 0, 0, 0},
           strategy::Dice{1, 2, 3, 4, 7}, strategy::Dice{2, 1, 3, 4, 5}}) {
         SCOPED_TRACE(testing::Message() << none[0] << none[1] << none[2] << none[3] << none[4]);
-        EXPECT_THROW(strategy::throwIndexOf(none), std::invalid_argument);
-        EXPECT_THROW(strategy::keepIndexOf(none, 0b00001), std::invalid_argument);
+        EXPECT_DEATH((void)strategy::throwIndexOf(none), "dice are five sorted values 1..6");
+        EXPECT_DEATH((void)strategy::keepIndexOf(none, 0b00001),
+                     "dice are five sorted values 1..6");
     }
     for (const unsigned holds : {32U, 33U, 255U}) {
         SCOPED_TRACE(holds);
-        EXPECT_THROW(strategy::keepIndexOf(dice, static_cast<strategy::HoldMask>(holds)),
-                     std::invalid_argument);
+        EXPECT_DEATH((void)strategy::keepIndexOf(dice, static_cast<strategy::HoldMask>(holds)),
+                     "holds name positions 1..5");
     }
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -175,6 +176,12 @@ protected:
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
+    // load refuses the file at `file`, and says why.
+    static void expectRefused(const std::string& file, const std::string& reason) {
+        std::string error;
+        EXPECT_FALSE(ValueTable::load(file, &error).has_value());
+        EXPECT_NE(error.find(reason), std::string::npos) << error;
+    }
     // A file of this test's own: the tests run side by side, and other
     // checkouts' may run at the same time.
     std::string path = ::testing::TempDir() + "strategy_values_" +
@@ -183,7 +190,7 @@ protected:
 };
 
 TEST_F(ValueFile, SaveWritesTheBytesItLoaded) {
-    builtTable().save(path);
+    ASSERT_TRUE(builtTable().save(path));
     const std::vector<char> expected = fileBytes(STRATEGY_VALUES);
     const std::vector<char> actual = fileBytes(path);
     EXPECT_EQ(actual.size(), std::size_t{16777216});
@@ -193,21 +200,28 @@ TEST_F(ValueFile, SaveWritesTheBytesItLoaded) {
 TEST_F(ValueFile, TableOfSomeCategoriesIsNoTableForPlay) {
     // Its states beyond the two categories are NaN where play reaches them.
     const ValueTable small = ValueTable::compute(2, categoryBit(Chance) | categoryBit(Jatsi));
-    small.save(path);
-    EXPECT_THROW(ValueTable::load(path), std::runtime_error);
+    ASSERT_TRUE(small.save(path));
+    expectRefused(path, "does not hold the states that play can reach");
+}
+
+TEST_F(ValueFile, SaveWhereNoFileCanBeSaysWhy) {
+    const std::string nowhere = path + ".missing/values.bin";
+    std::string error;
+    EXPECT_FALSE(builtTable().save(nowhere, &error));
+    EXPECT_EQ(error, "cannot write " + nowhere + ".part");
 }
 
 TEST_F(ValueFile, LoadRefusesWrongSizesAndMissingValues) {
-    EXPECT_THROW(ValueTable::load(path + ".missing"), std::runtime_error);
+    expectRefused(path + ".missing", "cannot open the value table " + path + ".missing");
     const std::vector<char> bytes = fileBytes(STRATEGY_VALUES);
     ASSERT_EQ(bytes.size(), ValueTable::FileSize);
 
     write(std::vector<char>(bytes.begin(), bytes.end() - 8));
-    EXPECT_THROW(ValueTable::load(path), std::runtime_error);
+    expectRefused(path, "is not 16777216 bytes");
     std::vector<char> longer = bytes;
     longer.push_back(0);
     write(longer);
-    EXPECT_THROW(ValueTable::load(path), std::runtime_error);
+    expectRefused(path, "is not 16777216 bytes");
 
     // The new game's value made NaN (little-endian 0x7FF8000000000000).
     std::vector<char> hole = bytes;
@@ -218,10 +232,12 @@ TEST_F(ValueFile, LoadRefusesWrongSizesAndMissingValues) {
     hole[at + 6] = static_cast<char>(0xF8);
     hole[at + 7] = 0x7F;
     write(hole);
-    EXPECT_THROW(ValueTable::load(path), std::runtime_error);
+    expectRefused(path, "does not hold the states that play can reach");
 
     write(bytes);
-    EXPECT_NEAR(ValueTable::load(path).value(strategy::AllCategories, 0), 248.44, 0.001);
+    const std::optional<ValueTable> loaded = ValueTable::load(path);
+    ASSERT_TRUE(loaded);
+    EXPECT_NEAR(loaded->value(strategy::AllCategories, 0), 248.44, 0.001);
 }
 
 TEST_F(ValueFile, StoresLittleEndianDoubles) {

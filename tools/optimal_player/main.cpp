@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -68,8 +69,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: 1 to 8 640 000 games in all, at least one thread\n", argv[0]);
         return 2;
     }
+    std::string error;
+    const std::optional<strategy::ValueTable> loaded =
+        strategy::ValueTable::load(tablePath, &error);
+    if (!loaded) {
+        std::fprintf(stderr, "%s: %s\n", argv[0], error.c_str());
+        return 1;
+    }
+    const strategy::ValueTable& table = *loaded;
+    // The players' threads may fail to start (std::system_error).
     try {
-        const strategy::ValueTable table = strategy::ValueTable::load(tablePath);
         const auto begin = std::chrono::steady_clock::now();
         std::atomic<std::uint64_t> next{first};
         Totals totals;

@@ -33,11 +33,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s OUTPUT [--threads N]\n", argv[0]);
         return 2;
     }
+    // The threads that compute the table may fail to start (std::system_error).
     try {
         const auto begin = std::chrono::steady_clock::now();
         const strategy::ValueTable table = strategy::ValueTable::compute(threads);
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - begin;
-        table.save(output);
+        std::string error;
+        if (!table.save(output, &error)) {
+            std::fprintf(stderr, "%s: %s\n", argv[0], error.c_str());
+            return 1;
+        }
         std::size_t states = 0;
         for (const double value : table.values()) {
             states += std::isnan(value) ? 0 : 1;

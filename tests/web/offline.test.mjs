@@ -88,8 +88,23 @@ function keptFiles(page, version) {
 function lookForBuild(page) {
     return page.evaluate(async () => {
         const registration = await navigator.serviceWorker.getRegistration();
+        // The new worker as it is found: an install that fails at once may
+        // be over, and the worker gone from installing, by the time
+        // update() has settled (the event may come later still).
+        const found = new Promise(resolve =>
+            registration.addEventListener("updatefound", () => resolve(registration.installing), {
+                once: true,
+            }),
+        );
         await registration.update();
-        const worker = registration.installing;
+        const worker =
+            registration.installing ??
+            (registration.waiting
+                ? null
+                : await Promise.race([
+                      found,
+                      new Promise(resolve => setTimeout(() => resolve(null), 10000)),
+                  ]));
         if (!worker) {
             return registration.waiting?.state ?? null;
         }

@@ -65,8 +65,10 @@ export class KeyPanel {
     }
 
     // The offer's keys in the panel's room ({left, top, width, height} in
-    // CSS pixels); hidden where the page is not compact.
-    lay(compact, room) {
+    // CSS pixels); hidden where the page is not compact. On a page that
+    // reads down (grows) the room is the least height: the keys take as
+    // many rows as the width leaves them, and the page scrolls to them.
+    lay(compact, room, grows = false) {
         const {keyHeight, keyGap, keyPadding, keyWidth, namedKeyWidth} = this.layout;
         const offer = this.offer;
         const count = offer.keys.length;
@@ -87,12 +89,15 @@ export class KeyPanel {
         const width = named ? namedKeyWidth : keyWidth;
         const widest = Math.max(1, Math.floor(inner(room.width) / (width + keyGap)));
         const tallest = Math.max(1, Math.floor(inner(room.height) / (keyHeight + keyGap)));
-        const columns = Math.min(count, Math.max(widest, Math.ceil(count / tallest)));
+        const columns = grows
+            ? Math.min(count, widest)
+            : Math.min(count, Math.max(widest, Math.ceil(count / tallest)));
         Object.assign(this.element.style, {
             left: `${room.left}px`,
             top: `${room.top}px`,
             width: `${room.width}px`,
-            height: `${room.height}px`,
+            height: grows ? "" : `${room.height}px`,
+            minHeight: grows ? `${room.height}px` : "",
             gridTemplateColumns: `repeat(${columns}, 1fr)`,
         });
     }

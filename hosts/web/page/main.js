@@ -76,7 +76,7 @@ let lastPointer = coarseQuery.matches ? "touch" : "mouse";
 // device's keyboard back.
 const screen = new Screen(canvas, layout, {
     laid(rooms) {
-        keyPanel?.lay(rooms.compact, rooms.keys);
+        keyPanel?.lay(rooms.compact, rooms.keys, rooms.reads);
         layRooms(rooms);
     },
     pressed(x, y, pointerType) {

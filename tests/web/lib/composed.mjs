@@ -34,7 +34,13 @@ function shownElements() {
         const rect = element.getBoundingClientRect();
         const box = {left: rect.left, top: rect.top, right: rect.right, bottom: rect.bottom};
         const page = {left: scrollX, top: scrollY};
-        for (let holder = element.parentElement; holder; holder = holder.parentElement) {
+        // The document's own scrolling (a page that reads down) hides
+        // nothing: the page is measured whole, below the window too.
+        for (
+            let holder = element.parentElement;
+            holder && holder !== document.documentElement;
+            holder = holder.parentElement
+        ) {
             const {overflowX, overflowY} = getComputedStyle(holder);
             if (overflowX !== "visible" || overflowY !== "visible") {
                 const clip = holder.getBoundingClientRect();

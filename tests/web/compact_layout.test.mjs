@@ -129,3 +129,90 @@ describe("the screen and the keys fit a phone", {skip: skipWithoutSite}, () => {
         await expectLayout(page, landscape, "turned");
     });
 });
+
+describe("the phone's keys for a screen reader", {skip: skipWithoutSite}, () => {
+    const suite = browserSuite();
+
+    test("at a choice of holds each die's key says its value and whether it is held", async t => {
+        const game = await openGame(await suite.context(t), suite.site, {
+            viewport: viewport({width: 390, height: 844, ratio: 3, ...touch}),
+        });
+        const {page, session} = game;
+        let state = await settled(page);
+        const keysNow = () =>
+            page.$$eval("#keys button", buttons =>
+                buttons.map(button => [
+                    button.getAttribute("aria-label"),
+                    button.getAttribute("aria-pressed"),
+                ]),
+            );
+        const dice = () => page.$$eval("#mirror li", items => items.map(item => item.textContent));
+        const expected = shown =>
+            shown.map((text, k) => {
+                const [value, held] = text.split(", ");
+                return [`Noppa ${k + 1}: ${value}`, String(held !== undefined)];
+            });
+        const before = await dice();
+        assert.equal(before.length, 5);
+        assert.deepEqual(await keysNow(), [...expected(before), [null, null]]);
+        for (const press of parseKeyScript("2 4")) {
+            await sendPress(session, press);
+            state = await settled(page, state.waits);
+        }
+        const held = await dice();
+        assert.deepEqual(
+            held.map(text => text.includes(",")),
+            [false, true, false, true, false],
+        );
+        assert.deepEqual(await keysNow(), [...expected(held), [null, null]]);
+        // At the menu no key is a die's.
+        for (const press of parseKeyScript("<Enter> <Enter>")) {
+            await sendPress(session, press);
+            state = await settled(page, state.waits);
+        }
+        const menuKeys = await keysNow();
+        assert.ok(menuKeys.length > 5);
+        assert.ok(menuKeys.every(([label, pressed]) => label === null && pressed === null));
+        assert.deepEqual(game.errors, []);
+    });
+
+    test("in forced colours the coach's advised keys keep a mark", async t => {
+        const game = await openGame(await suite.context(t), suite.site, {
+            viewport: viewport({width: 390, height: 844, ratio: 3, ...touch}),
+            prepare: [[() => localStorage.setItem("jatsi-opas", "1")]],
+        });
+        const {page, session} = game;
+        await session.send("Emulation.setEmulatedMedia", {
+            features: [{name: "forced-colors", value: "active"}],
+        });
+        assert.equal(
+            await page.evaluate(() => matchMedia("(forced-colors: active)").matches),
+            true,
+        );
+        await page.waitForFunction(
+            () =>
+                document.documentElement.dataset.coach === "ready" &&
+                document.querySelector("#keys button.advised") !== null,
+            {polling: "raf", timeout: 30_000},
+        );
+        // The ring around the advised key as the page draws it, and the same
+        // key's without the mark: they must differ.
+        const ring = async () => {
+            const box = await page.$eval("#keys button.advised, #keys button.unmarked", button =>
+                button.getBoundingClientRect().toJSON(),
+            );
+            return page.screenshot({
+                type: "png",
+                clip: {x: box.x - 6, y: box.y - 6, width: box.width + 12, height: box.height + 12},
+            });
+        };
+        const marked = await ring();
+        await page.$eval("#keys button.advised", button => {
+            button.classList.remove("advised");
+            button.classList.add("unmarked");
+        });
+        const unmarked = await ring();
+        assert.notDeepEqual(marked, unmarked, "the advised key looks like any other");
+        assert.deepEqual(game.errors, []);
+    });
+});

@@ -197,3 +197,65 @@ describe(
         }
     },
 );
+
+// The browser's zoom levels from 100 % to 400 %, each as DevTools' device
+// metrics give it (the window's CSS size divided by the zoom, the device
+// pixel ratio multiplied by it, the device pixels as they were), in a window
+// of 1280 x 960 device pixels.
+const ZoomWindow = {width: 1280, height: 960};
+const Zooms = [1, 1.1, 1.25, 1.5, 1.75, 2, 2.5, 3, 4];
+
+describe("the page zoomed in", {skip: skipWithoutSite}, () => {
+    const suite = browserSuite();
+
+    for (const coaching of [false, true]) {
+        test(`from 100 % to 400 %, the screen never shrinks nor is covered${coaching ? ", with the coach" : ""}`, async t => {
+            const game = await openGame(await suite.context(t), suite.site, {
+                viewport: ZoomWindow,
+            });
+            const {page} = game;
+            await startPlaying(game);
+            await settled(page);
+            if (coaching) {
+                await switchCoach(page, true);
+            }
+            const widths = [];
+            for (const zoom of Zooms) {
+                const what = `at ${zoom * 100} %`;
+                await page.setViewport({
+                    width: Math.round(ZoomWindow.width / zoom),
+                    height: Math.round(ZoomWindow.height / zoom),
+                    deviceScaleFactor: zoom,
+                });
+                await page.waitForFunction(
+                    // DevTools keeps the ratio in single precision.
+                    ratio => Math.abs(devicePixelRatio - ratio) < 1e-5,
+                    {polling: "raf", timeout: Patience},
+                    zoom,
+                );
+                // The resize's fit is done by the next frame.
+                await page.evaluate(
+                    () =>
+                        new Promise(done =>
+                            requestAnimationFrame(() => requestAnimationFrame(done)),
+                        ),
+                );
+                const width = await page.$eval(
+                    "#screen",
+                    canvas => canvas.getBoundingClientRect().width * devicePixelRatio,
+                );
+                widths.push(Math.round(width));
+                await expectNothingOverScreen(page, what);
+                await expectComposedScreen(page, what);
+            }
+            for (let k = 1; k < widths.length; ++k) {
+                assert.ok(widths[k] >= widths[k - 1], `the screen shrinks: ${widths.join(", ")}`);
+            }
+            // Once to fill the window's width, where 100 % left it a whole
+            // scale short.
+            assert.equal(widths[0], 640);
+            assert.equal(widths.at(-1), 1280);
+            assert.deepEqual(game.errors, []);
+        });
+    }
+});

@@ -13,12 +13,15 @@ import {
     isShown,
     openGame,
     playAndCompare,
+    recordSpoken,
     settled,
     startPlaying,
+    storedList,
 } from "./lib/game.mjs";
 import {browserSuite} from "./lib/harness.mjs";
 import {parseKeyScript, sendPress} from "./lib/keys.mjs";
 import {pointOfPixel} from "./lib/touch.mjs";
+import {AccessibilityTree} from "./lib/tree.mjs";
 
 const Alt = 1;
 
@@ -27,6 +30,14 @@ function firstWait(page) {
         polling: "mutation",
         timeout: 30_000,
     });
+}
+
+// What the page's one live region holds, as the accessibility tree has it.
+async function liveRegionText(session) {
+    const tree = await AccessibilityTree.read(session);
+    const [status, ...more] = tree.all("status");
+    assert.equal(more.length, 0, "one live region");
+    return tree.text(status);
 }
 
 const screenHasFocus = page =>
@@ -44,20 +55,96 @@ describe("the keyboard reaches the game", {skip: skipWithoutSite}, () => {
         assert.equal(await screenHasFocus(game.page), true, "the canvas has the focus at load");
         assert.equal(await isShown(game.page, "#veil"), false, "no veil while it has");
 
-        // A click on the black beside the screen takes the focus away; a
-        // key then reaches nothing.
+        // A click on the black beside the screen takes the focus away, and
+        // the veil asks for it back.
         await game.page.mouse.click(4, 4);
         assert.equal(await screenHasFocus(game.page), false);
         assert.equal(await isShown(game.page, "#veil"), true, "the veil without the focus");
-        const before = await gameState(game.page);
-        await sendPress(game.session, parseKeyScript("1")[0]);
-        assert.deepEqual(await gameState(game.page), before, "a key without the focus is no key");
 
         // A click on the veil gives the focus back, and the game goes on.
         await startPlaying(game);
         assert.equal(await screenHasFocus(game.page), true);
         const keys = "1 3 <Enter>";
         await playAndCompare(game, keys, await headlessGame(keys));
+        assert.deepEqual(game.errors, []);
+    });
+
+    test("a whole game with the focus taken away at every fifth wait: each loss said once, no key lost", async t => {
+        const keys = await replayKeys("whole_game.keys");
+        const desktop = await headlessGame(keys);
+        const game = await openGame(await suite.context(t), suite.site, {
+            prepare: [[recordSpoken]],
+        });
+        const {page, session} = game;
+        await game.page.bringToFront();
+        await startPlaying(game);
+        const veilText = await page.$eval("#veil", veil => veil.textContent);
+        const presses = parseKeyScript(keys);
+        const [tab] = parseKeyScript("<Tab>");
+        let state = await settled(page);
+        let losses = 0;
+        for (const [k, press] of presses.entries()) {
+            const what = `at wait ${k + 1}`;
+            if (k % 5 === 4) {
+                // As after a screen reader's reading of another part of the
+                // page: the focus on the page's body, the veil up.
+                await page.evaluate(() => document.activeElement.blur());
+                losses += 1;
+                const said = await liveRegionText(session);
+                assert.match(said, /^Näppäimet eivät mene peliin\./, `${what}: ${said}`);
+                assert.ok(said.includes(veilText), `${what}: the veil's text in "${said}"`);
+                assert.equal(await isShown(page, "#veil"), true, `${what}: no veil`);
+                // Every other time Tab brings the keys back, and is no key
+                // of the game's; else the game's key itself does.
+                if (k % 10 === 4) {
+                    await sendPress(session, tab);
+                    assert.equal(await screenHasFocus(page), true, `${what}: Tab gave no focus`);
+                    assert.deepEqual(await gameState(page), state, `${what}: Tab went to the game`);
+                }
+            }
+            await sendPress(session, press);
+            state = await settled(page, state.waits, 10_000, `${what} (${press.token})`);
+            assert.equal(await screenHasFocus(page), true, `${what}: the keys are not the game's`);
+            await expectFrame(page, desktop.frame(k + 1), `${what}, after ${press.token}`);
+        }
+        assert.equal(state.game, "ended");
+        const spoken = await page.evaluate(() => window.jatsiSpoken);
+        const away = spoken.filter(text => text.startsWith("Näppäimet eivät mene peliin."));
+        assert.equal(away.length, losses, "each loss said once");
+        assert.deepEqual(await storedList(page), desktop.list);
+        assert.deepEqual(game.errors, []);
+    });
+
+    test("a key on the page's body is the game's; a control of the page keeps its own", async t => {
+        const game = await openGame(await suite.context(t), suite.site, {
+            prepare: [[recordSpoken]],
+        });
+        const {page, session} = game;
+        await game.page.bringToFront();
+        await startPlaying(game);
+        let state = await settled(page);
+        // A click beside the screen leaves the focus on the body: the first
+        // key after it is the game's.
+        await page.mouse.click(4, 4);
+        await sendPress(session, parseKeyScript("1")[0]);
+        state = await settled(page, state.waits);
+        assert.equal(await screenHasFocus(page), true);
+        // The coach's switch, focused (as a reader's focus would take it),
+        // keeps its own keys, and the loss is said once however often the
+        // focus moves before it comes back.
+        await page.focus("#coach-toggle");
+        await page.evaluate(() => document.activeElement.blur());
+        await page.focus("#coach-toggle");
+        await sendPress(session, parseKeyScript("<Space>")[0]);
+        assert.equal(await page.$eval("#coach-toggle", toggle => toggle.checked), true);
+        assert.deepEqual(await gameState(page), state, "the switch's key went to the game");
+        await page.focus("#game");
+        const spoken = await page.evaluate(() => window.jatsiSpoken);
+        assert.equal(
+            spoken.filter(text => text.startsWith("Näppäimet eivät mene peliin.")).length,
+            2,
+            JSON.stringify(spoken),
+        );
         assert.deepEqual(game.errors, []);
     });
 

@@ -96,9 +96,20 @@ test("no room of the page on the screen, at any size, ratio, pointer, coach and 
                             );
                         }
                         assert.equal(screen.width * 3, screen.height * 4, `${where}: not 4:3`);
+                        // A page that reads down is higher than the window
+                        // (it scrolls), never wider.
+                        const pageHeight = rooms.reads ? rooms.height : height;
                         assert.ok(
-                            inside(css, width, height),
-                            `${where}: the screen leaves the window`,
+                            rooms.reads ? rooms.height >= height : rooms.height === height,
+                            `${where}: the page is ${rooms.height} high`,
+                        );
+                        assert.ok(
+                            !rooms.reads || (!coarse && rooms.compact),
+                            `${where}: reads down`,
+                        );
+                        assert.ok(
+                            inside(css, width, pageHeight),
+                            `${where}: the screen leaves the page`,
                         );
                         const own = {switchRoom: rooms.switchRoom, buttonRoom: rooms.buttonRoom};
                         if (coaching) {
@@ -117,8 +128,8 @@ test("no room of the page on the screen, at any size, ratio, pointer, coach and 
                         for (const [name, room] of Object.entries(own)) {
                             assert.ok(!overlaps(room, css), `${where}: ${name} on the screen`);
                             assert.ok(
-                                inside(room, width, height),
-                                `${where}: ${name} leaves the window`,
+                                inside(room, width, pageHeight),
+                                `${where}: ${name} leaves the page`,
                             );
                         }
                         assert.ok(
@@ -229,5 +240,109 @@ test("the screen keeps its place and size with the notice where the window has r
             const hidden = layOut(window, sizes, {coarse: true, coaching, noticing: false});
             assert.deepEqual(shown.screen, hidden.screen, `${width} x ${height} by touch`);
         }
+    }
+});
+
+// The browser's zoom levels from 100 % to 400 %.
+const Zooms = [1, 1.1, 1.25, 1.5, 1.75, 2, 2.5, 3, 4];
+
+// Zooming in step by step in one window of width x height device pixels
+// on a screen of this pixel ratio, as Screen.fit lays the page out: the
+// window's CSS size shrinks by the zoom, the ratio grows by it, and each
+// fit keeps at least the screen's width of the fit before it.
+function zoomIn(layOut, sizes, {width, height, base, coaching, noticing}) {
+    const steps = [];
+    let least = 0;
+    for (const zoom of Zooms) {
+        const ratio = base * zoom;
+        const window = {
+            width: width / ratio,
+            height: Math.floor(height / ratio),
+            ratio,
+            deviceWidth: width,
+        };
+        const rooms = layOut(window, sizes, {coarse: false, coaching, noticing, least});
+        steps.push({zoom, window, rooms});
+        least = Math.max(least, rooms.screen.width);
+    }
+    return steps;
+}
+
+test("zooming in from 100 % to 400 % never shrinks the screen nor covers it", async () => {
+    const layOut = await layOutFunction();
+    const sizes = await pageSizes();
+    let series = 0;
+    for (let width = 800; width <= 3840; width += 61) {
+        for (let height = 500; height <= 2160; height += 53) {
+            for (const base of [1, 2]) {
+                for (const [coaching, noticing] of [
+                    [false, false],
+                    [true, false],
+                    [false, true],
+                ]) {
+                    series += 1;
+                    let before = 0;
+                    for (const {zoom, window, rooms} of zoomIn(layOut, sizes, {
+                        width,
+                        height,
+                        base,
+                        coaching,
+                        noticing,
+                    })) {
+                        const where = `${width} x ${height} device pixels at ratio ${base}, zoom ${zoom * 100} %${coaching ? " with the coach" : ""}${noticing ? " with the notice" : ""}`;
+                        const {screen} = rooms;
+                        const ratio = window.ratio;
+                        assert.ok(
+                            screen.width >= before,
+                            `${where}: the screen ${screen.width} wide, ${before} before`,
+                        );
+                        before = screen.width;
+                        assert.ok(screen.width <= width, `${where}: wider than the window`);
+                        const css = {
+                            left: screen.left / ratio,
+                            top: screen.top / ratio,
+                            width: screen.width / ratio,
+                            height: screen.height / ratio,
+                        };
+                        const own = [
+                            rooms.switchRoom,
+                            rooms.buttonRoom,
+                            rooms.advice,
+                            rooms.notice,
+                        ];
+                        for (const room of own.filter(Boolean)) {
+                            assert.ok(!overlaps(room, css), `${where}: a room on the screen`);
+                            assert.ok(
+                                inside(room, window.width, rooms.height),
+                                `${where}: a room leaves the page`,
+                            );
+                        }
+                    }
+                    // At 400 % (a ratio of 4 on an ordinary screen) the
+                    // screen is as wide as its 640 CSS pixels are there, or
+                    // as the window, but for one whole scale at most.
+                    if (base === 1) {
+                        const natural = Math.min(640 * 4, width);
+                        assert.ok(
+                            before >= natural - (natural >= 1280 ? 640 : 4),
+                            `${width} x ${height}: ${before} wide at 400 %`,
+                        );
+                    }
+                }
+            }
+        }
+    }
+    assert.ok(series > 1000, `${series} windows`);
+});
+
+test("a 1280 x 960 window at 400 % shows the screen at 320 x 240 CSS pixels, twice its size", async () => {
+    const layOut = await layOutFunction();
+    const sizes = await pageSizes();
+    for (const coaching of [false, true]) {
+        const window = {width: 320, height: 240, ratio: 4};
+        const fresh = layOut(window, sizes, {coarse: false, coaching});
+        assert.deepEqual(fresh.screen, {left: 0, top: 0, width: 1280, height: 960});
+        assert.equal(fresh.reads, true);
+        assert.ok(fresh.height > 240, "the controls below the screen, a scroll away");
     }
 });

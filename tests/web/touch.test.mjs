@@ -2,7 +2,7 @@
 // and the menu lines, and on the page's keys, which show what each wait
 // takes; the name typed on the device's keyboard (text, composition, its
 // Backspace and Enter); the final tap. The list and the stored bytes are
-// the keyboard's game's, and nothing scrolls or zooms under the fingers.
+// the keyboard's game's, and nothing scrolls or zooms under one finger; two zoom.
 import assert from "node:assert/strict";
 import {setTimeout as sleep} from "node:timers/promises";
 import {describe, test} from "node:test";
@@ -266,7 +266,7 @@ describe("touch alone plays the game", {skip: skipWithoutSite}, () => {
         assert.deepEqual(game.errors, []);
     });
 
-    test("taps, double taps, long presses, a pinch and swipes neither scroll nor zoom", async t => {
+    test("taps, double taps, long presses and swipes neither scroll nor zoom; a pinch zooms", async t => {
         const desktop = await headlessGame("");
         const game = await openGame(await suite.context(t), suite.site, {viewport: Portrait});
         const before = await settled(game.page);
@@ -288,15 +288,6 @@ describe("touch alone plays the game", {skip: skipWithoutSite}, () => {
             await touchscreen.touchEnd();
         }
         assert.deepEqual(await viewportShift(game.page), Unshifted, "after taps and long presses");
-        // Headless Chromium zooms a page that lets it for this pinch, not
-        // for a pinch of touch events.
-        await game.session.send("Input.synthesizePinchGesture", {
-            x: black.x,
-            y: black.y,
-            scaleFactor: 2.5,
-            gestureSourceType: "default",
-        });
-        assert.deepEqual(await viewportShift(game.page), Unshifted, "after a pinch");
         for (const yDistance of [300, -300]) {
             await game.session.send("Input.synthesizeScrollGesture", {
                 x: belowKeys.x,
@@ -340,6 +331,17 @@ describe("touch alone plays the game", {skip: skipWithoutSite}, () => {
         );
         assert.equal((await gameState(game.page)).waits, before.waits, "no press reached the game");
         await expectFrame(game.page, desktop.frame(0), "after the gestures");
+        // Two fingers zoom the page, as on any other, and press nothing.
+        // (Headless Chromium zooms a page that lets it for this pinch, not
+        // for a pinch of touch events.)
+        await game.session.send("Input.synthesizePinchGesture", {
+            x: black.x,
+            y: black.y,
+            scaleFactor: 2.5,
+            gestureSourceType: "default",
+        });
+        await game.page.waitForFunction(() => visualViewport.scale > 1, {timeout: 10_000});
+        assert.equal((await gameState(game.page)).waits, before.waits, "the pinch pressed a key");
         assert.deepEqual(game.errors, []);
     });
 });

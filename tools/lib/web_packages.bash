@@ -1,4 +1,4 @@
-# The npm packages of tests/web's lock file (puppeteer-core, prettier),
+# The npm packages of tests/web's lock file (puppeteer-core, prettier, axe-core),
 # installed from npm's registry when they are missing or the lock file
 # changed; no package runs a script of its own (none downloads a browser).
 #

@@ -1,9 +1,11 @@
 // The keys of each wait, beside or below the screen where the page is
-// compact (a phone, a tablet, a small window): one button for each key the
+// compact (a phone, a tablet, a window zoomed in): one button for each key the
 // game offers, in as few rows as their width allows and in more columns
 // where the rows would not fit. They are made only where they show: a
 // desktop's page makes none. While the coach is on, the keys of its advice
-// are marked.
+// are marked. At a choice of holds the dice's keys say the value of their
+// die and whether it is held (as the screen's data has them: the offer's
+// keys come in the order of the dice).
 
 export class KeyPanel {
     // layout: the keys' sizes in CSS pixels ({keyHeight, keyGap, keyPadding,
@@ -19,6 +21,30 @@ export class KeyPanel {
         this.shown = this.offer;
         // The indices of the keys the coach advises at this wait.
         this.advised = new Set();
+        // The dice on the screen ({value, held}), left to right.
+        this.dice = [];
+    }
+
+    // The dice as the screen's data has them at this wait.
+    showDice(dice) {
+        this.dice = dice;
+        this.nameDice();
+    }
+
+    // At a choice of holds, the key of each die named with its value
+    // ("Noppa 1: 5") and pressed while the die is held.
+    nameDice() {
+        const holds = this.shown.kind === "holds";
+        for (const [index, button] of [...this.element.children].entries()) {
+            const die = holds ? this.dice[index] : undefined;
+            if (die) {
+                button.setAttribute("aria-label", `Noppa ${index + 1}: ${die.value}`);
+                button.setAttribute("aria-pressed", String(die.held));
+            } else {
+                button.removeAttribute("aria-label");
+                button.removeAttribute("aria-pressed");
+            }
+        }
     }
 
     // Marks the keys at these indices among the offer's (none: no mark).
@@ -39,8 +65,10 @@ export class KeyPanel {
     }
 
     // The offer's keys in the panel's room ({left, top, width, height} in
-    // CSS pixels); hidden where the page is not compact.
-    lay(compact, room) {
+    // CSS pixels); hidden where the page is not compact. On a page that
+    // reads down (grows) the room is the least height: the keys take as
+    // many rows as the width leaves them, and the page scrolls to them.
+    lay(compact, room, grows = false) {
         const {keyHeight, keyGap, keyPadding, keyWidth, namedKeyWidth} = this.layout;
         const offer = this.offer;
         const count = offer.keys.length;
@@ -61,12 +89,15 @@ export class KeyPanel {
         const width = named ? namedKeyWidth : keyWidth;
         const widest = Math.max(1, Math.floor(inner(room.width) / (width + keyGap)));
         const tallest = Math.max(1, Math.floor(inner(room.height) / (keyHeight + keyGap)));
-        const columns = Math.min(count, Math.max(widest, Math.ceil(count / tallest)));
+        const columns = grows
+            ? Math.min(count, widest)
+            : Math.min(count, Math.max(widest, Math.ceil(count / tallest)));
         Object.assign(this.element.style, {
             left: `${room.left}px`,
             top: `${room.top}px`,
             width: `${room.width}px`,
-            height: `${room.height}px`,
+            height: grows ? "" : `${room.height}px`,
+            minHeight: grows ? `${room.height}px` : "",
             gridTemplateColumns: `repeat(${columns}, 1fr)`,
         });
     }
@@ -107,5 +138,6 @@ export class KeyPanel {
         });
         this.element.replaceChildren(...buttons);
         this.showMarks();
+        this.nameDice();
     }
 }

@@ -76,7 +76,7 @@ let lastPointer = coarseQuery.matches ? "touch" : "mouse";
 // device's keyboard back.
 const screen = new Screen(canvas, layout, {
     laid(rooms) {
-        keyPanel?.lay(rooms.compact, rooms.keys);
+        keyPanel?.lay(rooms.compact, rooms.keys, rooms.reads);
         layRooms(rooms);
     },
     pressed(x, y, pointerType) {
@@ -358,9 +358,51 @@ function focusKeys(typing) {
 }
 
 // The veil asks for a click where the keys would go nowhere.
-function showFocus() {
+function showFocus(event) {
     const focused = document.activeElement === stage || nameField?.focused;
     veil.hidden = coarseQuery.matches || (focused && document.hasFocus());
+    watchKeys(event);
+}
+
+// While a game waits or runs, the keys leaving it (the focus gone to the
+// page's body, to a control of the page, anywhere but the screen and the
+// name field) is said once in the live region, with how to give them back:
+// a click, as the veil says, or any key or Tab on the page's body
+// (takeStrayKey below).
+const KeysAway = `Näppäimet eivät mene peliin. ${veil.textContent}, tai paina jotakin näppäintä.`;
+let keysAway = false;
+function watchKeys(event) {
+    // Where the focus goes: the element a blur gives it to, if any.
+    const next = event?.type === "blur" && event.relatedTarget ? event.relatedTarget : null;
+    const target = next ?? document.activeElement;
+    if (target === stage || (nameField?.focused ?? false) || target?.id === "name-field") {
+        keysAway = false;
+        return;
+    }
+    const playing = root.dataset.game === "waiting" || root.dataset.game === "running";
+    if (!game || !playing || !document.hasFocus() || keysAway) {
+        return;
+    }
+    keysAway = true;
+    spoken.textContent = KeysAway;
+}
+
+// A key on the page's body while a game runs (the focus left there by a
+// screen reader's reading, or a click beside the screen) gives the keys
+// back to the game: Tab only that, any other key that and itself to the
+// game, so that no key is lost.
+function takeStrayKey(event) {
+    const active = document.activeElement;
+    if (!game || (active !== null && active !== document.body && active !== root)) {
+        return;
+    }
+    if (event.key === "Tab") {
+        event.preventDefault();
+        stage.focus({preventScroll: true});
+        return;
+    }
+    stage.focus({preventScroll: true});
+    keyDown(event);
 }
 
 function offerInput(offered) {
@@ -434,7 +476,11 @@ const page = {
         withParts(() => {
             spoken.textContent = text;
         }),
-    mirror: shown => withParts(() => mirror?.show(shown)),
+    mirror: shown =>
+        withParts(() => {
+            mirror?.show(shown);
+            keyPanel?.showDice(shown.dice);
+        }),
     advise: text => withParts(() => coach?.advise(text)),
     unsaved: text => {
         notice.textContent = text;
@@ -477,6 +523,7 @@ async function play(module) {
 }
 
 stage.addEventListener("keydown", keyDown);
+document.addEventListener("keydown", takeStrayKey);
 for (const target of [stage, window]) {
     target.addEventListener("focus", showFocus);
     target.addEventListener("blur", showFocus);

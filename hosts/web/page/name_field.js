@@ -84,7 +84,8 @@ export class NameField {
             text("TEXT_END_COMPOSITION", event.data);
             input.value = "";
         });
-        document.body.append(input);
+        // With the rest of the page's content, in its main landmark.
+        (document.querySelector("main") ?? document.body).append(input);
         return input;
     }
 }

@@ -34,7 +34,9 @@ function compactSize(width, height) {
 }
 
 // Where everything goes in a window of width x height CSS pixels at this
-// device pixel ratio. sizes: the rooms' sizes in CSS pixels, as index.html's
+// device pixel ratio (deviceWidth: its width in device pixels where the
+// caller knows it better than width x ratio does, a zoom's CSS width being
+// no whole number). sizes: the rooms' sizes in CSS pixels, as index.html's
 // style sets them (main.js reads them): the controls' row on a desktop
 // (controlsHeight high, at least controlsWidth wide where it stands beside
 // the screen), the switch's room (switchWidth wide, switchHeight high on a
@@ -53,7 +55,7 @@ function compactSize(width, height) {
 // rooms together in the middle of the window. Where even one 640 x 480
 // leaves no room with the coach's advice at its full size, the advice takes
 // what is left below or beside the controls. A compact page (a phone, a
-// tablet, a smaller window) puts the screen at the window's left or top
+// tablet: fingers as the pointer) puts the screen at the window's left or top
 // edge and everything else beside it (a window wider than high) or below
 // it: the switch's row first (beside the screen, under the screen where
 // the height leaves it room), the coach's advice below that, and the keys
@@ -70,24 +72,82 @@ function compactSize(width, height) {
 // where the window has no room to spare. On a compact page it goes above the keys, which keep at
 // least one row, and the advice shares what is left with them.
 //
-// Returns {compact, screen, switchRoom, buttonRoom, advice, notice, keys}:
-// the screen {left, top, width, height} in device pixels, the others in CSS
-// pixels (advice null while the coach is off, notice null while it does not
-// show, keys null on a desktop).
-export function layOut({width, height, ratio}, sizes, {coarse, coaching, noticing = false}) {
-    const window = {width, height, ratio};
-    if (!coarse && width >= FramebufferWidth && height >= FramebufferHeight) {
+// With a mouse, a window that leaves a desktop's screen no room (one
+// zoomed in, mostly: the browser's zoom makes the CSS pixels larger and
+// fewer, the window's device pixels staying) gets a page that reads down:
+// the screen at the top, as wide as its 640 CSS pixels (at this zoom) or
+// least device pixels, whichever is wider, but no wider than the window,
+// at a whole multiple of 640 x 480 device pixels where twice fits, else at
+// that width; below it, as on a compact page, the switch's row, the
+// coach's advice, the notice and the keys; the page as high as that takes,
+// scrolled where it is higher than the window. least (device pixels) is
+// the width of the screen before the zoom grew in the same window
+// (Screen.fit keeps it): a desktop whose controls the larger CSS pixels
+// leave no room below or beside its screen reads down too rather than
+// make the screen smaller, so the screen grows with the zoom, up to the
+// window's width, and never shrinks.
+//
+// Returns {compact, reads, height, screen, switchRoom, buttonRoom, advice,
+// notice, keys}: whether the keys show, whether the page reads down, the
+// page's height in CSS pixels (the window's, or more where the page reads
+// down), the screen {left, top, width, height} in device pixels, the others
+// in CSS pixels (advice null while the coach is off, notice null while it
+// does not show, keys null on a desktop).
+export function layOut(
+    {width, height, ratio, deviceWidth},
+    sizes,
+    {coarse, coaching, noticing = false, least = 0},
+) {
+    const window = {width, height, ratio, deviceWidth};
+    if (coarse) {
+        return compactLayout(window, sizes, coaching, noticing);
+    }
+    if (width >= FramebufferWidth && height >= FramebufferHeight) {
         const desktop = desktopLayout(window, sizes, coaching, noticing, 0);
-        if (desktop && (!noticing || desktop.notice)) {
+        const kept = layout => layout && layout.screen.width >= least;
+        if (kept(desktop) && (!noticing || desktop.notice)) {
             return desktop;
         }
         const withRow =
             desktop && desktopLayout(window, sizes, coaching, true, sizes.controlsHeight);
-        if (withRow?.notice) {
+        if (kept(withRow) && withRow.notice) {
             return withRow;
         }
     }
-    return compactLayout(window, sizes, coaching, noticing);
+    return readingLayout(window, sizes, coaching, noticing, least);
+}
+
+function readingLayout({width, height, ratio, deviceWidth}, sizes, coaching, noticing, least) {
+    const {switchWidth, switchHeight, coachAboveKeys, keysBelow, noticeHeight} = sizes;
+    const windowWidth = deviceWidth ?? Math.floor(width * ratio);
+    const wanted = Math.min(windowWidth, Math.max(FramebufferWidth * ratio, least));
+    const [screenWidth, screenHeight] = compactSize(wanted, Infinity);
+    const left = Math.max(0, Math.floor((width * ratio - screenWidth) / 2));
+    const bottom = screenHeight / ratio;
+    const switchRoom = {
+        left: width - switchWidth,
+        top: bottom,
+        width: switchWidth,
+        height: switchHeight,
+    };
+    const adviceTop = bottom + switchHeight;
+    const advice = coaching ? {left: 0, top: adviceTop, width, height: coachAboveKeys} : null;
+    const noticeTop = adviceTop + (coaching ? coachAboveKeys : 0);
+    const notice = noticing ? {left: 0, top: noticeTop, width, height: noticeHeight} : null;
+    const keysTop = noticeTop + (noticing ? noticeHeight : 0);
+    const pageHeight = Math.max(height, keysTop + keysBelow);
+    const keys = {left: 0, top: keysTop, width, height: pageHeight - keysTop};
+    return {
+        compact: true,
+        reads: true,
+        height: pageHeight,
+        screen: {left, top: 0, width: screenWidth, height: screenHeight},
+        switchRoom,
+        buttonRoom: keys,
+        advice,
+        notice,
+        keys,
+    };
 }
 
 // noticeRow: the height of the notice's own row under everything below the
@@ -183,6 +243,8 @@ function desktopLayout({width, height, ratio}, sizes, coaching, noticing, notice
     }
     return {
         compact: false,
+        reads: false,
+        height,
         screen,
         switchRoom: {...row, left: row.left + row.width - switchWidth, width: switchWidth},
         buttonRoom,
@@ -243,6 +305,8 @@ function compactLayout({width, height, ratio}, sizes, coaching, noticing) {
     };
     return {
         compact: true,
+        reads: false,
+        height,
         screen: {left, top, width: screenWidth, height: screenHeight},
         switchRoom,
         buttonRoom: keys,
@@ -272,6 +336,9 @@ export class Screen {
         // Whether the last fit made the page compact: the keys of the wait
         // show beside or below the screen, which fills the room it has.
         this.lastCompact = this.coarseQuery.matches;
+        // The last fit's window in device pixels, its ratio, the least width
+        // of the screen it kept (layOut's least) and the width it gave.
+        this.lastFit = null;
         canvas.addEventListener("pointerdown", event => {
             if (!event.isPrimary || (event.pointerType === "mouse" && event.button !== 0)) {
                 return;
@@ -311,18 +378,47 @@ export class Screen {
     // it (layOut) going to laid().
     fit() {
         const root = document.documentElement;
-        const rooms = layOut(
-            {
-                width: root.clientWidth,
-                height: root.clientHeight,
-                ratio: window.devicePixelRatio || 1,
-            },
-            this.layout,
-            {coarse: this.coarseQuery.matches, coaching: this.coaching, noticing: this.noticing},
-        );
-        this.lastCompact = rooms.compact;
-        const {left, top, width, height} = rooms.screen;
         const ratio = window.devicePixelRatio || 1;
+        // The window's device pixels, from its exact CSS width (clientWidth
+        // is rounded to a whole CSS pixel).
+        const deviceWidth = Math.round(root.getBoundingClientRect().width * ratio);
+        const deviceHeight = Math.round(root.clientHeight * ratio);
+        // As the zoom grows in the same window, the screen keeps at least
+        // the width it had (layOut's least), and goes on keeping it while
+        // the zoom stays; another window or a smaller zoom lays it out anew.
+        const last = this.lastFit;
+        const sameWindow =
+            last !== null &&
+            Math.abs(deviceWidth - last.deviceWidth) <= 1 &&
+            Math.abs(deviceHeight - last.deviceHeight) <= Math.ceil(ratio);
+        let least = 0;
+        if (sameWindow && ratio > last.ratio) {
+            least = Math.max(last.least, last.screenWidth);
+        } else if (sameWindow && ratio === last.ratio) {
+            least = last.least;
+        }
+        const rooms = layOut(
+            {width: root.clientWidth, height: root.clientHeight, ratio, deviceWidth},
+            this.layout,
+            {
+                coarse: this.coarseQuery.matches,
+                coaching: this.coaching,
+                noticing: this.noticing,
+                least,
+            },
+        );
+        this.lastFit = {ratio, deviceWidth, deviceHeight, least, screenWidth: rooms.screen.width};
+        this.lastCompact = rooms.compact;
+        // A page that reads down scrolls (index.html's style), and is as
+        // high as its rooms.
+        if (rooms.reads) {
+            root.dataset.reads = "";
+            document.body.style.minHeight = `${rooms.height}px`;
+        } else {
+            delete root.dataset.reads;
+            document.body.style.minHeight = "";
+        }
+        const {left, top, width, height} = rooms.screen;
         // A transform, not a size: a CSS length is kept in 64ths of a pixel,
         // and a size such as 1280 device pixels at a ratio of 3 (426.67 CSS
         // pixels) would come out a fraction of a device pixel short, which

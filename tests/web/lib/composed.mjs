@@ -33,7 +33,14 @@ function shownElements() {
         // What shows of it: what its scrolling or clipping holders leave.
         const rect = element.getBoundingClientRect();
         const box = {left: rect.left, top: rect.top, right: rect.right, bottom: rect.bottom};
-        for (let holder = element.parentElement; holder; holder = holder.parentElement) {
+        const page = {left: scrollX, top: scrollY};
+        // The document's own scrolling (a page that reads down) hides
+        // nothing: the page is measured whole, below the window too.
+        for (
+            let holder = element.parentElement;
+            holder && holder !== document.documentElement;
+            holder = holder.parentElement
+        ) {
             const {overflowX, overflowY} = getComputedStyle(holder);
             if (overflowX !== "visible" || overflowY !== "visible") {
                 const clip = holder.getBoundingClientRect();
@@ -50,11 +57,26 @@ function shownElements() {
             element.tagName.toLowerCase() +
             (element.id ? `#${element.id}` : "") +
             (element.textContent.trim() ? ` "${element.textContent.trim().slice(0, 24)}"` : "");
-        shown.push({name, ...box});
+        // In the page's coordinates: one that reads down scrolls.
+        shown.push({
+            name,
+            left: box.left + page.left,
+            right: box.right + page.left,
+            top: box.top + page.top,
+            bottom: box.bottom + page.top,
+        });
     }
+    const screen = canvas.getBoundingClientRect();
+    const root = document.documentElement;
     return {
-        screen: canvas.getBoundingClientRect().toJSON(),
-        window: [innerWidth, innerHeight],
+        screen: {
+            left: screen.left + scrollX,
+            right: screen.right + scrollX,
+            top: screen.top + scrollY,
+            bottom: screen.bottom + scrollY,
+        },
+        window: [innerWidth, Math.max(innerHeight, root.scrollHeight)],
+        wide: root.scrollWidth,
         shown,
     };
 }
@@ -63,10 +85,12 @@ const place = box =>
     `(${box.left.toFixed(2)}, ${box.top.toFixed(2)}) to (${box.right.toFixed(2)}, ${box.bottom.toFixed(2)})`;
 
 // Every shown element of the page wholly off the screen's rectangle and
-// inside the window; resolves to the names of those shown, for the caller
+// inside the window (below it too where the page reads down and scrolls,
+// never beside it); resolves to the names of those shown, for the caller
 // to check that what it expects is among them.
 export async function expectNothingOverScreen(page, what) {
-    const {screen, window, shown} = await page.evaluate(shownElements);
+    const {screen, window, wide, shown} = await page.evaluate(shownElements);
+    assert.ok(wide <= window[0], `${what}: the page scrolls sideways (${wide} wide)`);
     // Layout keeps 64ths of a CSS pixel; an edge shared with the screen's
     // is no cover.
     const slack = 1 / 32;

@@ -86,9 +86,12 @@ AdviceGrid adviceGrid(int width, int height) {
     const int blockCells = cells / grid.blocks;
     grid.blockWidth = blockCells * 8;
     grid.columns = std::max(0, blockCells - 2);
-    grid.rows = std::max(0, height) / 16;
-    // What the rows leave goes half above them, at most the margin.
-    grid.top = std::min(AdviceMarginTop, (std::max(0, height) - grid.rows * 16) / 2);
+    // A strip as tall as the one below the game at its tallest, or taller,
+    // keeps a margin above and below its rows; a lower one has rows only.
+    const int room = std::max(0, height);
+    grid.rows = room >= AdviceStripHeight ? (room - 2 * AdviceMarginTop) / 16 : room / 16;
+    // What the rows leave goes half above them, at most a character's width.
+    grid.top = std::min(AdviceLeft, (room - grid.rows * 16) / 2);
     return grid;
 }
 
@@ -121,7 +124,8 @@ AdviceStrip drawAdviceStrip(std::string_view utf8, int width, int height) {
     AdviceStrip strip;
     strip.width = std::max(0, width);
     strip.height = std::max(0, height);
-    strip.pixels.assign(static_cast<std::size_t>(strip.width) * static_cast<std::size_t>(strip.height),
+    strip.pixels.assign(static_cast<std::size_t>(strip.width) *
+                            static_cast<std::size_t>(strip.height),
                         AdviceGround);
     const AdviceGrid grid = adviceGrid(strip.width, strip.height);
     const std::vector<std::string> rows = adviceRows(utf8, grid.columns, grid.blocks * grid.rows);
@@ -134,8 +138,8 @@ AdviceStrip drawAdviceStrip(std::string_view utf8, int width, int height) {
             const int left = block * grid.blockWidth + AdviceLeft + static_cast<int>(column) * 8;
             for (int y = 0; y < 16; ++y) {
                 const std::uint8_t bits = glyph[static_cast<std::size_t>(y)];
-                std::uint8_t* to = strip.pixels.data() +
-                                   static_cast<std::ptrdiff_t>(top + y) * strip.width + left;
+                std::uint8_t* to =
+                    strip.pixels.data() + static_cast<std::ptrdiff_t>(top + y) * strip.width + left;
                 for (int x = 0; x < 8; ++x) {
                     if ((bits & (0x80U >> static_cast<unsigned>(x))) != 0) {
                         to[x] = AdviceInk;

@@ -225,8 +225,8 @@ bool SdlHost::openDisplay() {
     const bool measured = SDL_GetDisplayUsableBounds(0, &usable) == 0;
     if (adviceStrip != nullptr) {
         // A desktop of unknown size gets the strip below the picture.
-        const AdviceLayout layout = layoutWithAdvice(measured ? usable.w : width,
-                                                     measured ? usable.h : height + AdviceStripHeight);
+        const AdviceLayout layout = layoutWithAdvice(
+            measured ? usable.w : width, measured ? usable.h : height + AdviceStripHeight);
         width = layout.width;
         height = layout.height;
         // The least window with room for the strip on the same side.

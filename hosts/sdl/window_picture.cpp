@@ -51,8 +51,7 @@ void scaleRows(std::span<const std::uint8_t> picture, int pictureWidth, const Pi
             continue;
         }
         const std::uint8_t* from =
-            picture.data() +
-            static_cast<std::ptrdiff_t>(intoPicture / layout.scale) * pictureWidth;
+            picture.data() + static_cast<std::ptrdiff_t>(intoPicture / layout.scale) * pictureWidth;
         const int acrossPicture = target.x - layout.left;
         int column = acrossPicture / layout.scale;
         // The first block may be cut by the window's edge.
@@ -136,8 +135,10 @@ AdviceLayout centred(AdviceLayout layout, int windowWidth, int windowHeight) {
 } // namespace
 
 AdviceLayout layoutWithAdvice(int windowWidth, int windowHeight) {
-    const AdviceSide preferred = windowWidth > windowHeight ? AdviceSide::Beside : AdviceSide::Below;
-    const AdviceSide other = preferred == AdviceSide::Beside ? AdviceSide::Below : AdviceSide::Beside;
+    const AdviceSide preferred =
+        windowWidth > windowHeight ? AdviceSide::Beside : AdviceSide::Below;
+    const AdviceSide other =
+        preferred == AdviceSide::Beside ? AdviceSide::Below : AdviceSide::Beside;
     for (int scale = layoutPicture(windowWidth, windowHeight).scale; scale >= 1; --scale) {
         const std::optional<AdviceLayout> first =
             placeStrip(windowWidth, windowHeight, scale, preferred);

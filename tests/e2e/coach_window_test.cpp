@@ -20,11 +20,11 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <ostream>
-#include <utility>
 #include <regex>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -261,8 +261,7 @@ TEST_P(CoachWindowSize, TheGameKeepsItsScaleBesideTheStrip) {
     const Desktop& desktop = GetParam();
     const auto windowShown = [&](const std::string& captionShown) {
         return waitForPicture("the first throw", [&](const Picture& picture) {
-            return caption(picture) == captionShown &&
-                   (!coached || !stripText(picture).empty());
+            return caption(picture) == captionShown && (!coached || !stripText(picture).empty());
         });
     };
     const auto windowSize = [&]() -> std::pair<int, int> {

@@ -1,7 +1,6 @@
 #include "tests/e2e/x_session.h"
 
 #include "hosts/sdl/window_picture.h"
-
 #include "platform/ega_palette.h"
 
 #include <X11/Xatom.h>
@@ -216,9 +215,9 @@ bool XvfbServer::start(std::string& error, const std::string& screen) {
         error = "no pipe for Xvfb";
         return false;
     }
-    const bool started = process.start(
-        {"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp"},
-        environmentWithDisplay(""), "", "", ready[1]);
+    const bool started =
+        process.start({"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp"},
+                      environmentWithDisplay(""), "", "", ready[1]);
     close(ready[1]);
     // Xvfb writes its display number once it accepts connections.
     std::string number;
@@ -309,7 +308,8 @@ std::optional<Picture> readPicture(const Screenshot& shot, std::string& problem,
     const int height = platform::FramebufferHeight;
     Picture picture;
     if (coached) {
-        const hosts::sdl::AdviceLayout layout = hosts::sdl::layoutWithAdvice(shot.width, shot.height);
+        const hosts::sdl::AdviceLayout layout =
+            hosts::sdl::layoutWithAdvice(shot.width, shot.height);
         picture.scale = layout.game.scale;
         picture.left = layout.game.left;
         picture.top = layout.game.top;
@@ -344,7 +344,8 @@ std::optional<Picture> readPicture(const Screenshot& shot, std::string& problem,
         for (int x = 0; x < shot.width; ++x) {
             const std::uint32_t rgb = shot.rgb[static_cast<std::size_t>(y * shot.width + x)];
             const bool inPicture = x >= picture.left && x < right && y >= picture.top && y < bottom;
-            const bool inStrip = x >= stripLeft && x < stripRight && y >= stripTop && y < stripBottom;
+            const bool inStrip =
+                x >= stripLeft && x < stripRight && y >= stripTop && y < stripBottom;
             if (!inPicture && !inStrip) {
                 if (rgb != 0) {
                     problem = "border not black" + where(x, y);

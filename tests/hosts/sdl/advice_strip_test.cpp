@@ -121,7 +121,8 @@ TEST(DrawAdviceStrip, EmptyAdviceLeavesTheGround) {
 
 // How text sits in strips of the sizes the window gives them: one block as
 // wide as the strip up to 80 cells, blocks side by side beyond; the rows
-// the height holds, what is left split above and below up to the margin.
+// the height holds (a margin kept in a strip as tall as the one below the
+// game, or taller), what is left split above and below.
 TEST(AdviceGrid, BlocksRowsAndMargins) {
     struct Case {
         int width;
@@ -129,9 +130,10 @@ TEST(AdviceGrid, BlocksRowsAndMargins) {
         hosts::sdl::AdviceGrid expected;
     };
     const Case cases[] = {
-        {640, 164, {1, 640, 78, 10, 2}}, {320, 480, {1, 320, 38, 30, 0}},
+        {640, 164, {1, 640, 78, 10, 2}}, {320, 480, {1, 320, 38, 29, 8}},
         {1280, 64, {2, 640, 78, 4, 0}},  {1000, 100, {1, 1000, 123, 6, 2}},
-        {1925, 20, {3, 640, 78, 1, 2}},  {0, 0, {1, 0, 0, 0, 0}},
+        {1925, 20, {3, 640, 78, 1, 2}},  {640, 170, {1, 640, 78, 10, 5}},
+        {0, 0, {1, 0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));

@@ -377,10 +377,10 @@ TEST_F(ScalePart, StripOfItsOwnWidthTouchesNoPixelOutsideIt) {
     for (int y = 0; y < window.height; ++y) {
         for (int x = 0; x < window.width; ++x) {
             const bool inStrip = x >= 10 && x < 10 + 2 * StripWidth && y >= 965 && y < 1165;
-            const std::uint32_t expected =
-                inStrip ? Colours[strip[static_cast<std::size_t>(((y - 965) / 2) * StripWidth +
-                                                                 (x - 10) / 2)]]
-                        : Untouched;
+            const std::uint32_t expected = inStrip
+                                               ? Colours[strip[static_cast<std::size_t>(
+                                                     ((y - 965) / 2) * StripWidth + (x - 10) / 2)]]
+                                               : Untouched;
             wrong += read(x, y) != expected ? 1 : 0;
         }
     }

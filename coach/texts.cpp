@@ -41,6 +41,10 @@ constexpr std::string_view Turn = "Vuoro "_cp437;
 constexpr std::string_view ThrowWord = ", heitto "_cp437;
 constexpr std::string_view Better = "; paras: "_cp437;
 constexpr std::string_view LostLittle = " (menetys alle 0,1)."_cp437;
+constexpr std::string_view NoReviewOf = "Koko pelin arviota ei voi antaa: "_cp437;
+constexpr std::string_view CameLate = "opas tuli mukaan kesken pelin."_cp437;
+constexpr std::string_view WasOff = "opas oli välillä pois päältä."_cp437;
+constexpr std::string_view MissedOne = "opas ei nähnyt jokaista valintaa."_cp437;
 
 std::string capitalised(std::string text) {
     if (!text.empty() && text.front() >= 'a' && text.front() <= 'z') {
@@ -170,6 +174,20 @@ std::string reviewText(int finalScore, const strategy::GameAccount& account,
                 decision.best + lost;
     }
     return text;
+}
+
+std::string noReviewText(int finalScore, NoReview why) {
+    std::string text = std::string(GameOver) + std::to_string(finalScore) +
+                       std::string(PointsWord) + ".\n" + std::string(NoReviewOf);
+    switch (why) {
+    case NoReview::JoinedLate:
+        return text + std::string(CameLate);
+    case NoReview::SwitchedOff:
+        return text + std::string(WasOff);
+    case NoReview::MissedAChoice:
+        break;
+    }
+    return text + std::string(MissedOne);
 }
 
 } // namespace coach

@@ -56,4 +56,12 @@ struct Decision {
 std::string reviewText(int finalScore, const strategy::GameAccount& account,
                        std::span<const Decision> costliest);
 
+// Why a game has no review: the coach came in after its first throw, was
+// switched off for a while, or missed a choice some other way.
+enum class NoReview { JoinedLate, SwitchedOff, MissedAChoice };
+
+// What the coach says at the end of a game it cannot review: the final
+// score, and why there is no review.
+std::string noReviewText(int finalScore, NoReview why);
+
 } // namespace coach

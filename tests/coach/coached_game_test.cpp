@@ -209,15 +209,17 @@ long long tenths(const std::string& number) {
 
 ReviewSum reviewSum(const std::string& review) {
     const std::regex sum(
-        "Loppusumma ([0-9]+) = alku ([0-9]+,[0-9]) \\+ tuuri (-?[0-9]+,[0-9]) - menetys "
+        "Loppusumma ([0-9]+) = alku ([0-9]+,[0-9]) ([-+]) tuuri ([0-9]+,[0-9]) - menetys "
         "([0-9]+,[0-9])\\.");
     std::smatch match;
     if (!std::regex_search(review, match, sum)) {
         ADD_FAILURE() << "no sum in the review:\n" << review;
         return {};
     }
-    return {std::stoll(match[1].str()) * 10, tenths(match[2].str()), tenths(match[3].str()),
-            tenths(match[4].str())};
+    // The luck's sign once, as the sum's own.
+    const long long luck = tenths(match[4].str());
+    return {std::stoll(match[1].str()) * 10, tenths(match[2].str()),
+            match[3].str() == "-" ? -luck : luck, tenths(match[5].str())};
 }
 
 TEST(CoachedGame, ReviewAddsUpAndNamesTheCostliestDecisions) {

@@ -6,6 +6,7 @@
 #include "state/state.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace coach {
 
@@ -74,6 +75,8 @@ std::optional<game::CoachAdvice> Coach::adviseWait(const game::GameState& state,
         waiting_.reset();
         answered_.reset();
         wholeGame_ = true;
+        sawTheStart_ = true;
+        wasSwitchedOff_ = false;
     } else if (answered_ != (throwNumber > 1 ? game::ChoiceAt{at.turn, throwNumber - 1}
                                              : game::ChoiceAt{at.turn - 1, 3})) {
         // The wait before this one, or its choice, went by unseen: the
@@ -120,6 +123,7 @@ std::optional<game::CoachAdvice> Coach::adviseWait(const game::GameState& state,
 
 void Coach::switchedOff() {
     wholeGame_ = false;
+    wasSwitchedOff_ = true;
     lastCost_.clear();
 }
 
@@ -167,10 +171,21 @@ void Coach::choiceMade(const game::GameState& /*state*/, const game::Choice& cho
 }
 
 std::optional<game::CoachAdvice> Coach::reviewGame(const game::GameState& state) {
+    const int finalScore = state.rowScore[ScoreRow::GrandTotal];
+    // The game is over: a wait after this one belongs to the next game,
+    // which the coach sees from its start only if it sees its first wait.
+    const bool sawTheStart = std::exchange(sawTheStart_, false);
     // Only a game whose every wait the coach saw has an account.
-    if (!wholeGame_ || turns_.size() != static_cast<std::size_t>(game::TurnCount) ||
+    if (!wholeGame_ || !sawTheStart || turns_.size() != static_cast<std::size_t>(game::TurnCount) ||
         answered_ != game::ChoiceAt{game::TurnCount, 3}) {
-        return std::nullopt;
+        const NoReview why = !sawTheStart      ? NoReview::JoinedLate
+                             : wasSwitchedOff_ ? NoReview::SwitchedOff
+                                               : NoReview::MissedAChoice;
+        std::string text = std::exchange(lastCost_, {});
+        if (!text.empty()) {
+            text += '\n';
+        }
+        return told(text + noReviewText(finalScore, why), {});
     }
     const strategy::GameAccount account = strategy::accountGame(table_, turns_);
     std::vector<Decision> costliest;
@@ -190,7 +205,7 @@ std::optional<game::CoachAdvice> Coach::reviewGame(const game::GameState& state)
     if (!text.empty()) {
         text += '\n';
     }
-    text += reviewText(state.rowScore[ScoreRow::GrandTotal], account, costliest);
+    text += reviewText(finalScore, account, costliest);
     return told(text, {});
 }
 

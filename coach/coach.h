@@ -24,7 +24,9 @@ strategy::Position positionOf(const game::GameState& state, int throwNumber);
 
 // A coach that joins a game late, or misses a wait or a choice (turned off
 // and on again), still advises every wait it sees, but gives no review: the
-// account needs every choice from the first throw on. What a choice cost is
+// account needs every choice from the first throw on. At the game's end it
+// then says why, so that what it said at the last wait does not stand as
+// if it were still news. What a choice cost is
 // told only at the wait right after it, and only for a choice at a wait the
 // coach advised.
 class Coach : public game::Adviser {
@@ -35,6 +37,7 @@ public:
     std::optional<game::CoachAdvice> adviseWait(const game::GameState& state,
                                                 game::ChoiceAt at) override;
     void choiceMade(const game::GameState& state, const game::Choice& choice) override;
+    // The review, or why there is none: always something to tell.
     std::optional<game::CoachAdvice> reviewGame(const game::GameState& state) override;
     // The host turned the coach off: even if it is back before the choice,
     // the player played a while unadvised, so this game gets no review.
@@ -61,8 +64,12 @@ private:
     // What the last choice cost, for the next wait to tell.
     std::string lastCost_;
     std::vector<strategy::TurnRecord> turns_;
-    // Whether the coach saw every wait and every choice of this game so far.
+    // Whether the coach saw every wait and every choice of this game so far,
+    // and if not, whether it saw the game's first wait and whether it was
+    // switched off.
     bool wholeGame_ = true;
+    bool sawTheStart_ = false;
+    bool wasSwitchedOff_ = false;
     std::vector<Decision> decisions_;
 };
 

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <tuple>
+#include <vector>
 
 namespace coach {
 
@@ -23,6 +25,10 @@ constexpr std::string_view Enter = "kirjaa "_cp437;
 constexpr std::string_view Entered = "kirjasit "_cp437;
 constexpr std::string_view Expected = " (odotettu loppusumma "_cp437;
 constexpr std::string_view NextBest = "Toiseksi paras: "_cp437;
+constexpr std::string_view Die = "noppa "_cp437;
+constexpr std::string_view AndWord = " ja "_cp437;
+constexpr std::string_view Worse = " huonompi"_cp437;
+constexpr std::string_view AsGood = "yhtä hyvä"_cp437;
 constexpr std::string_view PointsWord = " pistettä"_cp437;
 constexpr std::string_view OnePoint = " piste"_cp437;
 constexpr std::string_view AndBonus = " + bonus "_cp437;
@@ -34,6 +40,7 @@ constexpr std::string_view GameOver = "Peli päättyi: "_cp437;
 constexpr std::string_view FinalScore = "Loppusumma "_cp437;
 constexpr std::string_view Start = " = alku "_cp437;
 constexpr std::string_view Luck = " + tuuri "_cp437;
+constexpr std::string_view BadLuck = " - tuuri "_cp437;
 constexpr std::string_view Loss = " - menetys "_cp437;
 constexpr std::string_view Costliest = "Kalleimmat päätökset:"_cp437;
 constexpr std::string_view AllBest = "Jokainen valintasi oli paras: ei menetystä."_cp437;
@@ -41,6 +48,10 @@ constexpr std::string_view Turn = "Vuoro "_cp437;
 constexpr std::string_view ThrowWord = ", heitto "_cp437;
 constexpr std::string_view Better = "; paras: "_cp437;
 constexpr std::string_view LostLittle = " (menetys alle 0,1)."_cp437;
+constexpr std::string_view NoReviewOf = "Koko pelin arviota ei voi antaa: "_cp437;
+constexpr std::string_view CameLate = "opas tuli mukaan kesken pelin."_cp437;
+constexpr std::string_view WasOff = "opas oli välillä pois päältä."_cp437;
+constexpr std::string_view MissedOne = "opas ei nähnyt jokaista valintaa."_cp437;
 
 std::string capitalised(std::string text) {
     if (!text.empty() && text.front() >= 'a' && text.front() <= 'z') {
@@ -68,6 +79,49 @@ long long tenthsOf(double points) {
         return 0;
     }
     return std::llround(std::clamp(points, -MostPoints, MostPoints) * 10);
+}
+
+// Places 1 to 5 as "3", "3 ja 4", "1, 2 ja 4".
+std::string placesText(strategy::HoldMask holds) {
+    std::vector<int> places;
+    for (int p = 0; p < static_cast<int>(std::tuple_size_v<strategy::Dice>); ++p) {
+        if ((holds >> p & 1U) != 0) {
+            places.push_back(p + 1);
+        }
+    }
+    std::string text;
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        if (i > 0) {
+            text += i + 1 == places.size() ? std::string(AndWord) : std::string(", ");
+        }
+        text += std::to_string(places[i]);
+    }
+    return text;
+}
+
+// An order to hold these dice by their places and values ("pidä noppa 3
+// ja 4: 5, 5"); all or none as holdsText words them.
+std::string holdOrderText(const strategy::Dice& dice, strategy::HoldMask holds) {
+    if (holds == 0 || holds == strategy::HoldPatterns - 1) {
+        return holdsText(dice, holds, Mood::Order);
+    }
+    return std::string(Hold) + std::string(Die) + placesText(holds) + ": " +
+           holdsText(dice, holds, Mood::Order).substr(Hold.size());
+}
+
+// How much less the next best choice is worth than the best, in hundredths
+// ("0,02 huonompi"): a difference the points' one decimal would hide.
+std::string worseText(double best, double next) {
+    const double difference = best - next;
+    const long long hundredths =
+        std::isnan(difference) ? 0 : std::llround(std::clamp(difference, 0.0, MostPoints) * 100);
+    if (hundredths == 0) {
+        return std::string(AsGood);
+    }
+    const long long tenths = hundredths / 10;
+    std::string text = std::to_string(tenths / 10) + ',' + std::to_string(tenths % 10) +
+                       std::to_string(hundredths % 10);
+    return text + std::string(Worse);
 }
 
 } // namespace
@@ -105,13 +159,12 @@ std::string categoryText(int category, Mood mood) {
 }
 
 std::string holdAdviceText(const strategy::Position& position, const strategy::HoldAdvice& advice) {
-    std::string text = capitalised(holdsText(position.dice, advice.best.holds, Mood::Order)) +
+    std::string text = capitalised(holdOrderText(position.dice, advice.best.holds)) +
                        std::string(Expected) + pointsText(advice.best.value) + ").";
     if (advice.nextBest) {
         text += '\n';
-        text += std::string(NextBest) +
-                holdsText(position.dice, advice.nextBest->holds, Mood::Order) + " (" +
-                pointsText(advice.nextBest->value) + ").";
+        text += std::string(NextBest) + holdOrderText(position.dice, advice.nextBest->holds) +
+                " (" + worseText(advice.best.value, advice.nextBest->value) + ").";
     }
     return text;
 }
@@ -127,7 +180,7 @@ std::string categoryAdviceText(const strategy::CategoryAdvice& advice) {
     if (advice.nextBest) {
         text += '\n';
         text += std::string(NextBest) + categoryText(advice.nextBest->category, Mood::Order) +
-                " (" + pointsText(advice.nextBest->value) + ").";
+                " (" + worseText(advice.best.value, advice.nextBest->value) + ").";
     }
     return text;
 }
@@ -151,8 +204,8 @@ std::string reviewText(int finalScore, const strategy::GameAccount& account,
     std::string text = std::string(GameOver) + std::to_string(finalScore) +
                        std::string(PointsWord) + ".\n" + std::string(FinalScore) +
                        std::to_string(finalScore) + std::string(Start) + tenthsText(start) +
-                       std::string(Luck) + tenthsText(luck) + std::string(Loss) + tenthsText(loss) +
-                       '.';
+                       std::string(luck < 0 ? BadLuck : Luck) + tenthsText(std::llabs(luck)) +
+                       std::string(Loss) + tenthsText(loss) + '.';
     if (costliest.empty()) {
         return text + '\n' + std::string(AllBest);
     }
@@ -170,6 +223,20 @@ std::string reviewText(int finalScore, const strategy::GameAccount& account,
                 decision.best + lost;
     }
     return text;
+}
+
+std::string noReviewText(int finalScore, NoReview why) {
+    std::string text = std::string(GameOver) + std::to_string(finalScore) +
+                       std::string(PointsWord) + ".\n" + std::string(NoReviewOf);
+    switch (why) {
+    case NoReview::JoinedLate:
+        return text + std::string(CameLate);
+    case NoReview::SwitchedOff:
+        return text + std::string(WasOff);
+    case NoReview::MissedAChoice:
+        break;
+    }
+    return text + std::string(MissedOne);
 }
 
 } // namespace coach

@@ -25,7 +25,9 @@ std::string holdsText(const strategy::Dice& dice, strategy::HoldMask holds, Mood
 std::string categoryText(int category, Mood mood);
 
 // The advice lines of a wait: the best choice with its expected final
-// score, and the next best with its own.
+// score, and the next best with how much less it is worth, in hundredths
+// ("0,02 huonompi"). Dice to hold are named by their places and values
+// ("pidä noppa 3 ja 4: 5, 5"), the places being the keys that hold them.
 std::string holdAdviceText(const strategy::Position& position, const strategy::HoldAdvice& advice);
 std::string categoryAdviceText(const strategy::CategoryAdvice& advice);
 
@@ -52,8 +54,17 @@ struct Decision {
 // game plus the luck minus the loss, then the costliest decisions (at most
 // three, costliest first) or that every choice was the best. The three
 // numbers of the sum are shown in tenths that add up exactly to the score:
-// the start and the loss rounded, the luck the rest.
+// the start and the loss rounded, the luck the rest, its sign once, as the
+// sum's own ("- tuuri 7,1").
 std::string reviewText(int finalScore, const strategy::GameAccount& account,
                        std::span<const Decision> costliest);
+
+// Why a game has no review: the coach came in after its first throw, was
+// switched off for a while, or missed a choice some other way.
+enum class NoReview { JoinedLate, SwitchedOff, MissedAChoice };
+
+// What the coach says at the end of a game it cannot review: the final
+// score, and why there is no review.
+std::string noReviewText(int finalScore, NoReview why);
 
 } // namespace coach

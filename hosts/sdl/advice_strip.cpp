@@ -56,9 +56,8 @@ std::string toCp437(std::string_view utf8) {
     return text;
 }
 
-// One line broken between words into rows of at most AdviceColumns.
-void breakLine(std::string_view line, std::vector<std::string>& rows) {
-    const auto width = static_cast<std::size_t>(AdviceColumns);
+// One line broken between words into rows of at most width characters.
+void breakLine(std::string_view line, std::size_t width, std::vector<std::string>& rows) {
     while (line.size() > width) {
         std::size_t cut = line.rfind(' ', width);
         const bool atBlank = cut != std::string_view::npos && cut > 0;
@@ -80,16 +79,32 @@ void breakLine(std::string_view line, std::vector<std::string>& rows) {
 
 } // namespace
 
-std::vector<std::string> adviceRows(std::string_view utf8) {
+AdviceGrid adviceGrid(int width, int height) {
+    AdviceGrid grid;
+    const int cells = std::max(0, width) / 8;
+    grid.blocks = std::max(1, cells / AdviceBlockCells);
+    const int blockCells = cells / grid.blocks;
+    grid.blockWidth = blockCells * 8;
+    grid.columns = std::max(0, blockCells - 2);
+    // A strip as tall as the one below the game at its tallest, or taller,
+    // keeps a margin above and below its rows; a lower one has rows only.
+    const int room = std::max(0, height);
+    grid.rows = room >= AdviceStripHeight ? (room - 2 * AdviceMarginTop) / 16 : room / 16;
+    // What the rows leave goes half above them, at most a character's width.
+    grid.top = std::min(AdviceLeft, (room - grid.rows * 16) / 2);
+    return grid;
+}
+
+std::vector<std::string> adviceRows(std::string_view utf8, int columns, int maxRows) {
     std::vector<std::string> rows;
-    if (utf8.empty()) {
+    if (utf8.empty() || columns <= 0 || maxRows <= 0) {
         return rows;
     }
     std::string_view rest = utf8;
     for (;;) {
         const std::size_t end = rest.find('\n');
         const std::string line = toCp437(rest.substr(0, end));
-        breakLine(line, rows);
+        breakLine(line, static_cast<std::size_t>(columns), rows);
         if (end == std::string_view::npos) {
             break;
         }
@@ -99,26 +114,32 @@ std::vector<std::string> adviceRows(std::string_view utf8) {
     if (!utf8.empty() && utf8.back() == '\n' && !rows.empty() && rows.back().empty()) {
         rows.pop_back();
     }
-    if (rows.size() > static_cast<std::size_t>(AdviceRows)) {
-        rows.resize(static_cast<std::size_t>(AdviceRows));
+    if (rows.size() > static_cast<std::size_t>(maxRows)) {
+        rows.resize(static_cast<std::size_t>(maxRows));
     }
     return rows;
 }
 
-void drawAdviceStrip(std::string_view utf8, AdviceStrip& strip) {
-    std::fill(strip.begin(), strip.end(), AdviceGround);
-    const std::vector<std::string> rows = adviceRows(utf8);
+AdviceStrip drawAdviceStrip(std::string_view utf8, int width, int height) {
+    AdviceStrip strip;
+    strip.width = std::max(0, width);
+    strip.height = std::max(0, height);
+    strip.pixels.assign(static_cast<std::size_t>(strip.width) *
+                            static_cast<std::size_t>(strip.height),
+                        AdviceGround);
+    const AdviceGrid grid = adviceGrid(strip.width, strip.height);
+    const std::vector<std::string> rows = adviceRows(utf8, grid.columns, grid.blocks * grid.rows);
     for (std::size_t row = 0; row < rows.size(); ++row) {
-        const int top = AdviceMarginTop + static_cast<int>(row) * 16;
+        const int block = static_cast<int>(row) / grid.rows;
+        const int top = grid.top + (static_cast<int>(row) % grid.rows) * 16;
         for (std::size_t column = 0; column < rows[row].size(); ++column) {
             const screen::Glyph& glyph =
                 screen::glyph(static_cast<std::uint8_t>(rows[row][column]));
-            const int left = AdviceLeft + static_cast<int>(column) * 8;
+            const int left = block * grid.blockWidth + AdviceLeft + static_cast<int>(column) * 8;
             for (int y = 0; y < 16; ++y) {
                 const std::uint8_t bits = glyph[static_cast<std::size_t>(y)];
                 std::uint8_t* to =
-                    strip.data() +
-                    static_cast<std::ptrdiff_t>(top + y) * platform::FramebufferWidth + left;
+                    strip.pixels.data() + static_cast<std::ptrdiff_t>(top + y) * strip.width + left;
                 for (int x = 0; x < 8; ++x) {
                     if ((bits & (0x80U >> static_cast<unsigned>(x))) != 0) {
                         to[x] = AdviceInk;
@@ -127,6 +148,7 @@ void drawAdviceStrip(std::string_view utf8, AdviceStrip& strip) {
             }
         }
     }
+    return strip;
 }
 
 } // namespace hosts::sdl

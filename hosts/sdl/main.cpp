@@ -2,7 +2,7 @@
 //
 //   jatsi            the game
 //   jatsi --coach    the game with the coach ("Opas"), whose advice shows in a
-//                    strip below the game's screen
+//                    strip beside or below the game's screen
 //   jatsi --speak    the game's descriptions, and the coach's advice, said
 //                    aloud by the speech service
 //   jatsi --help, jatsi --version

@@ -129,7 +129,6 @@ constexpr std::array IgnoredEvents{
 SdlHost::SdlHost(bool withAdviceStrip) {
     if (withAdviceStrip) {
         adviceStrip = std::make_unique<AdviceStrip>();
-        drawAdviceStrip({}, *adviceStrip);
     }
     // Also ignores SIGPIPE: a report to a terminal or pipe that has gone away
     // must never end the game, least of all in the middle of a save.
@@ -215,17 +214,34 @@ bool SdlHost::openDisplay() {
     }
     sdlStarted = true;
 
-    // The largest whole multiple of the picture (640 x 480, and the strip
-    // below it when there is one) that fits the desktop.
-    int scale = 1;
+    // The largest whole multiple of the picture (640 x 480) that fits the
+    // desktop; with the coach, the same multiple and the strip beside or
+    // below it where the desktop has room for one.
+    int width = platform::FramebufferWidth;
+    int height = platform::FramebufferHeight;
+    int leastWidth = width;
+    int leastHeight = height;
     SDL_Rect usable{};
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-        scale = std::max(
-            1, std::min(usable.w / platform::FramebufferWidth, usable.h / pictureHeight()));
+    const bool measured = SDL_GetDisplayUsableBounds(0, &usable) == 0;
+    if (adviceStrip != nullptr) {
+        // A desktop of unknown size gets the strip below the picture.
+        const AdviceLayout layout = layoutWithAdvice(
+            measured ? usable.w : width, measured ? usable.h : height + AdviceStripHeight);
+        width = layout.width;
+        height = layout.height;
+        // The least window with room for the strip on the same side.
+        if (layout.side == AdviceSide::Beside) {
+            leastWidth += (LeastAdviceColumns + 2) * 8;
+        } else {
+            leastHeight += AdviceStripHeight;
+        }
+    } else if (measured) {
+        const int scale = layoutPicture(usable.w, usable.h).scale;
+        width *= scale;
+        height *= scale;
     }
-    window = SDL_CreateWindow(WindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                              platform::FramebufferWidth * scale, pictureHeight() * scale,
-                              SDL_WINDOW_RESIZABLE);
+    window = SDL_CreateWindow(WindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                              height, SDL_WINDOW_RESIZABLE);
     // The game draws into the window surface itself; without one there is
     // no picture to show.
     if (window == nullptr || SDL_GetWindowSurface(window) == nullptr) {
@@ -233,7 +249,7 @@ bool SdlHost::openDisplay() {
         closeDisplay();
         return false;
     }
-    SDL_SetWindowMinimumSize(window, platform::FramebufferWidth, pictureHeight());
+    SDL_SetWindowMinimumSize(window, leastWidth, leastHeight);
     SDL_GetWindowSize(window, &windowWidth, &windowHeight);
 
     for (const SDL_EventType type : IgnoredEvents) {
@@ -430,8 +446,7 @@ SdlHost::EventKind SdlHost::handleEvent(const SDL_Event& event) {
             break;
         }
         const PicturePoint point =
-            picturePoint(layoutPicture(windowWidth, windowHeight, pictureHeight()), event.button.x,
-                         event.button.y);
+            picturePoint(gameLayout(windowWidth, windowHeight), event.button.x, event.button.y);
         const platform::PointerPress press = platform::pointerPress(inputOffer, point.x, point.y);
         if (press.keystroke) {
             queueKeystroke(*press.keystroke);
@@ -476,7 +491,7 @@ void SdlHost::present(const platform::Framebuffer& pixels) {
     }
     *shownFrame = pixels;
     shownAllBlack = false;
-    const PictureLayout layout = layoutPicture(surface->w, surface->h, pictureHeight());
+    const PictureLayout layout = gameLayout(surface->w, surface->h);
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
         repaintWanted = true;
         return;
@@ -533,34 +548,37 @@ bool SdlHost::repaintWindow() {
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
         return false;
     }
-    const PictureLayout layout = layoutPicture(surface->w, surface->h, pictureHeight());
+    const PictureLayout layout = gameLayout(surface->w, surface->h);
     if (!shownAllBlack) {
         scalePart(*shownFrame, {0, 0, platform::FramebufferWidth, platform::FramebufferHeight},
                   layout, surfaceColours,
                   {static_cast<std::uint8_t*>(surface->pixels), surface->pitch, surface->w,
                    surface->h, surface->format->BytesPerPixel});
     }
-    paintStrip(surface, layout);
+    if (adviceStrip != nullptr) {
+        paintStrip(surface, layoutWithAdvice(surface->w, surface->h));
+    }
     if (SDL_MUSTLOCK(surface)) {
         SDL_UnlockSurface(surface);
     }
     return SDL_UpdateWindowSurface(window) == 0;
 }
 
-int SdlHost::pictureHeight() const {
-    return platform::FramebufferHeight + (adviceStrip != nullptr ? AdviceStripHeight : 0);
+PictureLayout SdlHost::gameLayout(int width, int height) const {
+    return adviceStrip != nullptr ? layoutWithAdvice(width, height).game
+                                  : layoutPicture(width, height);
 }
 
-void SdlHost::paintStrip(SDL_Surface* surface, const PictureLayout& layout) {
-    if (adviceStrip == nullptr) {
-        return;
+PixelRect SdlHost::paintStrip(SDL_Surface* surface, const AdviceLayout& layout) {
+    if (adviceStrip->width != layout.stripWidth || adviceStrip->height != layout.stripHeight) {
+        *adviceStrip = drawAdviceStrip(adviceShown, layout.stripWidth, layout.stripHeight);
     }
-    PictureLayout below = layout;
-    below.top += platform::FramebufferHeight * layout.scale;
-    scalePart(std::span<const std::uint8_t>(*adviceStrip),
-              {0, 0, platform::FramebufferWidth, AdviceStripHeight}, below, surfaceColours,
+    const PixelRect whole{0, 0, adviceStrip->width, adviceStrip->height};
+    scalePart(std::span<const std::uint8_t>(adviceStrip->pixels), adviceStrip->width, whole,
+              layout.strip, surfaceColours,
               {static_cast<std::uint8_t*>(surface->pixels), surface->pitch, surface->w, surface->h,
                surface->format->BytesPerPixel});
+    return windowRect(layout.strip, whole, surface->w, surface->h);
 }
 
 void SdlHost::advise(const platform::Advice& advice) {
@@ -573,7 +591,8 @@ void SdlHost::advise(const platform::Advice& advice) {
         return;
     }
     adviceShown = advice.text;
-    drawAdviceStrip(adviceShown, *adviceStrip);
+    // Drawn anew at the next paint, at the size the window then has.
+    adviceStrip->width = 0;
     if (window == nullptr) {
         return;
     }
@@ -588,15 +607,10 @@ void SdlHost::advise(const platform::Advice& advice) {
         repaintWanted = true;
         return;
     }
-    const PictureLayout layout = layoutPicture(surface->w, surface->h, pictureHeight());
-    paintStrip(surface, layout);
+    const PixelRect shown = paintStrip(surface, layoutWithAdvice(surface->w, surface->h));
     if (SDL_MUSTLOCK(surface)) {
         SDL_UnlockSurface(surface);
     }
-    PictureLayout below = layout;
-    below.top += platform::FramebufferHeight * layout.scale;
-    const PixelRect shown = windowRect(below, {0, 0, platform::FramebufferWidth, AdviceStripHeight},
-                                       surface->w, surface->h);
     if (shown.empty()) {
         return;
     }

@@ -8,8 +8,8 @@
 //   1                 when the connection to the X server is lost, saying so in
 //                     one line on standard error; the list is left as it is.
 //
-// With the coach's strip the picture is taller: the game's 640 x 480 on top,
-// unchanged, and below it the rows of the coach's advice.
+// With the coach's strip the window shows the game's 640 x 480 unchanged,
+// and beside or below it the rows of the coach's advice.
 #pragma once
 
 #include "hosts/key_queue.h"
@@ -41,7 +41,7 @@ public:
     // Takes over SIGINT, SIGTERM and SIGHUP (unless they were ignored when the
     // program started): build the host before anything else starts a thread.
     // Until the window is open, any of them ends the program at once.
-    // With adviceStrip the window has the coach's strip below the game;
+    // With adviceStrip the window has the coach's strip beside or below the game;
     // without it the window is the game's picture alone.
     explicit SdlHost(bool adviceStrip = false);
     ~SdlHost() override;
@@ -111,10 +111,12 @@ private:
     bool isPaintedSurface(const SDL_Surface* surface) const;
     void repaintIfWanted();
     void toggleFullscreen();
-    // The picture's rows: the game's, and the strip's when there is one.
-    int pictureHeight() const;
-    // Paints the strip into the surface at the layout of the whole picture.
-    void paintStrip(SDL_Surface* surface, const PictureLayout& layout);
+    // Where the game's picture sits in a window of this size, the strip
+    // beside or below it when there is one.
+    PictureLayout gameLayout(int width, int height) const;
+    // Paints the strip into the surface where the layout puts it, drawn
+    // anew at the layout's size; the window pixels it took.
+    PixelRect paintStrip(SDL_Surface* surface, const AdviceLayout& layout);
     void endIfSignalled();
     // Passes on, once, why the speaker fell silent.
     void reportSpeechTrouble();
@@ -152,8 +154,8 @@ private:
     // What is said, with --speak only.
     std::unique_ptr<speechd::Speaker> speaker;
     std::unique_ptr<speechd::Narration> narration;
-    // The coach's strip as colour indices, and the advice it shows; null
-    // without the strip.
+    // The coach's strip as colour indices, at the size it was last painted,
+    // and the advice it shows; null without the strip.
     std::unique_ptr<AdviceStrip> adviceStrip;
     std::string adviceShown;
     WindowFiles files{*this};

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 #include <iterator>
+#include <optional>
 
 namespace hosts::sdl {
 
@@ -36,7 +37,7 @@ void storePixel(std::uint8_t* to, std::uint32_t value) {
 }
 
 template <int Bytes>
-void scaleRows(std::span<const std::uint8_t> picture, const PixelRect& target,
+void scaleRows(std::span<const std::uint8_t> picture, int pictureWidth, const PixelRect& target,
                const PictureLayout& layout, const WindowColours& colours,
                const WindowPixels& window) {
     const std::size_t rowBytes = static_cast<std::size_t>(target.width) * Bytes;
@@ -50,8 +51,7 @@ void scaleRows(std::span<const std::uint8_t> picture, const PixelRect& target,
             continue;
         }
         const std::uint8_t* from =
-            picture.data() +
-            static_cast<std::ptrdiff_t>(intoPicture / layout.scale) * platform::FramebufferWidth;
+            picture.data() + static_cast<std::ptrdiff_t>(intoPicture / layout.scale) * pictureWidth;
         const int acrossPicture = target.x - layout.left;
         int column = acrossPicture / layout.scale;
         // The first block may be cut by the window's edge.
@@ -72,6 +72,92 @@ PictureLayout layoutPicture(int windowWidth, int windowHeight, int pictureHeight
         1, std::min(windowWidth / platform::FramebufferWidth, windowHeight / pictureHeight));
     return {scale, (windowWidth - platform::FramebufferWidth * scale) / 2,
             (windowHeight - pictureHeight * scale) / 2};
+}
+
+namespace {
+
+// The strip on one side of a picture of this scale, at the strip's scale,
+// in a window of this size; none where its text would not have room.
+std::optional<AdviceLayout> placeStrip(int windowWidth, int windowHeight, int scale,
+                                       AdviceSide side, int stripScale) {
+    AdviceLayout layout;
+    layout.side = side;
+    layout.game.scale = scale;
+    layout.strip.scale = stripScale;
+    const int pictureWidth = platform::FramebufferWidth * scale;
+    const int pictureHeight = platform::FramebufferHeight * scale;
+    if (side == AdviceSide::Beside) {
+        const int room = std::max(0, windowWidth - pictureWidth) / stripScale;
+        layout.stripWidth = std::min(room, AdviceBlockCells * 8) / 8 * 8;
+        layout.stripHeight = pictureHeight / stripScale;
+        layout.width = pictureWidth + layout.stripWidth * stripScale;
+        layout.height = pictureHeight;
+    } else {
+        const int room = std::max(0, windowHeight - pictureHeight) / stripScale;
+        layout.stripWidth = pictureWidth / stripScale;
+        layout.stripHeight = std::min(room, AdviceStripHeight);
+        layout.width = pictureWidth;
+        layout.height = pictureHeight + layout.stripHeight * stripScale;
+    }
+    const AdviceGrid grid = adviceGrid(layout.stripWidth, layout.stripHeight);
+    if (grid.columns < LeastAdviceColumns || grid.capacity() < LeastAdviceCharacters) {
+        return std::nullopt;
+    }
+    return layout;
+}
+
+// The same with the strip at the largest scale that has room, up to the
+// picture's.
+std::optional<AdviceLayout> placeStrip(int windowWidth, int windowHeight, int scale,
+                                       AdviceSide side) {
+    for (int stripScale = scale; stripScale >= 1; --stripScale) {
+        if (std::optional<AdviceLayout> layout =
+                placeStrip(windowWidth, windowHeight, scale, side, stripScale)) {
+            return layout;
+        }
+    }
+    return std::nullopt;
+}
+
+AdviceLayout centred(AdviceLayout layout, int windowWidth, int windowHeight) {
+    layout.game.left = (windowWidth - layout.width) / 2;
+    layout.game.top = (windowHeight - layout.height) / 2;
+    layout.strip.left = layout.game.left;
+    layout.strip.top = layout.game.top;
+    if (layout.side == AdviceSide::Beside) {
+        layout.strip.left += platform::FramebufferWidth * layout.game.scale;
+    } else {
+        layout.strip.top += platform::FramebufferHeight * layout.game.scale;
+    }
+    return layout;
+}
+
+} // namespace
+
+AdviceLayout layoutWithAdvice(int windowWidth, int windowHeight) {
+    const AdviceSide preferred =
+        windowWidth > windowHeight ? AdviceSide::Beside : AdviceSide::Below;
+    const AdviceSide other =
+        preferred == AdviceSide::Beside ? AdviceSide::Below : AdviceSide::Beside;
+    for (int scale = layoutPicture(windowWidth, windowHeight).scale; scale >= 1; --scale) {
+        const std::optional<AdviceLayout> first =
+            placeStrip(windowWidth, windowHeight, scale, preferred);
+        const std::optional<AdviceLayout> second =
+            placeStrip(windowWidth, windowHeight, scale, other);
+        if (first && (!second || first->strip.scale >= second->strip.scale)) {
+            return centred(*first, windowWidth, windowHeight);
+        }
+        if (second) {
+            return centred(*second, windowWidth, windowHeight);
+        }
+    }
+    AdviceLayout cramped;
+    cramped.stripWidth = platform::FramebufferWidth;
+    cramped.stripHeight =
+        std::clamp(windowHeight - platform::FramebufferHeight, 0, AdviceStripHeight);
+    cramped.width = platform::FramebufferWidth;
+    cramped.height = platform::FramebufferHeight + cramped.stripHeight;
+    return centred(cramped, windowWidth, windowHeight);
 }
 
 namespace {
@@ -144,32 +230,38 @@ FrameChanges findChanges(const platform::Framebuffer& before, const platform::Fr
 void scalePart(const platform::Framebuffer& picture, const PixelRect& part,
                const PictureLayout& layout, const WindowColours& colours,
                const WindowPixels& window) {
-    scalePart(std::span<const std::uint8_t>(picture), part, layout, colours, window);
+    scalePart(std::span<const std::uint8_t>(picture), platform::FramebufferWidth, part, layout,
+              colours, window);
 }
 
-void scalePart(std::span<const std::uint8_t> picture, const PixelRect& part,
+void scalePart(std::span<const std::uint8_t> picture, int pictureWidth, const PixelRect& part,
                const PictureLayout& layout, const WindowColours& colours,
                const WindowPixels& window) {
-    // Only the rows the picture has: a part below them shows nothing.
-    const int rows = static_cast<int>(picture.size() / platform::FramebufferWidth);
+    if (pictureWidth <= 0) {
+        return;
+    }
+    // Only the rows and columns the picture has: a part beyond them shows
+    // nothing.
+    const int rows = static_cast<int>(picture.size() / static_cast<std::size_t>(pictureWidth));
     PixelRect inside = part;
     inside.height = std::min(part.y + part.height, rows) - part.y;
+    inside.width = std::min(part.x + part.width, pictureWidth) - part.x;
     const PixelRect target = windowRect(layout, inside, window.width, window.height);
     if (target.empty() || window.pixels == nullptr) {
         return;
     }
     switch (window.bytesPerPixel) {
     case 1:
-        scaleRows<1>(picture, target, layout, colours, window);
+        scaleRows<1>(picture, pictureWidth, target, layout, colours, window);
         break;
     case 2:
-        scaleRows<2>(picture, target, layout, colours, window);
+        scaleRows<2>(picture, pictureWidth, target, layout, colours, window);
         break;
     case 3:
-        scaleRows<3>(picture, target, layout, colours, window);
+        scaleRows<3>(picture, pictureWidth, target, layout, colours, window);
         break;
     case 4:
-        scaleRows<4>(picture, target, layout, colours, window);
+        scaleRows<4>(picture, pictureWidth, target, layout, colours, window);
         break;
     default:
         break;

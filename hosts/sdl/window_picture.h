@@ -1,10 +1,11 @@
-// How the 640 x 480 picture (and the coach's strip below it, when it shows)
-// sits in a window of any size, which parts of it
-// changed from one frame to the next, and the whole-number upscale of those
+// How the 640 x 480 picture (and the coach's strip beside or below it, when
+// it shows) sits in a window of any size, which parts of it changed from one
+// frame to the next, and the whole-number upscale of those
 // parts into the window's own pixels. Nothing here calls SDL, so all of it is
 // tested without a window.
 #pragma once
 
+#include "hosts/sdl/advice_strip.h"
 #include "platform/host.h"
 
 #include <array>
@@ -36,10 +37,45 @@ struct PictureLayout {
     friend bool operator==(const PictureLayout&, const PictureLayout&) = default;
 };
 
-// The picture is pictureHeight rows tall: the game's 480, or more with the
-// coach's strip below them.
+// The picture is pictureHeight rows tall: the game's 480, or more with a
+// strip of that many more rows below them.
 PictureLayout layoutPicture(int windowWidth, int windowHeight,
                             int pictureHeight = platform::FramebufferHeight);
+
+// Where the coach's strip stands: beside the game's picture, on its right,
+// or below it.
+enum class AdviceSide { Beside, Below };
+
+// The game's picture and the coach's strip in a window: the picture at the
+// largest whole scale the game alone has in that window wherever the strip
+// still finds room beside or below it, and the strip at a whole scale of its
+// own, at most the picture's; the two together centred. The strip is at
+// most one block of text wide beside the picture and at most
+// AdviceStripHeight tall below it; the side is the one where the strip's
+// text is larger, and on a tie beside in a window wider than tall, below
+// otherwise. Where no strip fits at scale 1, the picture has scale 1 and
+// the strip below it what rows are left.
+struct AdviceLayout {
+    PictureLayout game;
+    AdviceSide side = AdviceSide::Below;
+    // The strip's scale and the window pixel of its top left corner.
+    PictureLayout strip;
+    // The strip's size in its own pixels.
+    int stripWidth = 0;
+    int stripHeight = 0;
+    // The window pixels that the picture and the strip take together.
+    int width = 0;
+    int height = 0;
+
+    friend bool operator==(const AdviceLayout&, const AdviceLayout&) = default;
+};
+
+// The least text a strip has room for: rows this many characters wide, and
+// this many characters in all.
+constexpr int LeastAdviceColumns = 38;
+constexpr int LeastAdviceCharacters = 8 * AdviceColumns;
+
+AdviceLayout layoutWithAdvice(int windowWidth, int windowHeight);
 
 // The picture pixel that a window pixel shows (a click's place in the game's
 // framebuffer); outside 0..639 x 0..479 in the black borders.
@@ -87,9 +123,9 @@ using WindowColours = std::array<std::uint32_t, 16>;
 void scalePart(const platform::Framebuffer& picture, const PixelRect& part,
                const PictureLayout& layout, const WindowColours& colours,
                const WindowPixels& window);
-// The same for a picture of any number of 640-pixel rows (the coach's strip,
-// with a layout whose top is where the strip begins).
-void scalePart(std::span<const std::uint8_t> picture, const PixelRect& part,
+// The same for a picture of any number of rows pictureWidth pixels wide (the
+// coach's strip, with a layout whose corner is where the strip begins).
+void scalePart(std::span<const std::uint8_t> picture, int pictureWidth, const PixelRect& part,
                const PictureLayout& layout, const WindowColours& colours,
                const WindowPixels& window);
 

@@ -63,7 +63,8 @@ const std::vector<WaitCase> Cases{
      {{1,
        {1, 3, 5, 5, 6},
        // 16 + 2 * 4.25, then 11 + 3 * 4.25.
-       "Pidä 5, 5, 6 (odotettu loppusumma 224,5).\nToiseksi paras: pidä 5, 6 (223,8).",
+       "Pidä noppa 3, 4 ja 5: 5, 5, 6 (odotettu loppusumma 224,5).\nToiseksi paras: pidä noppa "
+       "3 ja 5: 5, 6 (0,75 huonompi).",
        {characterKeystroke('3'), characterKeystroke('4'), characterKeystroke('5'), Enter},
        std::nullopt}}},
     {"second throw, chance alone",
@@ -72,7 +73,8 @@ const std::vector<WaitCase> Cases{
      {{2,
        {1, 2, 4, 5, 6},
        // 15 + 2 * 3.5, then 11 + 3 * 3.5.
-       "Pidä 4, 5, 6 (odotettu loppusumma 222,0).\nToiseksi paras: pidä 5, 6 (221,5).",
+       "Pidä noppa 3, 4 ja 5: 4, 5, 6 (odotettu loppusumma 222,0).\nToiseksi paras: pidä noppa "
+       "4 ja 5: 5, 6 (0,50 huonompi).",
        {characterKeystroke('3'), characterKeystroke('4'), characterKeystroke('5'), Enter},
        std::nullopt}}},
     {"second throw, Jatsi alone",
@@ -81,7 +83,8 @@ const std::vector<WaitCase> Cases{
      {{2,
        {2, 2, 2, 5, 6},
        // 50 / 36 for the two dice both twos; 50 / 216 for three of them.
-       "Pidä 2, 2, 2 (odotettu loppusumma 101,4).\nToiseksi paras: pidä 2, 2 (100,2).",
+       "Pidä noppa 1, 2 ja 3: 2, 2, 2 (odotettu loppusumma 101,4).\nToiseksi paras: pidä noppa "
+       "1 ja 2: 2, 2 (1,16 huonompi).",
        {characterKeystroke('1'), characterKeystroke('2'), characterKeystroke('3'), Enter},
        std::nullopt}}},
     {"all five held, and the menu with one line",
@@ -90,7 +93,8 @@ const std::vector<WaitCase> Cases{
      // 30 now is worth more than the 4.25 a die of the next two throws.
      {{1,
        {6, 6, 6, 6, 6},
-       "Pidä kaikki (odotettu loppusumma 230,0).\nToiseksi paras: pidä 6, 6, 6, 6 (228,3).",
+       "Pidä kaikki (odotettu loppusumma 230,0).\nToiseksi paras: pidä noppa 1, 2, 3 ja 4: 6, 6, "
+       "6, 6 (1,75 huonompi).",
        {characterKeystroke('1'), characterKeystroke('2'), characterKeystroke('3'),
         characterKeystroke('4'), characterKeystroke('5'), Enter},
        std::nullopt}}},
@@ -109,7 +113,7 @@ const std::vector<WaitCase> Cases{
      {{3,
        {6, 6, 6, 6, 6},
        "Kirjaa Jatsi: 50 pistettä (odotettu loppusumma 223,3).\nToiseksi paras: kirjaa Sattuma "
-       "(182,3).",
+       "(41,03 huonompi).",
        {characterKeystroke('r')},
        std::nullopt}}},
     {"menu: one point now beats fifteen",
@@ -119,7 +123,7 @@ const std::vector<WaitCase> Cases{
      {{3,
        {1, 2, 3, 4, 5},
        "Kirjaa Ykköset: 1 piste (odotettu loppusumma 124,3).\nToiseksi paras: kirjaa Sattuma "
-       "(117,1).",
+       "(7,23 huonompi).",
        {characterKeystroke('1')},
        std::nullopt}}},
     {"menu: the bonus with the sixes",
@@ -130,7 +134,7 @@ const std::vector<WaitCase> Cases{
      {{3,
        {1, 6, 6, 6, 6},
        "Kirjaa Kuutoset: 24 pistettä + bonus 50 (odotettu loppusumma 242,3).\nToiseksi paras: "
-       "kirjaa Sattuma (200,4).",
+       "kirjaa Sattuma (41,95 huonompi).",
        {characterKeystroke('6')},
        std::nullopt}},
      true},
@@ -139,14 +143,16 @@ const std::vector<WaitCase> Cases{
      200,
      {{1,
        {1, 3, 5, 5, 6},
-       "Pidä 5, 5, 6 (odotettu loppusumma 224,5).\nToiseksi paras: pidä 5, 6 (223,8).",
+       "Pidä noppa 3, 4 ja 5: 5, 5, 6 (odotettu loppusumma 224,5).\nToiseksi paras: pidä noppa "
+       "3 ja 5: 5, 6 (0,75 huonompi).",
        {characterKeystroke('3'), characterKeystroke('4'), characterKeystroke('5'), Enter},
        // Nothing held: 5 * 4.25, 3.25 less.
        0},
       {2,
        {1, 2, 4, 5, 6},
-       "Edellinen valintasi maksoi 3,3 pistettä (paras: pidä 5, 5, 6).\nPidä 4, 5, 6 (odotettu "
-       "loppusumma 222,0).\nToiseksi paras: pidä 5, 6 (221,5).",
+       "Edellinen valintasi maksoi 3,3 pistettä (paras: pidä 5, 5, 6).\nPidä noppa 3, 4 ja 5: 4, "
+       "5, 6 (odotettu loppusumma 222,0).\nToiseksi paras: pidä noppa 4 ja 5: 5, 6 (0,50 "
+       "huonompi).",
        {characterKeystroke('3'), characterKeystroke('4'), characterKeystroke('5'), Enter},
        // The best keep held from other positions: just as good.
        0b11100},
@@ -161,7 +167,7 @@ const std::vector<WaitCase> Cases{
      {{3,
        {6, 6, 6, 6, 6},
        "Kirjaa Jatsi: 50 pistettä (odotettu loppusumma 223,3).\nToiseksi paras: kirjaa Sattuma "
-       "(182,3).",
+       "(41,03 huonompi).",
        {characterKeystroke('r')},
        Chance},
       // 73.333 - 32.301 lost; the next turn has Jatsi alone.
@@ -285,7 +291,7 @@ TEST(CoachReview, TheSumAddsUpInTheTenthsShown) {
          "Loppusumma 250 = alku 248,4 + tuuri 5,6 - menetys 4,0."},
         {200,
          {248.44, -44.48, 3.96, 200, 0, {}},
-         "Loppusumma 200 = alku 248,4 + tuuri -44,4 - menetys 4,0."},
+         "Loppusumma 200 = alku 248,4 - tuuri 44,4 - menetys 4,0."},
         {249,
          {248.44, 0.61, 0.05, 249, 0, {}},
          "Loppusumma 249 = alku 248,4 + tuuri 0,7 - menetys 0,1."},
@@ -329,7 +335,7 @@ TEST(CoachReview, AnyNumberIsShownSafely) {
     const std::string review =
         utf8Lines(coach::reviewText(250, {1e20, nan, -infinity, 250, 0, {}}, costliest));
     EXPECT_EQ(review, "Peli päättyi: 250 pistettä.\n"
-                      "Loppusumma 250 = alku 1000000000,0 + tuuri -1999999750,0 - menetys "
+                      "Loppusumma 250 = alku 1000000000,0 - tuuri 1999999750,0 - menetys "
                       "-1000000000,0.\n"
                       "Kalleimmat päätökset:\n"
                       "Vuoro 3, heitto 1: kirjasit Pari; paras: kirjaa Jatsi (-1000000000,0).\n"

@@ -157,12 +157,18 @@ TEST(CoachedGame, ACoachTurnedOnLateAdvisesButGivesNoReview) {
         game::playGameTurn(late, turn);
     }
     EXPECT_THROW(game::finishGame(late), hosts::headless::HostExit);
-    // Twelve turns advised, each wait with its keys, and nothing after them.
-    ASSERT_EQ(host.advice.size(), 36U);
-    for (const hosts::headless::ToldAdvice& told : host.advice) {
-        EXPECT_FALSE(told.keys.empty()) << told.text;
+    // Twelve turns advised, each wait with its keys; then, in place of the
+    // review, why there is none, so that the last wait's advice is gone.
+    ASSERT_EQ(host.advice.size(), 37U);
+    for (std::size_t wait = 0; wait < 36; ++wait) {
+        EXPECT_FALSE(host.advice[wait].keys.empty()) << host.advice[wait].text;
     }
-    EXPECT_EQ(host.advice.back().text.find("Peli"), std::string::npos);
+    const hosts::headless::ToldAdvice& end = host.advice.back();
+    EXPECT_TRUE(end.keys.empty());
+    EXPECT_TRUE(
+        end.text.ends_with("Koko pelin arviota ei voi antaa: opas tuli mukaan kesken pelin."))
+        << end.text;
+    EXPECT_EQ(end.text.find("Loppusumma"), std::string::npos) << end.text;
 }
 
 TEST(CoachedGame, OneCoachReviewsGameAfterGame) {
@@ -203,15 +209,17 @@ long long tenths(const std::string& number) {
 
 ReviewSum reviewSum(const std::string& review) {
     const std::regex sum(
-        "Loppusumma ([0-9]+) = alku ([0-9]+,[0-9]) \\+ tuuri (-?[0-9]+,[0-9]) - menetys "
+        "Loppusumma ([0-9]+) = alku ([0-9]+,[0-9]) ([-+]) tuuri ([0-9]+,[0-9]) - menetys "
         "([0-9]+,[0-9])\\.");
     std::smatch match;
     if (!std::regex_search(review, match, sum)) {
         ADD_FAILURE() << "no sum in the review:\n" << review;
         return {};
     }
-    return {std::stoll(match[1].str()) * 10, tenths(match[2].str()), tenths(match[3].str()),
-            tenths(match[4].str())};
+    // The luck's sign once, as the sum's own.
+    const long long luck = tenths(match[4].str());
+    return {std::stoll(match[1].str()) * 10, tenths(match[2].str()),
+            match[3].str() == "-" ? -luck : luck, tenths(match[5].str())};
 }
 
 TEST(CoachedGame, ReviewAddsUpAndNamesTheCostliestDecisions) {
@@ -357,23 +365,32 @@ TEST(CoachedGame, AReviewOnlyOfAGameWhoseEveryChoiceTheCoachSaw) {
         // A wait whose advice must not speak of the choice before it, made
         // while the coach was off; -1 for none.
         int freshWait;
+        // Why the game without a review has none, as the coach says it.
+        const char* why = "";
     };
     const Case cases[] = {
         {"on throughout", [](SwitchedCoach&) {}, {true, true}, -1},
         {"removed and restored before the next wait",
          [](SwitchedCoach& s) { s.missedChoices.insert(20); },
          {false},
-         21},
-        {"removed and restored within a wait",
+         21,
+         "opas ei nähnyt jokaista valintaa."},
+        {"switched off and on within a wait",
          [](SwitchedCoach& s) { s.flickeredAt.insert(20); },
          {false},
-         -1},
-        {"off and on again", [](SwitchedCoach& s) { s.switchedOffBetween(10, 16); }, {false}, 17},
+         -1,
+         "opas oli välillä pois päältä."},
+        {"off and on again",
+         [](SwitchedCoach& s) { s.switchedOffBetween(10, 16); },
+         {false},
+         17,
+         "opas ei nähnyt jokaista valintaa."},
         // Turned on in the fourth turn of one game: the next is whole.
         {"joined late, then a whole game",
          [](SwitchedCoach& s) { s.switchedOffBetween(-1, 9); },
          {false, true},
-         10},
+         10,
+         "opas tuli mukaan kesken pelin."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -392,7 +409,13 @@ TEST(CoachedGame, AReviewOnlyOfAGameWhoseEveryChoiceTheCoachSaw) {
             ASSERT_FALSE(host.advice.empty());
             const std::string& last = host.advice.back().text;
             if (!c.reviewed[g]) {
-                EXPECT_EQ(last.find("Peli päättyi"), std::string::npos) << last;
+                // Never the last wait's advice: the end, and why no review.
+                const std::string end =
+                    "Peli päättyi: " + std::to_string(played.state.rowScore[ScoreRow::GrandTotal]) +
+                    " pistettä.\nKoko pelin arviota ei voi antaa: " + c.why;
+                EXPECT_TRUE(last.ends_with(end)) << last;
+                EXPECT_EQ(last.find("Loppusumma"), std::string::npos) << last;
+                EXPECT_TRUE(host.advice.back().keys.empty());
                 continue;
             }
             EXPECT_TRUE(host.advice.back().keys.empty());

@@ -1,6 +1,7 @@
-// The game with the coach in a real window: the strip of advice below the
-// game's picture, which stays exactly as the game draws it, and the game
-// without the coach when its table cannot be had.
+// The game with the coach in a real window: the strip of advice beside or
+// below the game's picture, which stays exactly as the game draws it at the
+// scale the game has alone, and the game without the coach when its table
+// cannot be had.
 #include "display/display.h"
 #include "display/font.h"
 #include "hosts/sdl/advice_strip.h"
@@ -18,32 +19,37 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <optional>
+#include <ostream>
 #include <regex>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
 
 using e2e::caption;
 using e2e::Picture;
-using hosts::sdl::AdviceStripHeight;
 
-// The strip's text, read back cell by cell through the font: each row's
-// characters, as UTF-8, trailing blanks dropped; empty rows at the end too.
+// The strip's text, read back cell by cell through the font, block by block:
+// each row's characters, as UTF-8, trailing blanks dropped; empty rows at
+// the end too.
 std::string stripText(const Picture& picture) {
+    const hosts::sdl::AdviceGrid grid =
+        hosts::sdl::adviceGrid(picture.stripWidth, picture.stripHeight);
     std::string text;
     std::string pendingRows;
-    for (int row = 0; row < hosts::sdl::AdviceRows; ++row) {
+    for (int row = 0; row < grid.blocks * grid.rows; ++row) {
+        const int top = grid.top + (row % grid.rows) * 16;
+        const int left = (row / grid.rows) * grid.blockWidth + hosts::sdl::AdviceLeft;
         std::string line;
-        for (int column = 0; column < hosts::sdl::AdviceColumns; ++column) {
+        for (int column = 0; column < grid.columns; ++column) {
             screen::Glyph bits{};
             for (int y = 0; y < 16; ++y) {
                 for (int x = 0; x < 8; ++x) {
                     const std::uint8_t pixel = picture.strip[static_cast<std::size_t>(
-                        (hosts::sdl::AdviceMarginTop + row * 16 + y) * platform::FramebufferWidth +
-                        hosts::sdl::AdviceLeft + column * 8 + x)];
+                        (top + y) * picture.stripWidth + left + column * 8 + x)];
                     if (pixel != hosts::sdl::AdviceGround) {
                         bits[static_cast<std::size_t>(y)] |= static_cast<std::uint8_t>(0x80U >> x);
                     }
@@ -97,7 +103,7 @@ class CoachWindow : public e2e::GameWindowTest {
 protected:
     void startCoachedGame() {
         gameArguments = {"--coach"};
-        stripRows = AdviceStripHeight;
+        coached = true;
         // The table beside the binary in the build tree, where a build run
         // finds it by itself.
         environmentChanges.emplace_back("JATSI_DATA_DIR");
@@ -113,16 +119,18 @@ protected:
     }
 };
 
-TEST_F(CoachWindow, AdviceShowsBelowTheGameThatStaysAsItIs) {
+TEST_F(CoachWindow, AdviceShowsBesideOrBelowTheGameThatStaysAsItIs) {
     ASSERT_NO_FATAL_FAILURE(startCoachedGame());
     const std::optional<Picture> holds =
         waitForAdvice("the advice of the first throw", "Heitto1", "");
     ASSERT_TRUE(holds);
-    // 1280 x 1024 fits the taller picture of 640 x 644 once: the window is
-    // that picture (plain jatsi gets the scale 2 there).
-    EXPECT_EQ(holds->scale, 1);
+    // On 1280 x 1024 the game keeps its scale 2, and the 64 rows below it
+    // take the strip at scale 1.
+    EXPECT_EQ(holds->scale, 2);
     EXPECT_EQ(holds->left, 0);
     EXPECT_EQ(holds->top, 0);
+    EXPECT_FALSE(holds->stripBeside);
+    EXPECT_EQ(holds->stripScale, 1);
     EXPECT_EQ(differencesFromTheStartup(*holds), 0);
     const std::string holdAdvice = stripText(*holds);
     EXPECT_TRUE(hasDecimalComma(holdAdvice)) << holdAdvice;
@@ -141,25 +149,37 @@ TEST_F(CoachWindow, AdviceShowsBelowTheGameThatStaysAsItIs) {
     }
     EXPECT_TRUE(hasDecimalComma(stripText(*menu))) << stripText(*menu);
 
-    // A larger window shows the whole picture centred, black around it.
+    // A window of another shape gets the strip beside the picture, both
+    // centred with black around them, the advice the same.
     ASSERT_TRUE(e2e::xdotool(xvfb.display(), {"windowmove", std::to_string(*window), "0", "0"}));
     ASSERT_TRUE(e2e::xdotool(xvfb.display(),
                              {"windowsize", "--sync", std::to_string(*window), "1001", "777"}));
-    const std::optional<Picture> larger =
-        waitForPicture("the picture centred in a larger window",
-                       [](const Picture& picture) { return picture.left == 180; });
-    ASSERT_TRUE(larger);
-    EXPECT_EQ(larger->top, (777 - 480 - AdviceStripHeight) / 2);
-    EXPECT_EQ(larger->pixels, menu->pixels);
-    EXPECT_EQ(larger->strip, menu->strip);
+    const std::optional<Picture> other =
+        waitForPicture("the strip beside the picture in a window of another shape",
+                       [](const Picture& picture) { return picture.stripBeside; });
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->scale, 1);
+    EXPECT_EQ(other->top, (777 - 480) / 2);
+    EXPECT_EQ(other->pixels, menu->pixels);
+    // The same words, broken into rows of the strip's new width.
+    const auto words = [](std::string text) {
+        std::replace(text.begin(), text.end(), '\n', ' ');
+        return text;
+    };
+    EXPECT_EQ(words(stripText(*other)), words(stripText(*menu)));
 
     ASSERT_NO_FATAL_FAILURE(press({"Escape"}));
     ASSERT_NO_FATAL_FAILURE(expectEndedWith(0));
 }
 
-// On the whole screen the taller picture keeps its whole scale and its
-// middle place, the strip with it.
-TEST_F(CoachWindow, FullScreenShowsTheGameAndTheStripAlike) {
+class CoachWindowOnAWideScreen : public CoachWindow {
+protected:
+    CoachWindowOnAWideScreen() { screenSize = "1920x1080x24"; }
+};
+
+// On the whole screen the picture and the strip beside it keep their
+// scales, in the middle of the screen.
+TEST_F(CoachWindowOnAWideScreen, FullScreenShowsTheGameAndTheStripAlike) {
     e2e::FullScreenManager manager(xvfb.display());
     ASSERT_TRUE(manager.connected());
     // A grey screen background shows wherever the window does not cover it.
@@ -171,7 +191,7 @@ TEST_F(CoachWindow, FullScreenShowsTheGameAndTheStripAlike) {
         manager.answerRequests();
         std::string problem;
         const std::optional<e2e::Screenshot> shot = xlib->capture(xlib->root());
-        return shot ? e2e::readPicture(*shot, problem, AdviceStripHeight) : std::nullopt;
+        return shot ? e2e::readPicture(*shot, problem, true) : std::nullopt;
     };
     ASSERT_NO_FATAL_FAILURE(press({"alt+Return"}));
     const auto deadline = std::chrono::steady_clock::now() + e2e::ScreenTimeout;
@@ -181,13 +201,15 @@ TEST_F(CoachWindow, FullScreenShowsTheGameAndTheStripAlike) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         full = wholeScreen();
     }
-    ASSERT_TRUE(full) << "the screen does not show the taller picture with black borders";
+    ASSERT_TRUE(full) << "the screen does not show the picture and strip with black borders";
     EXPECT_TRUE(full->pixels == start->pixels);
     EXPECT_TRUE(full->strip == start->strip);
-    // 1280 x 1024 holds 640 x 644 once, centred.
-    EXPECT_EQ(full->scale, 1);
-    EXPECT_EQ(full->left, 320);
-    EXPECT_EQ(full->top, (1024 - 480 - AdviceStripHeight) / 2);
+    // The window of 1920 x 960 in the middle of 1920 x 1080.
+    EXPECT_EQ(full->scale, 2);
+    EXPECT_TRUE(full->stripBeside);
+    EXPECT_EQ(full->stripScale, 2);
+    EXPECT_EQ(full->left, 0);
+    EXPECT_EQ(full->top, 60);
     ASSERT_NO_FATAL_FAILURE(press({"alt+Return"}));
     EXPECT_TRUE(waitForPicture("the window again", [&](const Picture& now) {
         return !wholeScreen() && now.pixels == start->pixels && now.strip == start->strip &&
@@ -216,6 +238,64 @@ TEST_F(CoachWindow, TheReviewFollowsTheWholeGame) {
     EXPECT_EQ(turns, 3U) << text;
     EXPECT_TRUE(text.ends_with(".\n")) << text;
 }
+
+// The window's size on desktops of four shapes, without the coach and with
+// it: the game keeps the scale it has alone, the strip taking the room left
+// beside or below it.
+struct Desktop {
+    const char* screen;
+    int plainWidth;
+    int plainHeight;
+    int coachedWidth;
+    int coachedHeight;
+    bool beside;
+    friend void PrintTo(const Desktop& desktop, std::ostream* out) { *out << desktop.screen; }
+};
+
+class CoachWindowSize : public CoachWindow, public testing::WithParamInterface<Desktop> {
+protected:
+    CoachWindowSize() { screenSize = GetParam().screen; }
+};
+
+TEST_P(CoachWindowSize, TheGameKeepsItsScaleBesideTheStrip) {
+    const Desktop& desktop = GetParam();
+    const auto windowShown = [&](const std::string& captionShown) {
+        return waitForPicture("the first throw", [&](const Picture& picture) {
+            return caption(picture) == captionShown && (!coached || !stripText(picture).empty());
+        });
+    };
+    const auto windowSize = [&]() -> std::pair<int, int> {
+        const std::optional<e2e::Screenshot> shot = xlib->capture(*window);
+        return shot ? std::pair{shot->width, shot->height} : std::pair{0, 0};
+    };
+    ASSERT_NO_FATAL_FAILURE(startGame());
+    const std::optional<Picture> plain = windowShown("Heitto1");
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(windowSize(), std::pair(desktop.plainWidth, desktop.plainHeight));
+    ASSERT_NO_FATAL_FAILURE(press({"Return", "Return", "Escape"}));
+    ASSERT_NO_FATAL_FAILURE(expectEndedWith(0));
+
+    ASSERT_NO_FATAL_FAILURE(startCoachedGame());
+    const std::optional<Picture> withCoach = windowShown("Heitto1");
+    ASSERT_TRUE(withCoach);
+    EXPECT_EQ(windowSize(), std::pair(desktop.coachedWidth, desktop.coachedHeight));
+    EXPECT_EQ(withCoach->scale, plain->scale);
+    EXPECT_EQ(withCoach->stripBeside, desktop.beside);
+    EXPECT_EQ(differencesFromTheStartup(*withCoach), 0);
+    EXPECT_TRUE(hasDecimalComma(stripText(*withCoach))) << stripText(*withCoach);
+    ASSERT_NO_FATAL_FAILURE(press({"Return", "Return", "Escape"}));
+    ASSERT_NO_FATAL_FAILURE(expectEndedWith(0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, CoachWindowSize,
+                         testing::Values(Desktop{"1280x1024x24", 1280, 960, 1280, 1024, false},
+                                         Desktop{"1920x1080x24", 1280, 960, 1920, 960, true},
+                                         Desktop{"1024x768x24", 640, 480, 1024, 480, true},
+                                         Desktop{"800x1280x24", 640, 480, 640, 644, false}),
+                         [](const testing::TestParamInfo<Desktop>& desktop) {
+                             std::string name = desktop.param.screen;
+                             return name.substr(0, name.rfind('x'));
+                         });
 
 // Without its table the game says so in one line and is the game without
 // the coach, in the window of the game alone. A FIFO in the table's place
@@ -265,7 +345,7 @@ TEST_F(CoachWindow, WithoutItsTableTheGamePlaysOnWithoutTheCoach) {
         } else {
             environmentChanges = {"JATSI_DATA_DIR=" + data};
         }
-        stripRows = 0;
+        coached = false;
         ASSERT_NO_FATAL_FAILURE(startGame());
         const std::optional<Picture> start =
             waitForPicture("the first throw without the coach",

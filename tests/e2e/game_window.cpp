@@ -98,7 +98,7 @@ void GameWindowTest::SetUp() {
     gameMarker = "JATSI_E2E_GAME=" + std::to_string(getpid()) + "-" +
                  testing::UnitTest::GetInstance()->current_test_info()->name();
     std::string error;
-    ASSERT_TRUE(xvfb.start(error)) << error;
+    ASSERT_TRUE(xvfb.start(error, screenSize)) << error;
     xlib = std::make_unique<XClient>(xvfb.display());
     ASSERT_TRUE(xlib->connected()) << "cannot connect to " << xvfb.display();
     ASSERT_NO_FATAL_FAILURE(prepareServer());
@@ -153,7 +153,7 @@ GameWindowTest::waitForPicture(const std::string& what,
     while (Clock::now() < deadline) {
         std::optional<Picture> picture;
         if (const std::optional<Screenshot> shot = xlib->capture(*window)) {
-            picture = readPicture(*shot, problem, stripRows);
+            picture = readPicture(*shot, problem, coached);
         }
         if (picture && ready(*picture)) {
             if (settled == Settled::No || (candidate && candidate->pixels == picture->pixels)) {
@@ -211,7 +211,7 @@ void GameWindowTest::pressWatching(const std::vector<std::string>& keys, int del
         std::string problem = "nothing captured";
         std::optional<Picture> picture;
         if (const std::optional<Screenshot> shot = xlib->capture(*window)) {
-            picture = readPicture(*shot, problem, stripRows);
+            picture = readPicture(*shot, problem, coached);
         }
         ASSERT_TRUE(picture) << "while the keys were pressed: " << problem;
         watch(*picture);

@@ -86,9 +86,9 @@ protected:
     std::vector<std::string> launcher;
     // The game's own arguments ("--coach", "--speak").
     std::vector<std::string> gameArguments;
-    // The rows of the coach's strip below the game's picture in the window,
-    // 0 for a window without one: what the pictures are read with.
-    int stripRows = 0;
+    // Whether the window has the coach's strip beside or below the game's
+    // picture: what the pictures are read with.
+    bool coached = false;
     // How the game's environment differs from this process's, after the
     // fixture's own changes (withChanges): no session bus, the way a bare X
     // server or an ssh login has none, and a sound device that plays into
@@ -146,6 +146,8 @@ protected:
     std::string errorOutput() const;
     std::string highScoreFile() const { return scratch + "/vornakip.dat"; }
 
+    // The size of the X server's screen, set before SetUp.
+    std::string screenSize = "1280x1024x24";
     XvfbServer xvfb;
     std::unique_ptr<XClient> xlib;
     ChildProcess game;

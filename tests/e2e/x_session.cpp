@@ -1,5 +1,6 @@
 #include "tests/e2e/x_session.h"
 
+#include "hosts/sdl/window_picture.h"
 #include "platform/ega_palette.h"
 
 #include <X11/Xatom.h>
@@ -208,15 +209,15 @@ std::vector<pid_t> processesCarrying(const std::string& entry) {
     return found;
 }
 
-bool XvfbServer::start(std::string& error) {
+bool XvfbServer::start(std::string& error, const std::string& screen) {
     int ready[2];
     if (pipe2(ready, O_CLOEXEC) != 0) {
         error = "no pipe for Xvfb";
         return false;
     }
-    const bool started = process.start(
-        {"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
-        environmentWithDisplay(""), "", "", ready[1]);
+    const bool started =
+        process.start({"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp"},
+                      environmentWithDisplay(""), "", "", ready[1]);
     close(ready[1]);
     // Xvfb writes its display number once it accepts connections.
     std::string number;
@@ -302,41 +303,65 @@ bool makeRefusedRequest(const std::string& displayName, RefusedRequest request) 
     return true;
 }
 
-std::optional<Picture> readPicture(const Screenshot& shot, std::string& problem, int stripRows) {
+std::optional<Picture> readPicture(const Screenshot& shot, std::string& problem, bool coached) {
     const int width = platform::FramebufferWidth;
-    const int height = platform::FramebufferHeight + stripRows;
+    const int height = platform::FramebufferHeight;
     Picture picture;
-    picture.strip.assign(static_cast<std::size_t>(width * stripRows), 0);
-    picture.scale = std::min(shot.width / width, shot.height / height);
-    if (picture.scale < 1) {
-        problem = "window smaller than the picture";
-        return std::nullopt;
+    if (coached) {
+        const hosts::sdl::AdviceLayout layout =
+            hosts::sdl::layoutWithAdvice(shot.width, shot.height);
+        picture.scale = layout.game.scale;
+        picture.left = layout.game.left;
+        picture.top = layout.game.top;
+        picture.stripWidth = layout.stripWidth;
+        picture.stripHeight = layout.stripHeight;
+        picture.stripScale = layout.strip.scale;
+        picture.stripBeside = layout.side == hosts::sdl::AdviceSide::Beside;
+        picture.strip.assign(static_cast<std::size_t>(layout.stripWidth * layout.stripHeight), 0);
+        if (picture.left < 0 || picture.top < 0) {
+            problem = "window smaller than the picture";
+            return std::nullopt;
+        }
+    } else {
+        picture.scale = std::min(shot.width / width, shot.height / height);
+        if (picture.scale < 1) {
+            problem = "window smaller than the picture";
+            return std::nullopt;
+        }
+        picture.left = (shot.width - width * picture.scale) / 2;
+        picture.top = (shot.height - height * picture.scale) / 2;
     }
-    picture.left = (shot.width - width * picture.scale) / 2;
-    picture.top = (shot.height - height * picture.scale) / 2;
     const int right = picture.left + width * picture.scale;
     const int bottom = picture.top + height * picture.scale;
+    const int stripLeft = picture.stripBeside ? right : picture.left;
+    const int stripTop = picture.stripBeside ? picture.top : bottom;
+    const int stripRight = stripLeft + picture.stripWidth * picture.stripScale;
+    const int stripBottom = stripTop + picture.stripHeight * picture.stripScale;
     const auto where = [](int x, int y) {
         return " at window pixel (" + std::to_string(x) + ", " + std::to_string(y) + ")";
     };
     for (int y = 0; y < shot.height; ++y) {
         for (int x = 0; x < shot.width; ++x) {
             const std::uint32_t rgb = shot.rgb[static_cast<std::size_t>(y * shot.width + x)];
-            if (x < picture.left || x >= right || y < picture.top || y >= bottom) {
+            const bool inPicture = x >= picture.left && x < right && y >= picture.top && y < bottom;
+            const bool inStrip =
+                x >= stripLeft && x < stripRight && y >= stripTop && y < stripBottom;
+            if (!inPicture && !inStrip) {
                 if (rgb != 0) {
                     problem = "border not black" + where(x, y);
                     return std::nullopt;
                 }
                 continue;
             }
-            const int pictureX = (x - picture.left) / picture.scale;
-            const int pictureY = (y - picture.top) / picture.scale;
-            const bool inStrip = pictureY >= platform::FramebufferHeight;
+            const int scale = inStrip ? picture.stripScale : picture.scale;
+            const int intoX = x - (inStrip ? stripLeft : picture.left);
+            const int intoY = y - (inStrip ? stripTop : picture.top);
+            const int pictureX = intoX / scale;
+            const int pictureY = intoY / scale;
             const auto index = static_cast<std::size_t>(
-                (inStrip ? pictureY - platform::FramebufferHeight : pictureY) * width + pictureX);
+                pictureY * (inStrip ? picture.stripWidth : width) + pictureX);
             std::uint8_t* const pixel = inStrip ? &picture.strip[index] : &picture.pixels[index];
-            const bool blockCorner =
-                (x - picture.left) % picture.scale == 0 && (y - picture.top) % picture.scale == 0;
+            const bool blockCorner = intoX % scale == 0 && intoY % scale == 0;
             const std::optional<std::uint8_t> colour =
                 inStrip ? paletteIndex(rgb) : colourIndex(rgb);
             if (!colour) {
@@ -348,8 +373,9 @@ std::optional<Picture> readPicture(const Screenshot& shot, std::string& problem,
             if (blockCorner) {
                 *pixel = *colour;
             } else if (*colour != *pixel) {
-                problem = "picture pixel (" + std::to_string(pictureX) + ", " +
-                          std::to_string(pictureY) + ") is not one square block" + where(x, y);
+                problem = std::string(inStrip ? "strip" : "picture") + " pixel (" +
+                          std::to_string(pictureX) + ", " + std::to_string(pictureY) +
+                          ") is not one square block" + where(x, y);
                 return std::nullopt;
             }
         }

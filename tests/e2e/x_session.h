@@ -63,8 +63,9 @@ std::vector<pid_t> processesCarrying(const std::string& entry);
 // running side by side never meet.
 class XvfbServer {
 public:
-    // Returns once the server accepts connections.
-    bool start(std::string& error);
+    // Returns once the server accepts connections; its one screen is of
+    // this size ("WIDTHxHEIGHTxDEPTH").
+    bool start(std::string& error, const std::string& screen = "1280x1024x24");
     // Kills the server, as a crash would end it.
     void stop() { process.stop(); }
     const std::string& display() const { return displayName; }
@@ -102,22 +103,28 @@ struct Screenshot {
 };
 
 // The game's 640 x 480 picture as a window shows it, and the coach's strip
-// below it when the window has one.
+// beside or below it when the window has one.
 struct Picture {
     platform::Framebuffer pixels{};
     int scale = 0;
     int left = 0;
     int top = 0;
-    // The strip's rows of 640 colour indices, each of the 16; empty without.
+    // The strip's colour indices, each of the 16, row by row; empty without.
     std::vector<std::uint8_t> strip;
+    int stripWidth = 0;
+    int stripHeight = 0;
+    int stripScale = 0;
+    bool stripBeside = false;
 };
 
 // Reads the picture back from a window's pixels, checking how the window
 // must show it: at the largest whole scale that fits, centred, every picture
 // pixel a square block of one colour, black or white, and black around it.
-// With stripRows, the picture is that many rows taller, and those rows below
-// the game's may hold any of the 16 colours.
-std::optional<Picture> readPicture(const Screenshot& shot, std::string& problem, int stripRows = 0);
+// With the coach, the game's picture and the coach's strip are where the
+// host's layout for the coach puts them in a window of that size, the
+// strip's pixels square blocks of its own scale in any of the 16 colours.
+std::optional<Picture> readPicture(const Screenshot& shot, std::string& problem,
+                                   bool coached = false);
 
 // Plays the window manager's part in full screen, which on X is the
 // manager's to grant (EWMH): a client asks for the state

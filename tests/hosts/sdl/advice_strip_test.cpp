@@ -73,13 +73,13 @@ TEST(AdviceRows, NoRowIsWiderThanTheStrip) {
 // The glyph at a cell of the strip, read back as the font's bit rows in the
 // cell's ink; anything else in the cell is the ground.
 std::optional<screen::Glyph> glyphAt(const hosts::sdl::AdviceStrip& strip, int row, int column,
-                                     std::uint8_t ink) {
+                                     std::uint8_t ink, int top = hosts::sdl::AdviceMarginTop,
+                                     int left = hosts::sdl::AdviceLeft) {
     screen::Glyph bits{};
     for (int y = 0; y < 16; ++y) {
         for (int x = 0; x < 8; ++x) {
-            const std::uint8_t pixel = strip[static_cast<std::size_t>(
-                (hosts::sdl::AdviceMarginTop + row * 16 + y) * platform::FramebufferWidth +
-                hosts::sdl::AdviceLeft + column * 8 + x)];
+            const std::uint8_t pixel = strip.pixels[static_cast<std::size_t>(
+                (top + row * 16 + y) * strip.width + left + column * 8 + x)];
             if (pixel == ink) {
                 bits[static_cast<std::size_t>(y)] |= static_cast<std::uint8_t>(0x80U >> x);
             } else if (pixel != hosts::sdl::AdviceGround) {
@@ -91,15 +91,16 @@ std::optional<screen::Glyph> glyphAt(const hosts::sdl::AdviceStrip& strip, int r
 }
 
 TEST(DrawAdviceStrip, FontGlyphsInkedOnTheGround) {
-    auto strip = std::make_unique<hosts::sdl::AdviceStrip>();
-    strip->fill(9);
-    hosts::sdl::drawAdviceStrip("Pidä\nö", *strip);
-    EXPECT_EQ(glyphAt(*strip, 0, 0, hosts::sdl::AdviceInk), screen::glyph('P'));
-    EXPECT_EQ(glyphAt(*strip, 0, 3, hosts::sdl::AdviceInk), screen::glyph(0x84));
-    EXPECT_EQ(glyphAt(*strip, 1, 0, hosts::sdl::AdviceInk), screen::glyph(0x94));
+    const hosts::sdl::AdviceStrip strip = hosts::sdl::drawAdviceStrip(
+        "Pidä\nö", platform::FramebufferWidth, hosts::sdl::AdviceStripHeight);
+    ASSERT_EQ(strip.pixels.size(),
+              static_cast<std::size_t>(platform::FramebufferWidth * hosts::sdl::AdviceStripHeight));
+    EXPECT_EQ(glyphAt(strip, 0, 0, hosts::sdl::AdviceInk), screen::glyph('P'));
+    EXPECT_EQ(glyphAt(strip, 0, 3, hosts::sdl::AdviceInk), screen::glyph(0x84));
+    EXPECT_EQ(glyphAt(strip, 1, 0, hosts::sdl::AdviceInk), screen::glyph(0x94));
     // Everything outside the five cells is the ground.
     int painted = 0;
-    for (const std::uint8_t pixel : *strip) {
+    for (const std::uint8_t pixel : strip.pixels) {
         painted += pixel != hosts::sdl::AdviceGround ? 1 : 0;
     }
     int inked = 0;
@@ -111,12 +112,57 @@ TEST(DrawAdviceStrip, FontGlyphsInkedOnTheGround) {
     EXPECT_EQ(painted, inked);
 }
 
-TEST(DrawAdviceStrip, EmptyAdviceClearsTheStrip) {
-    auto strip = std::make_unique<hosts::sdl::AdviceStrip>();
-    hosts::sdl::drawAdviceStrip("Jotain", *strip);
-    hosts::sdl::drawAdviceStrip("", *strip);
-    EXPECT_EQ(std::count(strip->begin(), strip->end(), hosts::sdl::AdviceGround),
-              static_cast<std::ptrdiff_t>(strip->size()));
+TEST(DrawAdviceStrip, EmptyAdviceLeavesTheGround) {
+    const hosts::sdl::AdviceStrip strip = hosts::sdl::drawAdviceStrip("", 320, 480);
+    ASSERT_EQ(strip.pixels.size(), 320U * 480U);
+    EXPECT_EQ(std::count(strip.pixels.begin(), strip.pixels.end(), hosts::sdl::AdviceGround),
+              static_cast<std::ptrdiff_t>(strip.pixels.size()));
+}
+
+// How text sits in strips of the sizes the window gives them: one block as
+// wide as the strip up to 80 cells, blocks side by side beyond; the rows
+// the height holds (a margin kept in a strip as tall as the one below the
+// game, or taller), what is left split above and below.
+TEST(AdviceGrid, BlocksRowsAndMargins) {
+    struct Case {
+        int width;
+        int height;
+        hosts::sdl::AdviceGrid expected;
+    };
+    const Case cases[] = {
+        {640, 164, {1, 640, 78, 10, 2}}, {320, 480, {1, 320, 38, 29, 8}},
+        {1280, 64, {2, 640, 78, 4, 0}},  {1000, 100, {1, 1000, 123, 6, 2}},
+        {1925, 20, {3, 640, 78, 1, 2}},  {640, 170, {1, 640, 78, 10, 5}},
+        {0, 0, {1, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        EXPECT_EQ(hosts::sdl::adviceGrid(c.width, c.height), c.expected);
+    }
+}
+
+// Rows run on from the foot of one block to the head of the next, each row
+// broken to the block's width.
+TEST(DrawAdviceStrip, RowsRunOnIntoTheNextBlock) {
+    std::string text = "a\nb\nc\nd\ne\n" + std::string(78, 'x') + "yz";
+    const hosts::sdl::AdviceStrip strip = hosts::sdl::drawAdviceStrip(text, 1280, 64);
+    const auto cell = [&](int row, int column) {
+        const int block = row / 4;
+        return glyphAt(strip, row % 4, column, hosts::sdl::AdviceInk, 0,
+                       block * 640 + hosts::sdl::AdviceLeft);
+    };
+    EXPECT_EQ(cell(0, 0), screen::glyph('a'));
+    EXPECT_EQ(cell(3, 0), screen::glyph('d'));
+    EXPECT_EQ(cell(4, 0), screen::glyph('e'));
+    EXPECT_EQ(cell(5, 77), screen::glyph('x'));
+    EXPECT_EQ(cell(6, 0), screen::glyph('y'));
+    EXPECT_EQ(cell(6, 1), screen::glyph('z'));
+    // What the eight rows do not hold is left out.
+    const hosts::sdl::AdviceStrip full =
+        hosts::sdl::drawAdviceStrip("1\n2\n3\n4\n5\n6\n7\n8\n9", 1280, 64);
+    const hosts::sdl::AdviceStrip eight =
+        hosts::sdl::drawAdviceStrip("1\n2\n3\n4\n5\n6\n7\n8", 1280, 64);
+    EXPECT_EQ(full.pixels, eight.pixels);
 }
 
 } // namespace

@@ -360,31 +360,97 @@ TEST(LayoutPicture, TallerPictureOfTheStrip) {
     }
 }
 
-TEST_F(ScalePart, StripBelowTheGameTouchesNoPixelOfIt) {
+// A strip of any width, here an odd one: each row read at its own width,
+// and a part wider and taller than the strip draws only what it has.
+TEST_F(ScalePart, StripOfItsOwnWidthTouchesNoPixelOutsideIt) {
+    constexpr int StripWidth = 333;
     constexpr int StripRows = 100;
-    std::vector<std::uint8_t> strip(static_cast<std::size_t>(FramebufferWidth * StripRows));
+    std::vector<std::uint8_t> strip(static_cast<std::size_t>(StripWidth * StripRows));
     for (std::size_t i = 0; i < strip.size(); ++i) {
         strip[i] = static_cast<std::uint8_t>((i * 7 + 5) % 16);
     }
     makeWindow(1300, 1170, 4);
-    const PictureLayout layout =
-        hosts::sdl::layoutPicture(window.width, window.height, FramebufferHeight + StripRows);
-    ASSERT_EQ(layout, (PictureLayout{2, 10, 5}));
-    PictureLayout below = layout;
-    below.top += FramebufferHeight * layout.scale;
-    // A part taller than the strip draws only the rows it has.
-    hosts::sdl::scalePart(std::span<const std::uint8_t>(strip), {0, 0, FramebufferWidth, 200},
-                          below, Colours, window);
+    const PictureLayout at{2, 10, 965};
+    hosts::sdl::scalePart(std::span<const std::uint8_t>(strip), StripWidth, {0, 0, 400, 200}, at,
+                          Colours, window);
     int wrong = 0;
     for (int y = 0; y < window.height; ++y) {
         for (int x = 0; x < window.width; ++x) {
-            const bool inStrip = x >= 10 && x < 1290 && y >= 965 && y < 1165;
-            const std::uint32_t expected =
-                inStrip ? Colours[strip[static_cast<std::size_t>(
-                              ((y - 965) / 2) * FramebufferWidth + (x - 10) / 2)]]
-                        : Untouched;
+            const bool inStrip = x >= 10 && x < 10 + 2 * StripWidth && y >= 965 && y < 1165;
+            const std::uint32_t expected = inStrip
+                                               ? Colours[strip[static_cast<std::size_t>(
+                                                     ((y - 965) / 2) * StripWidth + (x - 10) / 2)]]
+                                               : Untouched;
             wrong += read(x, y) != expected ? 1 : 0;
         }
     }
     EXPECT_EQ(wrong, 0);
+}
+
+// The game and the coach's strip on desktops of many shapes: the game keeps
+// the scale it has alone (640 x 480 twice on 1280 x 1024 and 1920 x 1080)
+// wherever the strip finds room beside or below it.
+TEST(LayoutWithAdvice, TheGameKeepsItsScaleAndTheStripTakesTheRoomLeft) {
+    using hosts::sdl::AdviceLayout;
+    using hosts::sdl::AdviceSide;
+    struct Case {
+        int width;
+        int height;
+        AdviceLayout expected;
+    };
+    const Case cases[] = {
+        // Beside, at the game's scale: 40 characters a row.
+        {1920, 1080, {{2, 0, 60}, AdviceSide::Beside, {2, 1280, 60}, 320, 480, 1920, 960}},
+        // No room beside; below, at scale 1, two blocks of four rows.
+        {1280, 1024, {{2, 0, 0}, AdviceSide::Below, {1, 0, 960}, 1280, 64, 1280, 1024}},
+        // Room either side at scale 1: beside on a wide desktop...
+        {1024, 768, {{1, 0, 144}, AdviceSide::Beside, {1, 640, 144}, 384, 480, 1024, 480}},
+        // ... below on a tall one, the strip at its tallest.
+        {800, 1280, {{1, 80, 318}, AdviceSide::Below, {1, 80, 798}, 640, 164, 640, 644}},
+        // The strip beside at a scale below the game's, where the game's
+        // would leave it 26 characters a row.
+        {2560, 1440, {{3, 0, 0}, AdviceSide::Beside, {2, 1920, 0}, 320, 720, 2560, 1440}},
+        // Beside at most one block wide.
+        {2000, 700, {{1, 360, 110}, AdviceSide::Beside, {1, 1000, 110}, 640, 480, 1280, 480}},
+        // Below at the game's scale where there is room for it.
+        {1280, 1400, {{2, 0, 56}, AdviceSide::Below, {2, 0, 1016}, 640, 164, 1280, 1288}},
+        // Too little room for the strip at scale 2: the game shrinks.
+        {1280, 1000, {{1, 0, 260}, AdviceSide::Beside, {1, 640, 260}, 640, 480, 1280, 480}},
+        // No room anywhere: scale 1, what rows are left below.
+        {700, 500, {{1, 30, 0}, AdviceSide::Below, {1, 30, 480}, 640, 20, 640, 500}},
+        {600, 400, {{1, -20, -40}, AdviceSide::Below, {1, -20, 440}, 640, 0, 640, 480}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        EXPECT_EQ(hosts::sdl::layoutWithAdvice(c.width, c.height), c.expected);
+    }
+}
+
+// The window opened at a desktop's layout lays out alike, and the strip
+// never covers the picture.
+TEST(LayoutWithAdvice, TheWindowItSizesLaysOutAlike) {
+    int checked = 0;
+    for (int width = 600; width <= 2600; width += 37) {
+        for (int height = 400; height <= 2600; height += 41) {
+            const hosts::sdl::AdviceLayout desktop = hosts::sdl::layoutWithAdvice(width, height);
+            hosts::sdl::AdviceLayout window =
+                hosts::sdl::layoutWithAdvice(desktop.width, desktop.height);
+            ASSERT_EQ(window.game.scale, desktop.game.scale) << width << " x " << height;
+            ASSERT_EQ(window.side, desktop.side) << width << " x " << height;
+            ASSERT_EQ(window.strip.scale, desktop.strip.scale) << width << " x " << height;
+            ASSERT_EQ(window.stripWidth, desktop.stripWidth) << width << " x " << height;
+            ASSERT_EQ(window.stripHeight, desktop.stripHeight) << width << " x " << height;
+            const int pictureRight =
+                window.game.left + platform::FramebufferWidth * window.game.scale;
+            const int pictureBottom =
+                window.game.top + platform::FramebufferHeight * window.game.scale;
+            if (window.side == hosts::sdl::AdviceSide::Beside) {
+                ASSERT_GE(window.strip.left, pictureRight) << width << " x " << height;
+            } else {
+                ASSERT_GE(window.strip.top, pictureBottom) << width << " x " << height;
+            }
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 2000);
 }

@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
     // The host comes first: it takes over the signals before any thread starts.
     hosts::sdl::SdlHost host(table != nullptr);
     if (line.speak) {
-        host.speak();
+        host.speak(line.speakRate);
     }
     // The game holds the whole display model, too large for the stack.
     const auto game = std::make_unique<game::Game>(host);

@@ -5,6 +5,7 @@
 //                    strip below the game's screen
 //   jatsi --speak    the game's descriptions, and the coach's advice, said
 //                    aloud by the speech service
+//   jatsi --speak-rate N    the same at rate N (-100 to 100)
 //   jatsi --help, jatsi --version
 #include "coach/coach.h"
 #include "game/main_sequence.h"

@@ -228,13 +228,20 @@ platform::Keystroke nextKey(game::Game& game) {
     }
 }
 
-// A listening player hears the line after each change to it, and the
-// character under the cursor after a move; Insert, and a key that changed
-// nothing, say nothing.
-void describeEdit(game::Game& game, const EditedLine& before, const EditedLine& after) {
-    if (after.text != before.text) {
-        game::updateWait(game, {speech::changeDescription(speech::lineText(after.text)),
-                                &speech::mirrorTyped(game, after.text)});
+// A listening player hears a typed character itself, the line after any
+// other change to it, and the character under the cursor after a move;
+// Insert, and a key that changed nothing, say nothing.
+void describeEdit(game::Game& game, const EditedLine& before, const EditedLine& after,
+                  platform::Keystroke key) {
+    const platform::ScreenMirror* mirror =
+        after.text != before.text ? &speech::mirrorTyped(game, after.text) : nullptr;
+    if (key.character >= FirstPrintable) {
+        // Typed over the same character, the line stays as it was.
+        game::updateWait(
+            game, {speech::changeDescription(speech::typedText(static_cast<char>(key.character))),
+                   mirror});
+    } else if (mirror != nullptr) {
+        game::updateWait(game, {speech::changeDescription(speech::lineText(after.text)), mirror});
     } else if (after.cursor != before.cursor) {
         game::updateWait(game,
                          {speech::changeDescription(speech::cursorText(after.text, after.cursor))});
@@ -250,10 +257,11 @@ std::string editLine(game::Game& game) {
     showLine(display, onScreen, line);
     for (;;) {
         const EditedLine before = line;
-        switch (applyKey(line, nextKey(game))) {
+        const platform::Keystroke key = nextKey(game);
+        switch (applyKey(line, key)) {
         case KeyOutcome::Edited:
             showLine(display, onScreen, line);
-            describeEdit(game, before, line);
+            describeEdit(game, before, line, key);
             break;
         case KeyOutcome::Refused:
             game.host.console.soundBell();
@@ -265,6 +273,8 @@ std::string editLine(game::Game& game) {
             endLineOnScreen(game, onScreen);
             screen::printString(game, BreakText, screen::Ending::None);
             screen::presentIfChanged(game);
+            game::updateWait(game,
+                             {speech::changeDescription(speech::breakText(BreakText)), nullptr});
             screen::endProgram(game, screen::BreakExitStatus);
         }
     }

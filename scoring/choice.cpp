@@ -191,6 +191,7 @@ void readCategoryChoice(game::Game& game) {
             continue;
         }
         if (key.size() == 1 && static_cast<std::uint8_t>(key[0]) == platform::keys::Escape) {
+            game::updateWait(game, {speech::changeDescription(speech::escapeText()), nullptr});
             screen::endProgram(game);
         }
     }

@@ -1,5 +1,6 @@
 #include "speech/descriptions.h"
 
+#include "rules/categories.h"
 #include "screen/cp437.h"
 #include "screen/number_text.h"
 #include "screen/score_sheet.h"
@@ -16,24 +17,39 @@ namespace {
 
 // The words of the sentences; the rest of each sentence is the screen's own.
 constexpr std::string_view DiceSeparator = ", ";
-constexpr std::string_view HoldKeys = "Näppäimet 1-5 pitävät nopan. Enter: "_cp437;
+// A range's dash, like a minus sign, is dropped by a Finnish voice: the
+// range is said in words.
+constexpr std::string_view HoldKeys = "Näppäimet yhdestä viiteen pitävät nopan. Enter: "_cp437;
 constexpr std::string_view Die = "Noppa "_cp437;
 constexpr std::string_view Held = " pidetty: "_cp437;
 constexpr std::string_view LetGo = " vapautettu: "_cp437;
 constexpr std::string_view ChooseRow = "Valitse rivi."_cp437;
+// The rows that would score nothing, told together after the others by
+// their names alone: their keys are the menu's fixed ones.
+constexpr std::string_view ForZero = "Nollaksi: "_cp437;
 constexpr std::string_view Entered = "Kirjattu: "_cp437;
 // The sheet calls both totals "Yhteensä"; heard without the sheet's places,
 // the upper one needs a name of its own.
 constexpr std::string_view UpperTotal = "Välisumma"_cp437;
+constexpr std::string_view BonusReached = "Bonus saavutettu: "_cp437;
+constexpr std::string_view Points = " pistettä."_cp437;
 constexpr std::string_view EmptyLine = "Tyhjä rivi."_cp437;
 constexpr std::string_view BlankCharacter = "Välilyönti."_cp437;
 constexpr std::string_view EndOfLine = "Rivin loppu."_cp437;
 constexpr std::string_view NotInList = "Et päässyt top10-listalle."_cp437;
 constexpr std::string_view Rank = "Sijasi on "_cp437;
 constexpr std::string_view NoName = "Ei nimeä"_cp437;
+// The places at the end of the list that no game has taken yet.
+constexpr std::string_view AllPlacesEmpty = "Kaikki sijat tyhjät."_cp437;
+constexpr std::string_view OtherPlacesEmpty = "Muut sijat tyhjät."_cp437;
+constexpr std::string_view LastPlaceEmpty = "Sija 10 tyhjä."_cp437;
+constexpr std::string_view EscapeEnds = "Esc: peli lopetettu kesken."_cp437;
+constexpr std::string_view BreakEnds = ": nimeä ei tallennettu, peli lopetettu."_cp437;
 constexpr std::string_view AnyKey = "Paina jotain näppäintä."_cp437;
 
 constexpr char Blank = ' ';
+// The name of a place no game has taken, as the list's file holds it.
+constexpr std::string_view DefaultName = "Ei tulosta  ";
 
 std::string_view trimmed(std::string_view text) {
     const std::size_t first = text.find_first_not_of(Blank);
@@ -71,6 +87,12 @@ std::string_view sheetLabel(int row) {
 // "Bonus 50." from the sheet's label and value.
 std::string rowSentence(std::string_view label, std::int16_t value) {
     return std::string(label) + Blank + std::to_string(value) + '.';
+}
+
+// An entry as a list without games holds it: the default name, score 0.
+bool isEmptyPlace(const game::HighScoreEntry& entry) {
+    return entry.score == 0 &&
+           std::string_view(entry.name.data(), entry.name.size()) == DefaultName;
 }
 
 } // namespace
@@ -114,7 +136,13 @@ std::string holdToggleText(int position, const game::GameState& state) {
 
 std::string categoryMenuText(std::span<const MenuLine> lines) {
     std::string text(ChooseRow);
+    std::string zeros;
     for (const MenuLine& line : lines) {
+        if (line.value == 0) {
+            zeros += zeros.empty() ? ForZero : DiceSeparator;
+            zeros += line.name;
+            continue;
+        }
         text += Blank;
         text += line.key;
         text += ": ";
@@ -123,6 +151,9 @@ std::string categoryMenuText(std::span<const MenuLine> lines) {
         text += std::to_string(line.value);
         text += '.';
     }
+    if (!zeros.empty()) {
+        appendSentence(text, zeros + '.');
+    }
     return text;
 }
 
@@ -130,8 +161,17 @@ std::string enteredText(int row, const game::GameState& state) {
     std::string text = std::string(Entered) + rowSentence(sheetLabel(row), state.rowScore[row]);
     appendSentence(
         text, rowSentence(sheetLabel(ScoreRow::GrandTotal), state.rowScore[ScoreRow::GrandTotal]));
-    appendSentence(text, rowSentence(UpperTotal, state.rowScore[ScoreRow::UpperTotal]));
-    appendSentence(text, rowSentence(sheetLabel(ScoreRow::Bonus), state.rowScore[ScoreRow::Bonus]));
+    // Only a number row moves the upper total, and only once can it reach
+    // the bonus; the sheet keeps showing both.
+    if (row <= game::ScoreRow::Sixes) {
+        appendSentence(text, rowSentence(UpperTotal, state.rowScore[ScoreRow::UpperTotal]));
+        const int before = state.rowScore[ScoreRow::UpperTotal] - state.rowScore[row];
+        if (state.rowScore[ScoreRow::Bonus] != 0 && before < scoring::BonusThreshold) {
+            appendSentence(text, std::string(BonusReached) +
+                                     std::to_string(state.rowScore[ScoreRow::Bonus]) +
+                                     std::string(Points));
+        }
+    }
     return text;
 }
 
@@ -147,10 +187,23 @@ std::string cursorText(std::string_view line, std::size_t cursor) {
     if (cursor >= line.size()) {
         return std::string(EndOfLine);
     }
-    if (line[cursor] == Blank) {
+    return typedText(line[cursor]);
+}
+
+std::string typedText(char character) {
+    // A reader says nothing for a blank alone.
+    if (character == Blank) {
         return std::string(BlankCharacter);
     }
-    return std::string(1, line[cursor]);
+    return std::string(1, character);
+}
+
+std::string escapeText() {
+    return std::string(EscapeEnds);
+}
+
+std::string breakText(std::string_view shown) {
+    return std::string(shown) + std::string(BreakEnds);
 }
 
 std::string screenSentence(std::string_view text) {
@@ -182,13 +235,25 @@ std::string finalListText(std::string_view heading, const game::HighScoreTable& 
     std::string text =
         rank ? std::string(Rank) + std::to_string(*rank) + '.' : std::string(NotInList);
     appendSentence(text, sentence(heading));
-    for (int position = 1; position <= game::HighScoreCount; ++position) {
+    // The places from firstEmpty on hold only the list's filling.
+    int firstEmpty = game::HighScoreCount + 1;
+    while (firstEmpty > 1 && isEmptyPlace(table[firstEmpty - 1])) {
+        --firstEmpty;
+    }
+    for (int position = 1; position < firstEmpty; ++position) {
         const game::HighScoreEntry& entry = table[position];
         const std::string_view name =
             trimmed(std::string_view(entry.name.data(), entry.name.size()));
         appendSentence(text, std::to_string(position) + ". " +
                                  std::string(name.empty() ? NoName : name) + ", " +
                                  std::string(trimmed(screen::numberText(entry.score))) + '.');
+    }
+    if (firstEmpty == 1) {
+        appendSentence(text, AllPlacesEmpty);
+    } else if (firstEmpty == game::HighScoreCount) {
+        appendSentence(text, LastPlaceEmpty);
+    } else if (firstEmpty < game::HighScoreCount) {
+        appendSentence(text, OtherPlacesEmpty);
     }
     appendSentence(text, AnyKey);
     return text;

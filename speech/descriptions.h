@@ -38,21 +38,29 @@ std::string holdKeysText(std::string_view throwKeyCaption);
 std::string holdToggleText(int position, const game::GameState& state);
 
 // One line of the category menu: its key as the menu shows it, the
-// category's name and the value it offers.
+// category's name and the value it offers. The menu tells the lines that
+// offer something in order, then together the ones that offer 0.
 struct MenuLine {
     char key;
     std::string_view name;
     std::int16_t value;
 };
 std::string categoryMenuText(std::span<const MenuLine> lines);
-// The category just entered with its value, then the grand total, the
-// upper total and the bonus as the score sheet now shows them.
+// The category just entered with its value and the grand total; after a
+// number row the upper total too, and a sentence of its own when that row
+// reached the bonus.
 std::string enteredText(int row, const game::GameState& state);
 
 // The typed line after an edit, and the character under the cursor after a
 // move that left the line as it was.
 std::string lineText(std::string_view line);
 std::string cursorText(std::string_view line, std::size_t cursor);
+// A character just typed: itself, or the word for a blank.
+std::string typedText(char character);
+// Why the game ended at once: Escape in the menu, and Control+C in the name
+// entry after the screen showed shown ("*Break*").
+std::string escapeText();
+std::string breakText(std::string_view shown);
 // A text of the screen (a prompt, the congratulation) as a sentence, and a
 // rejected line's answer with the prompt again.
 std::string screenSentence(std::string_view text);
@@ -64,7 +72,8 @@ std::string rejectedText(std::string_view rejection, std::string_view prompt);
 std::optional<int> rankOf(const game::HighScoreTable& table,
                           const std::optional<game::NameField>& name, std::int16_t finalScore);
 // The end of the game: whether the player entered the list and at which
-// place, the list under its heading, and the wait for a key.
+// place, the list under its heading (the empty places at its end told in
+// one sentence), and the wait for a key.
 std::string finalListText(std::string_view heading, const game::HighScoreTable& table,
                           std::optional<int> rank);
 

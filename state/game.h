@@ -6,6 +6,7 @@
 #include "platform/host.h"
 #include "state/state.h"
 
+#include <optional>
 #include <string>
 
 namespace game {
@@ -31,6 +32,9 @@ struct Game {
     // The coach, or none (the default); only the wait's functions consult it.
     // Not owned: it outlives the game.
     Adviser* adviser = nullptr;
+    // The coach's review of the game once it is over, kept for the next
+    // wait, which tells it after its own description.
+    std::optional<std::string> review;
 };
 
 } // namespace game

@@ -26,7 +26,11 @@ void beginWait(Game& game, const Wait& wait) {
     if (wait.screen != nullptr) {
         game.host.outputs.mirror(*wait.screen);
     }
-    if (game.adviser != nullptr && wait.choice) {
+    if (game.review) {
+        const std::string review = std::move(*game.review);
+        game.review.reset();
+        game.host.outputs.advise({review, {}});
+    } else if (game.adviser != nullptr && wait.choice) {
         if (const std::optional<CoachAdvice> advice =
                 game.adviser->adviseWait(std::as_const(game.state), *wait.choice)) {
             advise(game, *advice);
@@ -52,9 +56,9 @@ void choiceMade(Game& game, const Choice& choice) {
 
 void gameOver(Game& game) {
     if (game.adviser != nullptr) {
-        if (const std::optional<CoachAdvice> review =
+        if (std::optional<CoachAdvice> review =
                 game.adviser->reviewGame(std::as_const(game.state))) {
-            advise(game, *review);
+            game.review = std::move(review->text);
         }
     }
 }

@@ -11,7 +11,8 @@
 //   2. the host's mirror: the screen as data (not for a wait without one);
 //   3. the coach, at a choice of the turn, when the player turned it on: it
 //      reads the state and returns its advice, which goes to the host's
-//      advise;
+//      advise; at the first wait after the game is over, its review goes
+//      there instead, so that it follows the last row entered;
 //   4. the host's offerInput: what input does something, after which the
 //      wait polls.
 // A new observer of the game is told in wait.cpp, in its place in that
@@ -101,7 +102,8 @@ void updateWait(Game& game, const WaitUpdate& update);
 // Tells the choice made at the wait that began for it.
 void choiceMade(Game& game, const Choice& choice);
 // Tells that the fifteenth turn is over, before the top-ten phase: the
-// coach's review goes to the host's advise.
+// coach reviews the game, and the next wait tells the review to the host's
+// advise after that wait's description (the news of the last row entered).
 void gameOver(Game& game);
 
 } // namespace game

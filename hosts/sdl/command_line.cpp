@@ -1,24 +1,80 @@
 #include "hosts/sdl/command_line.h"
 
 #include <array>
+#include <optional>
 
 namespace hosts::sdl {
 
-const std::string_view Usage = "usage: jatsi [--coach] [--speak]\n"
-                               "  --coach    show the coach's advice (\"Opas\") below the game\n"
-                               "  --speak    say what the screen shows through the speech service\n"
-                               "  --help     show this and end\n"
-                               "  --version  show the game's version and end\n";
+const std::string_view Usage =
+    "usage: jatsi [--coach] [--speak] [--speak-rate N]\n"
+    "  --coach         show the coach's advice (\"Opas\") below the game\n"
+    "  --speak         say what the screen shows through the speech service\n"
+    "  --speak-rate N  the same at rate N, -100 (slowest) to 100 (fastest)\n"
+    "  --help          show this and end\n"
+    "  --version       show the game's version and end\n";
+
+namespace {
+
+constexpr std::string_view SpeakRateOption = "--speak-rate";
+
+// A rate as speech-dispatcher takes it: a whole number from SlowestRate to
+// FastestRate in decimal digits, with an optional sign.
+std::optional<int> rateOf(std::string_view text) {
+    std::string_view digits = text;
+    bool negative = false;
+    if (!digits.empty() && (digits.front() == '-' || digits.front() == '+')) {
+        negative = digits.front() == '-';
+        digits.remove_prefix(1);
+    }
+    // Three digits reach past either end already; more could overflow.
+    if (digits.empty() || digits.size() > 3) {
+        return std::nullopt;
+    }
+    int value = 0;
+    for (const char digit : digits) {
+        if (digit < '0' || digit > '9') {
+            return std::nullopt;
+        }
+        value = value * 10 + (digit - '0');
+    }
+    value = negative ? -value : value;
+    if (value < SlowestRate || value > FastestRate) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+} // namespace
 
 CommandLine readCommandLine(std::span<const std::string_view> arguments) {
     CommandLine line;
     CommandLine::Answer ending = CommandLine::Answer::Game;
-    for (const std::string_view argument : arguments) {
+    for (std::size_t at = 0; at < arguments.size(); ++at) {
+        const std::string_view argument = arguments[at];
         CommandLine::Answer asked = CommandLine::Answer::Game;
         if (argument == "--coach") {
             line.coach = true;
         } else if (argument == "--speak") {
             line.speak = true;
+        } else if (argument == SpeakRateOption ||
+                   argument.starts_with(std::string(SpeakRateOption) + "=")) {
+            // "--speak-rate N" or "--speak-rate=N"; a rate asks for speech.
+            std::optional<std::string_view> given;
+            if (argument.size() > SpeakRateOption.size()) {
+                given = argument.substr(SpeakRateOption.size() + 1);
+            } else if (at + 1 < arguments.size()) {
+                given = arguments[++at];
+            }
+            const std::optional<int> rate = given ? rateOf(*given) : std::nullopt;
+            if (!rate) {
+                line.answer = CommandLine::Answer::Refusal;
+                line.refusal = given ? "--speak-rate takes a whole number from -100 to 100, not '" +
+                                           escaped(*given) + "'"
+                                     : "--speak-rate takes a whole number from -100 to 100";
+                return line;
+            }
+            line.speak = true;
+            line.speakRate = rate;
         } else if (argument == "--help" || argument == "-h") {
             asked = CommandLine::Answer::Help;
         } else if (argument == "--version") {

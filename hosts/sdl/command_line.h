@@ -2,11 +2,16 @@
 // it refuses to start. Nothing here touches the window or the terminal.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
 namespace hosts::sdl {
+
+// The rates speech-dispatcher takes, slowest to fastest; 0 is its default.
+constexpr int SlowestRate = -100;
+constexpr int FastestRate = 100;
 
 // The options and what each does, as --help prints them.
 extern const std::string_view Usage;
@@ -18,6 +23,9 @@ struct CommandLine {
     Answer answer = Answer::Game;
     bool coach = false;
     bool speak = false;
+    // The rate of the speech (--speak-rate, which asks for speech too), or
+    // the service's own.
+    std::optional<int> speakRate;
     // For a refusal, the line that says why, without "jatsi: " and without
     // its newline; safe to show on any terminal.
     std::string refusal;

@@ -5,6 +5,7 @@
 //                    strip beside or below the game's screen
 //   jatsi --speak    the game's descriptions, and the coach's advice, said
 //                    aloud by the speech service
+//   jatsi --speak-rate N    the same at rate N (-100 to 100)
 //   jatsi --help, jatsi --version
 #include "coach/coach.h"
 #include "game/main_sequence.h"
@@ -79,7 +80,7 @@ int main(int argc, char** argv) {
     // The host comes first: it takes over the signals before any thread starts.
     hosts::sdl::SdlHost host(table != nullptr);
     if (line.speak) {
-        host.speak();
+        host.speak(line.speakRate);
     }
     // The game holds the whole display model, too large for the stack.
     const auto game = std::make_unique<game::Game>(host);

@@ -140,11 +140,11 @@ SdlHost::~SdlHost() {
     closeDisplay();
 }
 
-void SdlHost::speak() {
+void SdlHost::speak(std::optional<int> rate) {
     if (speaker) {
         return;
     }
-    speaker = std::make_unique<speechd::Speaker>();
+    speaker = std::make_unique<speechd::Speaker>(rate);
     narration = std::make_unique<speechd::Narration>(*speaker);
 }
 
@@ -707,6 +707,9 @@ void SdlHost::exitProcess(int status) {
     const posix::EndableCall endable;
     closeDisplay();
     // What is left to say goes to the speech service before the end.
+    if (narration) {
+        narration->ending();
+    }
     reportSpeechTrouble();
     narration.reset();
     speaker.reset();

@@ -51,8 +51,9 @@ public:
     // From now on, says the game's descriptions and the coach's advice
     // aloud through the player's speech service (--speak); without this
     // call the host reaches for no speech service at all. Call it after
-    // the host is built: the speaker has a thread of its own.
-    void speak();
+    // the host is built: the speaker has a thread of its own. With a rate
+    // (-100 to 100), the speech goes at that rate.
+    void speak(std::optional<int> rate = std::nullopt);
 
     // The game's view of this host: these three parts and its files.
     operator platform::Host() { return {*this, *this, *this, files}; }

@@ -2,6 +2,33 @@
 
 namespace hosts::speechd {
 
+namespace {
+
+constexpr std::string_view Minus = "miinus ";
+
+bool isDigit(char character) {
+    return character >= '0' && character <= '9';
+}
+
+} // namespace
+
+std::string spokenSigns(std::string_view utf8) {
+    std::string spoken;
+    spoken.reserve(utf8.size());
+    for (std::size_t at = 0; at < utf8.size(); ++at) {
+        // A hyphen between two words or numbers stays: only a sign in front
+        // of a number, at the start or after a blank or a parenthesis.
+        const bool sign = utf8[at] == '-' && at + 1 < utf8.size() && isDigit(utf8[at + 1]) &&
+                          (at == 0 || utf8[at - 1] == ' ' || utf8[at - 1] == '(');
+        if (sign) {
+            spoken += Minus;
+        } else {
+            spoken += utf8[at];
+        }
+    }
+    return spoken;
+}
+
 void Narration::described(std::string_view utf8) {
     // Two descriptions with no poll between: the first was no wait's.
     sayHeld(false);
@@ -12,7 +39,7 @@ void Narration::advised(std::string_view utf8) {
     // The advice comes after the wait's description, before its offer.
     sayHeld(true);
     if (!utf8.empty()) {
-        voice.say(utf8, false);
+        voice.say(spokenSigns(utf8), false);
     }
 }
 
@@ -24,6 +51,10 @@ void Narration::inputPolled() {
     sayHeld(false);
 }
 
+void Narration::ending() {
+    sayHeld(true);
+}
+
 void Narration::sayHeld(bool waitBegins) {
     if (!held) {
         return;
@@ -32,9 +63,9 @@ void Narration::sayHeld(bool waitBegins) {
     held.reset();
     // A wait with nothing to say still silences the wait before it.
     if (waitBegins) {
-        voice.say(text, true);
+        voice.say(spokenSigns(text), true);
     } else if (!text.empty()) {
-        voice.say(text, false);
+        voice.say(spokenSigns(text), false);
     }
 }
 

@@ -12,6 +12,7 @@
 #include <system_error>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace hosts::speechd {
 
@@ -196,6 +197,7 @@ struct Speaker::Shared {
 
     ServiceAddress address;
     std::chrono::milliseconds answerWait{};
+    std::optional<int> rate;
 
     std::mutex mutex;
     std::optional<std::string> report;
@@ -230,12 +232,15 @@ std::unique_ptr<Session> Speaker::Shared::connect() {
     // order and is never dropped for another message: only the cancel of a
     // new wait cuts it short. A setting the service refuses leaves its own:
     // a service without a Finnish voice speaks in the voice it has.
-    const std::string settings[] = {
+    std::vector<std::string> settings{
         "SET SELF CLIENT_NAME " + ssip::clientName(address.user) + ":jatsi:game",
         "SET SELF LANGUAGE fi",
         "SET SELF SSML_MODE off",
         "SET SELF PRIORITY message",
     };
+    if (rate) {
+        settings.push_back("SET SELF RATE " + std::to_string(*rate));
+    }
     for (const std::string& setting : settings) {
         int code = 0;
         if (const Exchange exchange = session->exchange(setting + "\r\n", code, error);
@@ -311,13 +316,16 @@ void Speaker::Shared::run() {
     changed.notify_all();
 }
 
-Speaker::Speaker()
-    : Speaker(serviceAddress([](const char* name) { return std::getenv(name); }), AnswerWait) {}
+Speaker::Speaker(std::optional<int> rate)
+    : Speaker(serviceAddress([](const char* name) { return std::getenv(name); }), AnswerWait,
+              rate) {}
 
-Speaker::Speaker(ServiceAddress address, std::chrono::milliseconds answerWait)
+Speaker::Speaker(ServiceAddress address, std::chrono::milliseconds answerWait,
+                 std::optional<int> rate)
     : shared(std::make_shared<Shared>()) {
     shared->address = std::move(address);
     shared->answerWait = answerWait;
+    shared->rate = rate;
     // The thread keeps the shared part alive: a speaker stuck on a service
     // that is slow to answer is let go at the end, not waited for.
     try {

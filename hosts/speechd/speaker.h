@@ -46,9 +46,12 @@ constexpr std::chrono::milliseconds AnswerWait{10'000};
 class Speaker : public Voice {
 public:
     // Starts connecting, to the service the environment names, in Finnish
-    // and plain UTF-8 text, and returns at once.
-    Speaker();
-    Speaker(ServiceAddress address, std::chrono::milliseconds answerWait);
+    // and plain UTF-8 text, and returns at once. With a rate (-100 to 100,
+    // as the service counts it) the speech goes at that rate; without one,
+    // at the rate the player set in the service.
+    explicit Speaker(std::optional<int> rate = std::nullopt);
+    Speaker(ServiceAddress address, std::chrono::milliseconds answerWait,
+            std::optional<int> rate = std::nullopt);
     // Sends what waits, for at most about a second, and closes the
     // connection; a service that does not answer is left to itself.
     ~Speaker() override;

@@ -25,6 +25,10 @@ public:
 //   - the coach's advice follows the wait's description;
 //   - a change is said after them, never cutting them off, and so is each
 //     further change: every hold toggled is heard, in the order of the keys.
+// The text with each minus sign written as the word: a Finnish voice drops
+// the sign of "-8,9" and "(-8,9)".
+std::string spokenSigns(std::string_view utf8);
+
 class Narration {
 public:
     explicit Narration(Voice& to) : voice(to) {}
@@ -37,6 +41,9 @@ public:
     void waitBegins();
     // Any poll or wait for input.
     void inputPolled();
+    // The game ends: what it said last (why it ended) is said, in place of
+    // what is still being said of the wait that is over.
+    void ending();
 
 private:
     void sayHeld(bool waitBegins);

@@ -372,13 +372,14 @@ TEST_F(CoachWindow, UnknownOptionIsRefusedWithTheUsage) {
     std::vector<std::string> argv{JATSI_BINARY, "--coahc"};
     ASSERT_TRUE(
         game.start(argv, e2e::environmentWithDisplay(xvfb.display()), scratch, errorFile()));
-    ASSERT_NO_FATAL_FAILURE(
-        expectEndedWith(2, "jatsi: unknown option '--coahc'\n"
-                           "usage: jatsi [--coach] [--speak]\n"
-                           "  --coach    show the coach's advice (\"Opas\") below the game\n"
-                           "  --speak    say what the screen shows through the speech service\n"
-                           "  --help     show this and end\n"
-                           "  --version  show the game's version and end\n"));
+    ASSERT_NO_FATAL_FAILURE(expectEndedWith(
+        2, "jatsi: unknown option '--coahc'\n"
+           "usage: jatsi [--coach] [--speak] [--speak-rate N]\n"
+           "  --coach         show the coach's advice (\"Opas\") below the game\n"
+           "  --speak         say what the screen shows through the speech service\n"
+           "  --speak-rate N  the same at rate N, -100 (slowest) to 100 (fastest)\n"
+           "  --help          show this and end\n"
+           "  --version       show the game's version and end\n"));
     EXPECT_FALSE(xlib->findWindow("Jatsi"));
 }
 

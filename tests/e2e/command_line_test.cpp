@@ -19,11 +19,12 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr std::string_view Usage =
-    "usage: jatsi [--coach] [--speak]\n"
-    "  --coach    show the coach's advice (\"Opas\") below the game\n"
-    "  --speak    say what the screen shows through the speech service\n"
-    "  --help     show this and end\n"
-    "  --version  show the game's version and end\n";
+    "usage: jatsi [--coach] [--speak] [--speak-rate N]\n"
+    "  --coach         show the coach's advice (\"Opas\") below the game\n"
+    "  --speak         say what the screen shows through the speech service\n"
+    "  --speak-rate N  the same at rate N, -100 (slowest) to 100 (fastest)\n"
+    "  --help          show this and end\n"
+    "  --version       show the game's version and end\n";
 
 struct Ended {
     e2e::ExitStatus status;
@@ -108,6 +109,25 @@ TEST_F(CommandLine, AnyWrongArgumentIsRefusedWithTheUsageWhateverTheOrder) {
          R"(jatsi: unknown option '--\xc2\x9b2J\xc3\xa4')"},
         // The escapes themselves stay unambiguous.
         {{"it's\\x1b"}, R"(jatsi: unexpected argument 'it\'s\\x1b' (the game takes only options))"},
+        // A rate outside speech-dispatcher's -100 to 100, or no whole number.
+        {{"--speak-rate", "101"},
+         "jatsi: --speak-rate takes a whole number from -100 to 100, not '101'"},
+        {{"--speak-rate=-101"},
+         "jatsi: --speak-rate takes a whole number from -100 to 100, not '-101'"},
+        {{"--speak-rate", "1000000000000"},
+         "jatsi: --speak-rate takes a whole number from -100 to 100, not '1000000000000'"},
+        {{"--speak-rate", "5x"},
+         "jatsi: --speak-rate takes a whole number from -100 to 100, not '5x'"},
+        {{"--speak-rate="}, "jatsi: --speak-rate takes a whole number from -100 to 100, not ''"},
+        {{"--speak-rate", "-"},
+         "jatsi: --speak-rate takes a whole number from -100 to 100, not '-'"},
+        {{"--speak-rate", "1.5"},
+         "jatsi: --speak-rate takes a whole number from -100 to 100, not '1.5'"},
+        {{"--help", "--speak-rate"}, "jatsi: --speak-rate takes a whole number from -100 to 100"},
+        // The rate is the next argument whatever it is; what follows is judged on its own.
+        {{"--speak-rate", "-100", "extra"},
+         "jatsi: unexpected argument 'extra' (the game takes only options)"},
+        {{"--speak-rate=100", "--bogus"}, "jatsi: unknown option '--bogus'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.arguments));
@@ -132,6 +152,9 @@ TEST_F(CommandLine, HelpAndVersionAnswerOnStandardOutput) {
         {{"--coach", "--help"}, std::string(Usage)},
         {{"--version"}, version},
         {{"--speak", "--version"}, version},
+        {{"--speak-rate", "-100", "--version"}, version},
+        {{"--speak-rate=+100", "--help"}, std::string(Usage)},
+        {{"--speak-rate", "0", "--help"}, std::string(Usage)},
         // The first of the two is the answer.
         {{"--version", "--help"}, version},
         {{"--help", "--version"}, std::string(Usage)},

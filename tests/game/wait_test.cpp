@@ -160,16 +160,26 @@ TEST(ChoiceMade, HandsTheChoiceItselfToTheCoach) {
     EXPECT_TRUE(observed.host.log.empty());
 }
 
-TEST(GameOver, TellsTheReviewOnlyWhenTheCoachHasOne) {
+// The review follows the last row entered: the next wait tells it after
+// its own description, and only that wait.
+TEST(GameOver, KeepsTheReviewForTheNextWaitAfterItsDescription) {
+    const platform::ScreenMirror line = mirrorOf(WaitKind::Line);
+    const game::Wait prompt{{WaitKind::Line, {}, {}}, "Kirjattu: Jatsi 50.", &line, std::nullopt};
     Observed observed;
     game::gameOver(observed.game);
     observed.game.adviser = &observed.coach;
     game::gameOver(observed.game);
+    EXPECT_TRUE(observed.host.log.empty());
     observed.coach.review = game::CoachAdvice{"Peli päättyi: 200 pistettä.", {}};
     game::gameOver(observed.game);
+    EXPECT_TRUE(observed.host.log.empty());
+    game::beginWait(observed.game, prompt);
+    game::beginWait(observed.game, prompt);
     EXPECT_EQ(observed.coach.reviewsAsked, 2);
-    EXPECT_EQ(observed.host.log,
-              (std::vector<std::string>{"advise Peli päättyi: 200 pistettä. keys 0"}));
+    EXPECT_EQ(observed.host.log, (std::vector<std::string>{
+                                     "describe Kirjattu: Jatsi 50.", "mirror line",
+                                     "advise Peli päättyi: 200 pistettä. keys 0", "offer line",
+                                     "describe Kirjattu: Jatsi 50.", "mirror line", "offer line"}));
 }
 
 } // namespace

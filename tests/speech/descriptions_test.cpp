@@ -116,7 +116,9 @@ TEST(WaitDescriptions, AWholeGameIsHeardAsTheScreenShowsIt) {
     ASSERT_EQ(heard.size(), 92U);
 
     // The first wait: the first throw, and once a game the keys.
-    EXPECT_EQ(heard[0], "Heitto1: 1, 2, 2, 6, 6. Näppäimet 1-5 pitävät nopan. Enter: Heitä.");
+    // A range is said in words: a Finnish voice drops the dash of "1-5".
+    EXPECT_EQ(heard[0],
+              "Heitto1: 1, 2, 2, 6, 6. Näppäimet yhdestä viiteen pitävät nopan. Enter: Heitä.");
     EXPECT_EQ(readText(screenAt(host, 0), 2, 28, 7, 0, 14), "Heitto1");
     EXPECT_EQ(facesOf(screenAt(host, 0)), "12266");
     EXPECT_EQ(marksOf(screenAt(host, 0)), ".....");
@@ -130,11 +132,12 @@ TEST(WaitDescriptions, AWholeGameIsHeardAsTheScreenShowsIt) {
     EXPECT_EQ(facesOf(screenAt(host, 3)), "12223");
     EXPECT_EQ(marksOf(screenAt(host, 3)), ".....");
 
-    // The first menu: the third throw, then every line the menu shows.
-    EXPECT_EQ(heard[5], "Heitto3: 2, 2, 3, 3, 6. Valitse rivi. 1: Ykköset 0. 2: Kakkoset 4. "
-                        "3: Kolmoset 6. 4: Neloset 0. 5: Viitoset 0. 6: Kuutoset 6. 7: Pari 6. "
-                        "8: Kaksi paria 10. 9: Kolme samaa 0. 0: Neljä samaa 0. Q: Täyskäsi 0. "
-                        "W: Pieni suora 0. E: Iso suora 0. R: Jatsi 0. T: Sattuma 16.");
+    // The first menu: the third throw, then the lines that offer points with
+    // their keys, and the nine that offer 0 together, in the menu's order.
+    EXPECT_EQ(heard[5], "Heitto3: 2, 2, 3, 3, 6. Valitse rivi. 2: Kakkoset 4. 3: Kolmoset 6. "
+                        "6: Kuutoset 6. 7: Pari 6. 8: Kaksi paria 10. T: Sattuma 16. "
+                        "Nollaksi: Ykköset, Neloset, Viitoset, Kolme samaa, Neljä samaa, "
+                        "Täyskäsi, Pieni suora, Iso suora, Jatsi.");
     const platform::Framebuffer& menu = screenAt(host, 5);
     EXPECT_EQ(facesOf(menu), "22336");
     const std::string_view menuLines[]{
@@ -149,9 +152,8 @@ TEST(WaitDescriptions, AWholeGameIsHeardAsTheScreenShowsIt) {
         EXPECT_EQ(readText(menu, line, 1, static_cast<int>(shown.size())), shown);
     }
 
-    // "t" entered the chance; the next turn opens with it and the totals.
-    EXPECT_EQ(heard[6], "Kirjattu: Sattuma 16. Yhteensä 16. Välisumma 0. Bonus 0. "
-                        "Heitto1: 2, 2, 5, 6, 6.");
+    // "t" entered the chance; the next turn opens with it and the total.
+    EXPECT_EQ(heard[6], "Kirjattu: Sattuma 16. Yhteensä 16. Heitto1: 2, 2, 5, 6, 6.");
     EXPECT_EQ(sheetValue(screenAt(host, 6), ScoreRow::Chance), "16 ");
     EXPECT_EQ(sheetValue(screenAt(host, 6), ScoreRow::GrandTotal), "16 ");
     EXPECT_EQ(sheetValue(screenAt(host, 6), ScoreRow::UpperTotal), "0  ");
@@ -163,27 +165,26 @@ TEST(WaitDescriptions, AWholeGameIsHeardAsTheScreenShowsIt) {
     EXPECT_EQ(heard[23], "Noppa 5 pidetty: 5.");
 
     // The first number row filled moves the upper total.
-    EXPECT_EQ(heard[65], "Kirjattu: Viitoset 5. Yhteensä 33. Välisumma 5. Bonus 0. "
+    EXPECT_EQ(heard[65], "Kirjattu: Viitoset 5. Yhteensä 33. Välisumma 5. "
                          "Heitto1: 1, 3, 3, 4, 6.");
     EXPECT_EQ(sheetValue(screenAt(host, 65), 5), "5  ");
     EXPECT_EQ(sheetValue(screenAt(host, 65), ScoreRow::UpperTotal), "5  ");
     EXPECT_EQ(sheetValue(screenAt(host, 65), ScoreRow::GrandTotal), "33 ");
 
     // The last row entered, then the top-ten list's congratulation and prompt.
-    EXPECT_EQ(heard[80], "Kirjattu: Ykköset 0. Yhteensä 33. Välisumma 5. Bonus 0. "
+    EXPECT_EQ(heard[80], "Kirjattu: Ykköset 0. Yhteensä 33. Välisumma 5. "
                          "Pääsit top10-listalle. Onnittelut. Anna nimesi (max 12 merkkiä):");
     EXPECT_EQ(readText(screenAt(host, 80), 1, 1, 33), "Pääsit top10-listalle. Onnittelut"_cp437);
-    // The name as it grows, a letter at a time, after the prompt.
-    EXPECT_EQ(heard[81], "P");
+    // Each letter of the name once, as it is typed, and the blank by name.
+    const std::vector<std::string> typed(heard.begin() + 81, heard.begin() + 91);
+    EXPECT_EQ(typed, (std::vector<std::string>{"P", "ö", "l", "l", "ö", "Välilyönti.", "Ä", "r",
+                                               "r", "ä"}));
     EXPECT_EQ(readText(screenAt(host, 81), 2, 1, 31), "Anna nimesi (max 12 merkkiä): P"_cp437);
-    EXPECT_EQ(heard[82], "Pö");
-    EXPECT_EQ(heard[90], "Pöllö Ärrä");
+    EXPECT_EQ(readText(screenAt(host, 90), 2, 31, 10), "Pöllö Ärrä"_cp437);
 
+    // The nine places no game has taken yet are told once.
     EXPECT_EQ(heard[91], "Sijasi on 1. Tämän hetkinen top-10 on: 1. Pöllö Ärrä, 33. "
-                         "2. Ei tulosta, 0. 3. Ei tulosta, 0. 4. Ei tulosta, 0. "
-                         "5. Ei tulosta, 0. 6. Ei tulosta, 0. 7. Ei tulosta, 0. "
-                         "8. Ei tulosta, 0. 9. Ei tulosta, 0. 10. Ei tulosta, 0. "
-                         "Paina jotain näppäintä.");
+                         "Muut sijat tyhjät. Paina jotain näppäintä.");
     EXPECT_EQ(readText(screenAt(host, 91), 1, 1, 25), "Tämän hetkinen top-10 on:"_cp437);
     EXPECT_EQ(readText(screenAt(host, 91), 2, 1, 18), "Pöllö Ärrä     33 "_cp437);
     EXPECT_EQ(readText(screenAt(host, 91), 11, 1, 17), "Ei tulosta     0 ");
@@ -207,29 +208,54 @@ TEST(CategoryMenuDescription, TellsTheOpenRowsAndThenWhatWasEntered) {
     for (int row = ScoreRow::Pair; row <= ScoreRow::Chance; ++row) {
         allButSixes.emplace_back(row, 0);
     }
+    // 3 + 6 + 9 + 16 + 30 = 64: the bonus was reached before the sixes.
+    std::vector<std::pair<int, std::int16_t>> allButSixesPastTheBonus{
+        {1, 3}, {2, 6}, {3, 9}, {4, 16}, {5, 30}, {ScoreRow::Bonus, 50}};
+    for (int row = ScoreRow::Pair; row <= ScoreRow::Chance; ++row) {
+        allButSixesPastTheBonus.emplace_back(row, 0);
+    }
     const Case cases[] = {
         {"every row open",
          {1, 1, 2, 2, 2},
          {},
          "Q",
-         "Valitse rivi. 1: Ykköset 2. 2: Kakkoset 6. 3: Kolmoset 0. 4: Neloset 0. "
-         "5: Viitoset 0. 6: Kuutoset 0. 7: Pari 4. 8: Kaksi paria 6. 9: Kolme samaa 6. "
-         "0: Neljä samaa 0. Q: Täyskäsi 8. W: Pieni suora 0. E: Iso suora 0. R: Jatsi 0. "
-         "T: Sattuma 8.",
-         "Kirjattu: Täyskäsi 8. Yhteensä 8. Välisumma 0. Bonus 0."},
+         "Valitse rivi. 1: Ykköset 2. 2: Kakkoset 6. 7: Pari 4. 8: Kaksi paria 6. "
+         "9: Kolme samaa 6. Q: Täyskäsi 8. T: Sattuma 8. Nollaksi: Kolmoset, Neloset, "
+         "Viitoset, Kuutoset, Neljä samaa, Pieni suora, Iso suora, Jatsi.",
+         "Kirjattu: Täyskäsi 8. Yhteensä 8."},
         {"two rows left, the pair's key ignored",
          {6, 6, 6, 6, 6},
          allButFiveOfAKindAndChance,
          "7r",
          "Valitse rivi. R: Jatsi 50. T: Sattuma 30.",
-         "Kirjattu: Jatsi 50. Yhteensä 50. Välisumma 0. Bonus 0."},
+         "Kirjattu: Jatsi 50. Yhteensä 50."},
+        {"only rows that score nothing",
+         {1, 2, 3, 4, 6},
+         allButFiveOfAKindAndChance,
+         "R",
+         "Valitse rivi. T: Sattuma 16. Nollaksi: Jatsi.",
+         "Kirjattu: Jatsi 0. Yhteensä 0."},
+        {"a number row entered for 0",
+         {2, 3, 4, 5, 6},
+         {},
+         "1",
+         "Valitse rivi. 2: Kakkoset 2. 3: Kolmoset 3. 4: Neloset 4. 5: Viitoset 5. "
+         "6: Kuutoset 6. E: Iso suora 20. T: Sattuma 20. Nollaksi: Ykköset, Pari, "
+         "Kaksi paria, Kolme samaa, Neljä samaa, Täyskäsi, Pieni suora, Jatsi.",
+         "Kirjattu: Ykköset 0. Yhteensä 0. Välisumma 0."},
         // 3 + 6 + 9 + 12 + 15 + 18 = 63: the bonus is told in the same turn.
         {"the last row reaches the bonus",
          {1, 2, 6, 6, 6},
          allButSixes,
          "6",
          "Valitse rivi. 6: Kuutoset 18.",
-         "Kirjattu: Kuutoset 18. Yhteensä 113. Välisumma 63. Bonus 50."},
+         "Kirjattu: Kuutoset 18. Yhteensä 113. Välisumma 63. Bonus saavutettu: 50 pistettä."},
+        {"a number row after the bonus was reached",
+         {1, 2, 6, 6, 6},
+         allButSixesPastTheBonus,
+         "6",
+         "Valitse rivi. 6: Kuutoset 18.",
+         "Kirjattu: Kuutoset 18. Yhteensä 132. Välisumma 82."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -254,40 +280,38 @@ TEST(NameEntryDescription, TellsThePromptTheLineAfterEachEditAndTheCursorAfterAM
     auto test = testing_support::makeTestGame();
     game::Game& game = test->game;
     test->host.addScript("ab <Left> <Home> <End> <Backspace> <Insert> <Esc> x,y <Enter>"
-                         "<Space> Ok <Enter>");
+                         "<Space> Ok <Home> O <Tab> <Enter>");
     game::NameField field{};
     highscores::readLine(game, "Anna nimesi (max 12 merkkiä): "_cp437, field);
-    EXPECT_EQ(testing_support::fieldText(field), testing_support::padded("Ok"));
+    EXPECT_EQ(testing_support::fieldText(field), testing_support::padded("O       Ok"));
     const std::vector<std::string> expected{
         "Anna nimesi (max 12 merkkiä):",
-        "a",
-        "ab",
+        "a", // each typed character itself
+        "b",
         "b",            // Left: the cursor on the b
         "a",            // Home
         "Rivin loppu.", // End
         "a",            // Backspace; Insert changes nothing that is heard
         "Tyhjä rivi.",  // Escape erases the line
-        "x",
-        "x,",
-        "x,y",
+        "x", ",", "y",
         // A comma outside quotes: the line is refused and asked again.
         "Redo from start. Anna nimesi (max 12 merkkiä):",
-        "Tyhjä rivi.", // a blank alone stores an empty name
-        " O",
-        " Ok",
+        "Välilyönti.", // a blank is said by name
+        "O", "k",
+        "Välilyönti.", // Home: the cursor on the blank
+        "O",           // typed over the blank
+        "O       Ok",  // Tab: the line as it now is
     };
     EXPECT_EQ(test->host.descriptions, expected);
 }
 
 TEST(FinalListDescription, TellsThePlaceReachedOrThatThereWasNone) {
-    game::HighScoreTable list;
     const double scores[] = {300, 250, 200, 150, 100, 90, 80, 70, 60, 50};
-    for (int position = 1; position <= game::HighScoreCount; ++position) {
-        list[position] = {testing_support::nameField("old " + std::to_string(position)),
-                          scores[position - 1]};
-    }
     struct Case {
         const char* what;
+        // The places of the list found that old games hold; the rest are
+        // the empty list's.
+        int taken;
         std::int16_t total;
         const char* keys;
         std::vector<std::string> heard;
@@ -295,32 +319,73 @@ TEST(FinalListDescription, TellsThePlaceReachedOrThatThereWasNone) {
     const std::string prompt = "Pääsit top10-listalle. Onnittelut. Anna nimesi (max 12 merkkiä):";
     const Case cases[] = {
         {"equal to the tenth: no place, no prompt",
+         10,
          50,
          "x",
          {"Et päässyt top10-listalle. Tämän hetkinen top-10 on: 1. old 1, 300. 2. old 2, 250. "
           "3. old 3, 200. 4. old 4, 150. 5. old 5, 100. 6. old 6, 90. 7. old 7, 80. "
           "8. old 8, 70. 9. old 9, 60. 10. old 10, 50. Paina jotain näppäintä."}},
         {"equal to the fourth",
+         10,
          150,
          "Uusi<Enter>x",
-         {prompt, "U", "Uu", "Uus", "Uusi",
+         {prompt, "U", "u", "s", "i",
           "Sijasi on 5. Tämän hetkinen top-10 on: 1. old 1, 300. 2. old 2, 250. "
           "3. old 3, 200. 4. old 4, 150. 5. Uusi, 150. 6. old 5, 100. 7. old 6, 90. "
           "8. old 7, 80. 9. old 8, 70. 10. old 9, 60. Paina jotain näppäintä."}},
         // The older of two equal entries keeps the higher place.
         {"the same name and score as the fourth",
+         10,
          150,
          "old<Space>4<Enter>x",
-         {prompt, "o", "ol", "old", "old ", "old 4",
+         {prompt, "o", "l", "d", "Välilyönti.", "4",
           "Sijasi on 5. Tämän hetkinen top-10 on: 1. old 1, 300. 2. old 2, 250. "
           "3. old 3, 200. 4. old 4, 150. 5. old 4, 150. 6. old 5, 100. 7. old 6, 90. "
           "8. old 7, 80. 9. old 8, 70. 10. old 9, 60. Paina jotain näppäintä."}},
         {"an empty name at the top",
+         10,
          374,
          "<Enter>x",
          {prompt, "Sijasi on 1. Tämän hetkinen top-10 on: 1. Ei nimeä, 374. 2. old 1, 300. "
                   "3. old 2, 250. 4. old 3, 200. 5. old 4, 150. 6. old 5, 100. 7. old 6, 90. "
                   "8. old 7, 80. 9. old 8, 70. 10. old 9, 60. Paina jotain näppäintä."}},
+        // The empty places at the end of the list are told in one sentence.
+        {"a game of 0 and an empty list",
+         0,
+         0,
+         "x",
+         {"Et päässyt top10-listalle. Tämän hetkinen top-10 on: Kaikki sijat tyhjät. "
+          "Paina jotain näppäintä."}},
+        {"the first game in an empty list",
+         0,
+         20,
+         "A<Enter>x",
+         {prompt, "A",
+          "Sijasi on 1. Tämän hetkinen top-10 on: 1. A, 20. Muut sijat tyhjät. "
+          "Paina jotain näppäintä."}},
+        {"a game below two old ones",
+         2,
+         20,
+         "A<Enter>x",
+         {prompt, "A",
+          "Sijasi on 3. Tämän hetkinen top-10 on: 1. old 1, 300. 2. old 2, 250. 3. A, 20. "
+          "Muut sijat tyhjät. Paina jotain näppäintä."}},
+        {"one place left empty",
+         8,
+         20,
+         "A<Enter>x",
+         {prompt, "A",
+          "Sijasi on 9. Tämän hetkinen top-10 on: 1. old 1, 300. 2. old 2, 250. "
+          "3. old 3, 200. 4. old 4, 150. 5. old 5, 100. 6. old 6, 90. 7. old 7, 80. "
+          "8. old 8, 70. 9. A, 20. Sija 10 tyhjä. Paina jotain näppäintä."}},
+        // The empty list's name with points is a game's: it is told.
+        {"a game named as an empty place",
+         0,
+         20,
+         "Ei<Space>tulosta<Enter>x",
+         {prompt, "E", "i", "Välilyönti.", "t", "u", "l", "o", "s", "t", "a",
+          "Sijasi on 1. Tämän hetkinen top-10 on: 1. Ei tulosta, 20. Muut sijat tyhjät. "
+          "Paina jotain näppäintä."}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -331,6 +396,15 @@ TEST(FinalListDescription, TellsThePlaceReachedOrThatThereWasNone) {
         }
         game.state.rowScore[ScoreRow::Chance] = c.total;
         game.state.rowScore[ScoreRow::GrandTotal] = c.total;
+        game::HighScoreTable list;
+        for (int position = 1; position <= game::HighScoreCount; ++position) {
+            list[position] =
+                position <= c.taken
+                    ? game::HighScoreEntry{testing_support::nameField("old " +
+                                                                      std::to_string(position)),
+                                           scores[position - 1]}
+                    : game::HighScoreEntry{testing_support::nameField("Ei tulosta"), 0};
+        }
         const highscores::HighScoreImage image =
             highscores::imageOfTable(game.state.cipherAlphabet, list);
         test->host.fileSystem.files[std::string(highscores::HighScoreFileName)].bytes.assign(
@@ -338,6 +412,50 @@ TEST(FinalListDescription, TellsThePlaceReachedOrThatThereWasNone) {
         test->host.addScript(c.keys);
         highscores::runHighScores(game);
         EXPECT_EQ(test->host.descriptions, c.heard);
+    }
+}
+
+// The two ends before the list say why the game ended, after the wait's
+// own description, and the program ends with its status.
+TEST(EarlyEndDescription, TellsWhyTheGameEnded) {
+    struct Case {
+        const char* what;
+        bool inMenu;
+        const char* keys;
+        std::vector<std::string> heard;
+        int status;
+    };
+    const Case cases[] = {
+        {"Escape in the menu",
+         true,
+         "<Esc>",
+         {"Valitse rivi. 1: Ykköset 1. 2: Kakkoset 2. 3: Kolmoset 3. 4: Neloset 4. "
+          "5: Viitoset 5. W: Pieni suora 15. T: Sattuma 15. Nollaksi: Kuutoset, Pari, "
+          "Kaksi paria, Kolme samaa, Neljä samaa, Täyskäsi, Iso suora, Jatsi.",
+          "Esc: peli lopetettu kesken."},
+         0},
+        {"Control+C in the name",
+         false,
+         "a<Ctrl+C>",
+         {"Anna nimesi:", "a", "*Break*: nimeä ei tallennettu, peli lopetettu."},
+         130},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto test = testing_support::makeTestGame();
+        game::Game& game = test->game;
+        testing_support::markTotalsUsed(game.state);
+        game.state.dice.items = {1, 2, 3, 4, 5};
+        test->host.addScript(c.keys);
+        if (c.inMenu) {
+            EXPECT_THROW(scoring::scoreTurn(game), hosts::headless::HostExit);
+        } else {
+            game::NameField field{};
+            EXPECT_THROW(highscores::readLine(game, "Anna nimesi: ", field),
+                         hosts::headless::HostExit);
+        }
+        EXPECT_EQ(test->host.descriptions, c.heard);
+        EXPECT_EQ(test->host.exitStatus, c.status);
     }
 }
 

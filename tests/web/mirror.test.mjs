@@ -119,7 +119,13 @@ function checkAgainstSpoken(view, what) {
     }
     if (spoken.includes("Valitse rivi.")) {
         assert.deepEqual(view.menu.columns, ["Näppäin", "Rivi", "Pisteet"]);
-        const lines = view.menu.rows.map(([key, name, value]) => `${key}: ${name} ${value}.`);
+        // The rows that offer points one by one, then those that offer 0 by name.
+        const scoring = view.menu.rows.filter(([, , value]) => value !== "0");
+        const zeros = view.menu.rows.filter(([, , value]) => value === "0");
+        const lines = scoring.map(([key, name, value]) => `${key}: ${name} ${value}.`);
+        if (zeros.length > 0) {
+            lines.push(`Nollaksi: ${zeros.map(([, name]) => name).join(", ")}.`);
+        }
         assert.ok(
             spoken.endsWith(`Valitse rivi. ${lines.join(" ")}`),
             `${what}: the menu's table is what is said: ${lines.join(" ")}`,
@@ -136,9 +142,25 @@ function checkAgainstSpoken(view, what) {
     const list = spoken.match(/Tämän hetkinen top-10 on: (.*) Paina jotain näppäintä\.$/);
     if (list) {
         assert.deepEqual(view.list.columns, ["Sija", "Nimi", "Pisteet"]);
-        const lines = view.list.rows.map(
+        // The places at the end that no game holds are said in one sentence.
+        const rows = [...view.list.rows];
+        let empty = 0;
+        while (rows.length > 0 && rows.at(-1)[1] === "Ei tulosta" && rows.at(-1)[2] === "0") {
+            rows.pop();
+            ++empty;
+        }
+        const lines = rows.map(
             ([place, name, score]) => `${place}. ${name || "Ei nimeä"}, ${score}.`,
         );
+        if (empty > 0) {
+            lines.push(
+                rows.length === 0
+                    ? "Kaikki sijat tyhjät."
+                    : empty === 1
+                      ? "Sija 10 tyhjä."
+                      : "Muut sijat tyhjät.",
+            );
+        }
         assert.equal(lines.join(" "), list[1], `${what}: the list's table is what is said`);
     }
 }

@@ -22,7 +22,7 @@ public:
 };
 
 // The host's calls, in order: "d:text" describe, "a:text" advise, "o" the
-// wait's offer, "p" a poll for input.
+// wait's offer, "p" a poll for input, "e" the end of the program.
 std::vector<std::string> narrate(const std::vector<std::string>& calls) {
     RecordingVoice voice;
     Narration narration(voice);
@@ -35,6 +35,8 @@ std::vector<std::string> narrate(const std::vector<std::string>& calls) {
             narration.waitBegins();
         } else if (call == "p") {
             narration.inputPolled();
+        } else if (call == "e") {
+            narration.ending();
         } else {
             ADD_FAILURE() << "no such call: " << call;
         }
@@ -79,7 +81,19 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"DescriptionBeforeDescription",
              {"d:Noppa 2 vapautettu: 4.", "d:Heitto3: 4, 4, 4, 5, 6.", "o"},
              {"Noppa 2 vapautettu: 4.", "!Heitto3: 4, 4, 4, 5, 6."}},
-        Case{"ChangeSaidOnce", {"d:Pö", "p", "p", "o"}, {"Pö"}}),
+        Case{"ChangeSaidOnce", {"d:Pö", "p", "p", "o"}, {"Pö"}},
+        // Why the game ended is said last, in place of the wait it ended.
+        Case{"EndSaysWhyInPlaceOfTheWait",
+             {"d:Valitse rivi.", "o", "p", "d:Esc: peli lopetettu kesken.", "e"},
+             {"!Valitse rivi.", "!Esc: peli lopetettu kesken."}},
+        Case{"EndWithNothingHeldSaysNothing",
+             {"d:Valitse rivi.", "o", "p", "e"},
+             {"!Valitse rivi."}},
+        // A minus sign is said as the word, in advice and descriptions alike.
+        Case{"SignsSaidAsWords",
+             {"d:Ero -3.", "a:Kirjaa Jatsi (-8,9). Heitto2 - menetys 1,5.", "o"},
+             {"!Ero miinus 3.", "Kirjaa Jatsi (miinus 8,9). Heitto2 - menetys 1,5."}},
+        Case{"HyphensAndRangesStay", {"d:top-10 2-5 -x", "o"}, {"!top-10 2-5 -x"}}),
     [](const testing::TestParamInfo<Case>& each) { return std::string(each.param.name); });
 
 } // namespace

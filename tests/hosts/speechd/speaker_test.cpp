@@ -71,6 +71,38 @@ TEST(Speaker, SendsItsSettingsThenEachTextInOrder) {
     EXPECT_NE(service.received().find("SPEAK\r\nNoppa 3 pidetty: 2.\r\n.\r\n"), std::string::npos);
 }
 
+// A rate asked for is set with the others, before the first text; a service
+// that refuses it speaks on at its own rate.
+TEST(Speaker, SetsTheRateAskedFor) {
+    struct Case {
+        const char* what;
+        bool refused;
+    };
+    for (const Case c : {Case{"taken", false}, Case{"refused", true}}) {
+        SCOPED_TRACE(c.what);
+        // The rate is the fifth command, after the name and three settings.
+        StandInService service(c.refused
+                                   ? StandInService::atCommand(5, {StandInAnswer::Kind::Send,
+                                                                   "513 ERR INVALID PARAMETER\r\n"})
+                                   : [](const std::string& command, int) {
+                                         return StandInService::wellBehaved(command);
+                                     });
+        {
+            Speaker speaker(hosts::speechd::ServiceAddress{service.socketPath(), "", "tester"},
+                            AnswerWait, -35);
+            speaker.say("Heitto1: 1, 2, 2, 6, 6.", true);
+            ASSERT_TRUE(
+                service.waitFor([](const StandInService& s) { return textsReceived(s) == 1; }));
+            EXPECT_EQ(speaker.takeReport(), std::nullopt);
+        }
+        const std::vector<std::string> commands = service.commands();
+        ASSERT_GE(commands.size(), 6U);
+        EXPECT_EQ(commands[3], "SET SELF PRIORITY message");
+        EXPECT_EQ(commands[4], "SET SELF RATE -35");
+        EXPECT_EQ(commands[5], "CANCEL SELF");
+    }
+}
+
 // A text of several lines goes as SSIP data: every line ends in CRLF, and a
 // line that begins with a dot gets a second one, so that no line of a text
 // ends it early.

@@ -78,7 +78,7 @@ TEST(FrameRecorder, EachDescriptionKeepsTheWaitsBeforeIt) {
     const frames::RecordedGame game = frames::recordGame("1 3 <Enter>", Clock, std::nullopt);
     EXPECT_EQ(game.descriptions,
               (std::vector<std::string>{
-                  "Heitto1: 1, 2, 2, 6, 6. Näppäimet 1-5 pitävät nopan. Enter: Heitä.",
+                  "Heitto1: 1, 2, 2, 6, 6. Näppäimet yhdestä viiteen pitävät nopan. Enter: Heitä.",
                   "Noppa 1 pidetty: 1.",
                   "Noppa 3 pidetty: 2.",
                   "Heitto2: 1, 2, 2, 2, 3.",

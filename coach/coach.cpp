@@ -74,6 +74,7 @@ std::optional<game::CoachAdvice> Coach::adviseWait(const game::GameState& state,
         waiting_.reset();
         answered_.reset();
         wholeGame_ = true;
+        advisedThisGame_ = false;
     } else if (answered_ != (throwNumber > 1 ? game::ChoiceAt{at.turn, throwNumber - 1}
                                              : game::ChoiceAt{at.turn - 1, 3})) {
         // The wait before this one, or its choice, went by unseen: the
@@ -82,6 +83,7 @@ std::optional<game::CoachAdvice> Coach::adviseWait(const game::GameState& state,
         wholeGame_ = false;
         lastCost_.clear();
     }
+    advisedThisGame_ = true;
     if (throwNumber == 1) {
         turns_.emplace_back();
     }
@@ -167,30 +169,39 @@ void Coach::choiceMade(const game::GameState& /*state*/, const game::Choice& cho
 }
 
 std::optional<game::CoachAdvice> Coach::reviewGame(const game::GameState& state) {
-    // Only a game whose every wait the coach saw has an account.
-    if (!wholeGame_ || turns_.size() != static_cast<std::size_t>(game::TurnCount) ||
-        answered_ != game::ChoiceAt{game::TurnCount, 3}) {
-        return std::nullopt;
-    }
-    const strategy::GameAccount account = strategy::accountGame(table_, turns_);
-    std::vector<Decision> costliest;
-    for (const Decision& decision : decisions_) {
-        if (decision.cost >= NoCost) {
-            costliest.push_back(decision);
-        }
-    }
-    // The costliest first; of equal costs the earlier.
-    std::stable_sort(costliest.begin(), costliest.end(),
-                     [](const Decision& a, const Decision& b) { return a.cost > b.cost; });
-    if (costliest.size() > 3) {
-        costliest.resize(3);
-    }
     std::string text = lastCost_;
     lastCost_.clear();
-    if (!text.empty()) {
-        text += '\n';
+    // Only a game whose every wait the coach saw has an account.
+    if (wholeGame_ && turns_.size() == static_cast<std::size_t>(game::TurnCount) &&
+        answered_ == game::ChoiceAt{game::TurnCount, 3}) {
+        const strategy::GameAccount account = strategy::accountGame(table_, turns_);
+        std::vector<Decision> costliest;
+        for (const Decision& decision : decisions_) {
+            if (decision.cost >= NoCost) {
+                costliest.push_back(decision);
+            }
+        }
+        // The costliest first; of equal costs the earlier.
+        std::stable_sort(costliest.begin(), costliest.end(),
+                         [](const Decision& a, const Decision& b) { return a.cost > b.cost; });
+        if (costliest.size() > 3) {
+            costliest.resize(3);
+        }
+        if (!text.empty()) {
+            text += '\n';
+        }
+        text += reviewText(state.rowScore[ScoreRow::GrandTotal], account, costliest);
     }
-    text += reviewText(state.rowScore[ScoreRow::GrandTotal], account, costliest);
+    // A coach that advised any wait of this game kept it out of the top ten.
+    if (advisedThisGame_) {
+        if (!text.empty()) {
+            text += '\n';
+        }
+        text += notInTopTenText();
+    }
+    if (text.empty()) {
+        return std::nullopt;
+    }
     return told(text, {});
 }
 

@@ -63,6 +63,8 @@ private:
     std::vector<strategy::TurnRecord> turns_;
     // Whether the coach saw every wait and every choice of this game so far.
     bool wholeGame_ = true;
+    // Whether the coach advised a wait of this game.
+    bool advisedThisGame_ = false;
     std::vector<Decision> decisions_;
 };
 

@@ -41,6 +41,8 @@ constexpr std::string_view Turn = "Vuoro "_cp437;
 constexpr std::string_view ThrowWord = ", heitto "_cp437;
 constexpr std::string_view Better = "; paras: "_cp437;
 constexpr std::string_view LostLittle = " (menetys alle 0,1)."_cp437;
+constexpr std::string_view NotInTopTen =
+    "Opastettu peli ei pääse top10-listalle: se on kirjattu pelien arkistoon."_cp437;
 
 std::string capitalised(std::string text) {
     if (!text.empty() && text.front() >= 'a' && text.front() <= 'z') {
@@ -140,6 +142,10 @@ std::string costText(double cost, std::string_view best) {
     const std::string amount = tenthsOf(cost) == 0 ? std::string(LessThanTenth) : pointsText(cost);
     return std::string(Cost) + amount + std::string(PointsWord) + std::string(BestWas) +
            std::string(best) + ").";
+}
+
+std::string notInTopTenText() {
+    return std::string(NotInTopTen);
 }
 
 std::string reviewText(int finalScore, const strategy::GameAccount& account,

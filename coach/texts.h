@@ -53,6 +53,9 @@ struct Decision {
 // three, costliest first) or that every choice was the best. The three
 // numbers of the sum are shown in tenths that add up exactly to the score:
 // the start and the loss rounded, the luck the rest.
+// Why a game the coach was on in does not enter the top ten, one line.
+std::string notInTopTenText();
+
 std::string reviewText(int finalScore, const strategy::GameAccount& account,
                        std::span<const Decision> costliest);
 

@@ -191,6 +191,7 @@ void readCategoryChoice(game::Game& game) {
             continue;
         }
         if (key.size() == 1 && static_cast<std::uint8_t>(key[0]) == platform::keys::Escape) {
+            game::gameEnded(game, {std::nullopt, true});
             screen::endProgram(game);
         }
     }

@@ -10,8 +10,10 @@
 
 namespace game {
 
-// The coach, declared with the wait (wait.h beside this file).
+// The coach and the game's record, declared with the wait (wait.h beside
+// this file).
 class Adviser;
+class Recorder;
 
 struct Game {
     explicit Game(const platform::Host& gameHost) : host(gameHost) {}
@@ -31,6 +33,11 @@ struct Game {
     // The coach, or none (the default); only the wait's functions consult it.
     // Not owned: it outlives the game.
     Adviser* adviser = nullptr;
+    // Set once the coach was on at a wait of the turn: such a game does not
+    // enter the top ten.
+    bool coached = false;
+    // The record of the game, or none (the default). Not owned.
+    Recorder* recorder = nullptr;
 };
 
 } // namespace game

@@ -33,6 +33,13 @@ void beginWait(Game& game, const Wait& wait) {
         }
     }
     game.host.console.offerInput(wait.offer);
+    if (wait.choice) {
+        game.coached = game.coached || game.adviser != nullptr;
+        if (game.recorder != nullptr) {
+            game.recorder->waitBegun(std::as_const(game.state), *wait.choice,
+                                     game.adviser != nullptr);
+        }
+    }
 }
 
 void updateWait(Game& game, const WaitUpdate& update) {
@@ -48,6 +55,9 @@ void choiceMade(Game& game, const Choice& choice) {
     if (game.adviser != nullptr) {
         game.adviser->choiceMade(std::as_const(game.state), choice);
     }
+    if (game.recorder != nullptr) {
+        game.recorder->choiceMade(std::as_const(game.state), choice);
+    }
 }
 
 void gameOver(Game& game) {
@@ -56,6 +66,12 @@ void gameOver(Game& game) {
                 game.adviser->reviewGame(std::as_const(game.state))) {
             advise(game, *review);
         }
+    }
+}
+
+void gameEnded(Game& game, const GameEnd& end) {
+    if (game.recorder != nullptr) {
+        game.recorder->gameEnded(std::as_const(game.state), end);
     }
 }
 

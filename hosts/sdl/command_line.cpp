@@ -1,21 +1,41 @@
 #include "hosts/sdl/command_line.h"
 
 #include <array>
+#include <string>
 
 namespace hosts::sdl {
 
-const std::string_view Usage = "usage: jatsi [--coach] [--speak]\n"
+const std::string_view Usage = "usage: jatsi [--coach] [--speak] | --review [N] | --stats\n"
                                "  --coach    show the coach's advice (\"Opas\") below the game\n"
                                "  --speak    say what the screen shows through the speech service\n"
+                               "  --review [N]  review the last recorded game, or the Nth back\n"
+                               "  --stats    show the statistics of the recorded games\n"
                                "  --help     show this and end\n"
                                "  --version  show the game's version and end\n";
 
 CommandLine readCommandLine(std::span<const std::string_view> arguments) {
     CommandLine line;
     CommandLine::Answer ending = CommandLine::Answer::Game;
-    for (const std::string_view argument : arguments) {
+    for (std::size_t at = 0; at < arguments.size(); ++at) {
+        const std::string_view argument = arguments[at];
         CommandLine::Answer asked = CommandLine::Answer::Game;
-        if (argument == "--coach") {
+        if (argument == "--review") {
+            asked = CommandLine::Answer::Review;
+            // The game's number back, when one follows: 1 to 99999.
+            const std::string_view next = at + 1 < arguments.size() ? arguments[at + 1] : "";
+            if (!next.empty() && next.size() <= 5 &&
+                next.find_first_not_of("0123456789") == std::string_view::npos) {
+                line.reviewBack = std::stoi(std::string(next));
+                ++at;
+                if (line.reviewBack == 0) {
+                    line.answer = CommandLine::Answer::Refusal;
+                    line.refusal = "--review counts the games back from 1 (the last)";
+                    return line;
+                }
+            }
+        } else if (argument == "--stats") {
+            asked = CommandLine::Answer::Statistics;
+        } else if (argument == "--coach") {
             line.coach = true;
         } else if (argument == "--speak") {
             line.speak = true;

@@ -253,7 +253,8 @@ TEST(CoachedGame, ReviewAddsUpAndNamesTheCostliestDecisions) {
     ASSERT_NE(listed, std::string::npos);
     std::vector<std::string> lines;
     std::size_t at = listed + std::string("Kalleimmat päätökset:\n").size();
-    while (at < review.size()) {
+    // The decisions, up to the line on the top ten that ends the review.
+    while (at < review.size() && review.compare(at, 6, "Vuoro ") == 0) {
         const std::size_t end = std::min(review.find('\n', at), review.size());
         lines.push_back(review.substr(at, end - at));
         at = end + 1;

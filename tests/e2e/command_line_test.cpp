@@ -19,9 +19,11 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr std::string_view Usage =
-    "usage: jatsi [--coach] [--speak]\n"
+    "usage: jatsi [--coach] [--speak] | --review [N] | --stats\n"
     "  --coach    show the coach's advice (\"Opas\") below the game\n"
     "  --speak    say what the screen shows through the speech service\n"
+    "  --review [N]  review the last recorded game, or the Nth back\n"
+    "  --stats    show the statistics of the recorded games\n"
     "  --help     show this and end\n"
     "  --version  show the game's version and end\n";
 

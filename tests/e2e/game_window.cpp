@@ -130,7 +130,9 @@ void GameWindowTest::startGame() {
     std::vector<std::string> environment =
         withChanges(environmentWithDisplay(xvfb.display()),
                     {"DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR", "SDL_AUDIODRIVER=disk",
-                     "SDL_DISKAUDIOFILE=/dev/null", gameMarker});
+                     "SDL_DISKAUDIOFILE=/dev/null", gameMarker,
+                     // The games' record stays with the test's files.
+                     "XDG_DATA_HOME=" + scratch + "/data"});
     environment = withChanges(std::move(environment), environmentChanges);
     ASSERT_TRUE(game.start(argv, environment, scratch, errorFile(), passedFd, errorFd));
     for (;;) {

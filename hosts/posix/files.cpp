@@ -740,12 +740,21 @@ Appended appendLine(std::string_view name, std::string_view line,
     do {
         moved = ::write(file.get(), bytes.data(), bytes.size());
     } while (moved < 0 && errno == EINTR);
-    platform::FileError error = 0;
-    if (moved < 0) {
-        error = errno;
-    } else if (static_cast<std::size_t>(moved) != bytes.size()) {
-        // A write stops short where the disk or the file-size limit is full.
-        error = ENOSPC;
+    platform::FileError error = moved < 0 ? errno : 0;
+    if (moved >= 0 && static_cast<std::size_t>(moved) != bytes.size()) {
+        // A write stops short where the disk or the file-size limit is
+        // full; the rest, tried once, says which (or goes in after all,
+        // still under the lock).
+        const std::size_t done = static_cast<std::size_t>(moved);
+        ssize_t rest = -1;
+        do {
+            rest = ::write(file.get(), bytes.data() + done, bytes.size() - done);
+        } while (rest < 0 && errno == EINTR);
+        if (rest < 0) {
+            error = errno;
+        } else if (static_cast<std::size_t>(rest) != bytes.size() - done) {
+            error = ENOSPC;
+        }
     }
     if (error == 0) {
         error = flushHandle(file.get());

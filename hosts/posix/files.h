@@ -88,7 +88,8 @@ struct Appended {
 };
 
 // Adds line and a line feed at the end of the file of that name (made,
-// mode 0666 less the umask, if there is none) in one write, under the lock
+// mode 0666 less the umask, if there is none) in one write (one cut short
+// is tried once more for the rest, which says why it stopped), under the lock
 // that lockWithin takes, and flushes it to the disk. The names are walked
 // under the link rule of Files; nothing but a regular file is written.
 // accepts is shown the file's first bytes (up to 64) and refuses a file that

@@ -197,7 +197,15 @@ TEST_F(CoachWindow, FullScreenShowsTheGameAndTheStripAlike) {
 
 TEST_F(CoachWindow, TheReviewFollowsTheWholeGame) {
     ASSERT_NO_FATAL_FAILURE(startCoachedGame());
-    const std::optional<int> score = playToTheNamePrompt();
+    ASSERT_TRUE(playFifteenTurns());
+    // A coached game asks no name: the list shows as it stands.
+    const std::optional<Picture> list = waitForPicture("the list", [](const Picture& picture) {
+        return testing_support::readText(picture.pixels, 1, 1,
+                                         static_cast<int>(e2e::ListHeading.size())) ==
+               e2e::ListHeading;
+    });
+    ASSERT_TRUE(list);
+    const std::optional<int> score = finalScore(*list);
     ASSERT_TRUE(score);
     // The review sets the final score against the best play's mean.
     const std::optional<Picture> review = waitForPicture("the review", [](const Picture& picture) {
@@ -215,6 +223,19 @@ TEST_F(CoachWindow, TheReviewFollowsTheWholeGame) {
     }
     EXPECT_EQ(turns, 3U) << text;
     EXPECT_TRUE(text.ends_with(".\n")) << text;
+    // One line says why the list has no place for the game.
+    EXPECT_NE(text.find("Opastettu peli ei pääse top10-listalle"), std::string::npos) << text;
+
+    // The record keeps the game, marked, with no name.
+    ASSERT_NO_FATAL_FAILURE(press({"space"}));
+    expectEndedWith(0);
+    std::ifstream in(dataHome + "/jatsi/games.jsonl", std::ios::binary);
+    const std::string kept{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(std::count(kept.begin(), kept.end(), '\n'), 1) << kept;
+    EXPECT_NE(kept.find(R"("name":null,"score":)" + std::to_string(*score) + R"(,)"),
+              std::string::npos)
+        << kept;
+    EXPECT_NE(kept.find(R"("coached":true)"), std::string::npos) << kept;
 }
 
 // Without its table the game says so in one line and is the game without
@@ -294,9 +315,11 @@ TEST_F(CoachWindow, UnknownOptionIsRefusedWithTheUsage) {
         game.start(argv, e2e::environmentWithDisplay(xvfb.display()), scratch, errorFile()));
     ASSERT_NO_FATAL_FAILURE(
         expectEndedWith(2, "jatsi: unknown option '--coahc'\n"
-                           "usage: jatsi [--coach] [--speak]\n"
+                           "usage: jatsi [--coach] [--speak] | --review [N] | --stats\n"
                            "  --coach    show the coach's advice (\"Opas\") below the game\n"
                            "  --speak    say what the screen shows through the speech service\n"
+                           "  --review [N]  review the last recorded game, or the Nth back\n"
+                           "  --stats    show the statistics of the recorded games\n"
                            "  --help     show this and end\n"
                            "  --version  show the game's version and end\n"));
     EXPECT_FALSE(xlib->findWindow("Jatsi"));

@@ -77,6 +77,7 @@ std::optional<game::CoachAdvice> Coach::adviseWait(const game::GameState& state,
         wholeGame_ = true;
         sawTheStart_ = true;
         wasSwitchedOff_ = false;
+        advisedThisGame_ = false;
     } else if (answered_ != (throwNumber > 1 ? game::ChoiceAt{at.turn, throwNumber - 1}
                                              : game::ChoiceAt{at.turn - 1, 3})) {
         // The wait before this one, or its choice, went by unseen: the
@@ -85,6 +86,7 @@ std::optional<game::CoachAdvice> Coach::adviseWait(const game::GameState& state,
         wholeGame_ = false;
         lastCost_.clear();
     }
+    advisedThisGame_ = true;
     if (throwNumber == 1) {
         turns_.emplace_back();
     }
@@ -175,37 +177,38 @@ std::optional<game::CoachAdvice> Coach::reviewGame(const game::GameState& state)
     // The game is over: a wait after this one belongs to the next game,
     // which the coach sees from its start only if it sees its first wait.
     const bool sawTheStart = std::exchange(sawTheStart_, false);
+    std::string text = std::exchange(lastCost_, {});
+    if (!text.empty()) {
+        text += '\n';
+    }
     // Only a game whose every wait the coach saw has an account.
     if (!wholeGame_ || !sawTheStart || turns_.size() != static_cast<std::size_t>(game::TurnCount) ||
         answered_ != game::ChoiceAt{game::TurnCount, 3}) {
         const NoReview why = !sawTheStart      ? NoReview::JoinedLate
                              : wasSwitchedOff_ ? NoReview::SwitchedOff
                                                : NoReview::MissedAChoice;
-        std::string text = std::exchange(lastCost_, {});
-        if (!text.empty()) {
-            text += '\n';
+        text += noReviewText(finalScore, why);
+    } else {
+        const strategy::GameAccount account = strategy::accountGame(table_, turns_);
+        std::vector<Decision> costliest;
+        for (const Decision& decision : decisions_) {
+            if (decision.cost >= NoCost) {
+                costliest.push_back(decision);
+            }
         }
-        return told(text + noReviewText(finalScore, why), {});
-    }
-    const strategy::GameAccount account = strategy::accountGame(table_, turns_);
-    std::vector<Decision> costliest;
-    for (const Decision& decision : decisions_) {
-        if (decision.cost >= NoCost) {
-            costliest.push_back(decision);
+        // The costliest first; of equal costs the earlier.
+        std::stable_sort(costliest.begin(), costliest.end(),
+                         [](const Decision& a, const Decision& b) { return a.cost > b.cost; });
+        if (costliest.size() > 3) {
+            costliest.resize(3);
         }
+        text += reviewText(finalScore, account, costliest);
     }
-    // The costliest first; of equal costs the earlier.
-    std::stable_sort(costliest.begin(), costliest.end(),
-                     [](const Decision& a, const Decision& b) { return a.cost > b.cost; });
-    if (costliest.size() > 3) {
-        costliest.resize(3);
-    }
-    std::string text = lastCost_;
-    lastCost_.clear();
-    if (!text.empty()) {
+    // A coach that advised any wait of this game kept it out of the top ten.
+    if (advisedThisGame_) {
         text += '\n';
+        text += notInTopTenText();
     }
-    text += reviewText(finalScore, account, costliest);
     return told(text, {});
 }
 

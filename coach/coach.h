@@ -70,6 +70,8 @@ private:
     bool wholeGame_ = true;
     bool sawTheStart_ = false;
     bool wasSwitchedOff_ = false;
+    // Whether the coach advised a wait of this game.
+    bool advisedThisGame_ = false;
     std::vector<Decision> decisions_;
 };
 

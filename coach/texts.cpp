@@ -52,6 +52,8 @@ constexpr std::string_view NoReviewOf = "Koko pelin arviota ei voi antaa: "_cp43
 constexpr std::string_view CameLate = "opas tuli mukaan kesken pelin."_cp437;
 constexpr std::string_view WasOff = "opas oli välillä pois päältä."_cp437;
 constexpr std::string_view MissedOne = "opas ei nähnyt jokaista valintaa."_cp437;
+constexpr std::string_view NotInTopTen =
+    "Opastettu peli ei pääse top10-listalle: se on kirjattu pelien arkistoon."_cp437;
 
 std::string capitalised(std::string text) {
     if (!text.empty() && text.front() >= 'a' && text.front() <= 'z') {
@@ -193,6 +195,10 @@ std::string costText(double cost, std::string_view best) {
     const std::string amount = tenthsOf(cost) == 0 ? std::string(LessThanTenth) : pointsText(cost);
     return std::string(Cost) + amount + std::string(PointsWord) + std::string(BestWas) +
            std::string(best) + ").";
+}
+
+std::string notInTopTenText() {
+    return std::string(NotInTopTen);
 }
 
 std::string reviewText(int finalScore, const strategy::GameAccount& account,

@@ -56,6 +56,9 @@ struct Decision {
 // numbers of the sum are shown in tenths that add up exactly to the score:
 // the start and the loss rounded, the luck the rest, its sign once, as the
 // sum's own ("- tuuri 7,1").
+// Why a game the coach was on in does not enter the top ten, one line.
+std::string notInTopTenText();
+
 std::string reviewText(int finalScore, const strategy::GameAccount& account,
                        std::span<const Decision> costliest);
 

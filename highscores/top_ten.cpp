@@ -7,6 +7,7 @@
 #include "screen/services.h"
 #include "speech/descriptions.h"
 #include "speech/mirror.h"
+#include "state/wait.h"
 
 #include <cmath>
 #include <optional>
@@ -93,15 +94,18 @@ void runHighScores(game::Game& game) {
     clearToSheet(game);
 
     // No lock is held while the name is typed: it is taken afterwards, and
-    // the list read again under it.
+    // the list read again under it. A game the coach helped with shows the
+    // list as it stands and asks no name.
     std::optional<game::NameField> name;
-    if (qualifies(state.highScoreTable, state.rowScore[game::ScoreRow::GrandTotal])) {
+    if (!game.coached &&
+        qualifies(state.highScoreTable, state.rowScore[game::ScoreRow::GrandTotal])) {
         screen::printString(game, Congratulation, screen::Ending::Newline);
         speech::addNews(game, speech::screenSentence(Congratulation));
         readLine(game, NamePrompt, name.emplace());
     }
     const game::HighScoreTable loaded = state.highScoreTable;
     updateAndSave(game, loaded, name);
+    game::gameEnded(game, {name, false});
     // Another game may have pushed the entry out of the list meanwhile.
     const std::optional<int> rank =
         speech::rankOf(state.highScoreTable, name, state.rowScore[game::ScoreRow::GrandTotal]);

@@ -192,6 +192,7 @@ void readCategoryChoice(game::Game& game) {
         }
         if (key.size() == 1 && static_cast<std::uint8_t>(key[0]) == platform::keys::Escape) {
             game::updateWait(game, {speech::changeDescription(speech::escapeText()), nullptr});
+            game::gameEnded(game, {std::nullopt, true});
             screen::endProgram(game);
         }
     }

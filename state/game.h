@@ -11,8 +11,10 @@
 
 namespace game {
 
-// The coach, declared with the wait (wait.h beside this file).
+// The coach and the game's record, declared with the wait (wait.h beside
+// this file).
 class Adviser;
+class Recorder;
 
 struct Game {
     explicit Game(const platform::Host& gameHost) : host(gameHost) {}
@@ -35,6 +37,11 @@ struct Game {
     // The coach's review of the game once it is over, kept for the next
     // wait, which tells it after its own description.
     std::optional<std::string> review;
+    // Set once the coach was on at a wait of the turn: such a game does not
+    // enter the top ten.
+    bool coached = false;
+    // The record of the game, or none (the default). Not owned.
+    Recorder* recorder = nullptr;
 };
 
 } // namespace game

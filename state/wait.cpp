@@ -37,6 +37,13 @@ void beginWait(Game& game, const Wait& wait) {
         }
     }
     game.host.console.offerInput(wait.offer);
+    if (wait.choice) {
+        game.coached = game.coached || game.adviser != nullptr;
+        if (game.recorder != nullptr) {
+            game.recorder->waitBegun(std::as_const(game.state), *wait.choice,
+                                     game.adviser != nullptr);
+        }
+    }
 }
 
 void updateWait(Game& game, const WaitUpdate& update) {
@@ -52,6 +59,9 @@ void choiceMade(Game& game, const Choice& choice) {
     if (game.adviser != nullptr) {
         game.adviser->choiceMade(std::as_const(game.state), choice);
     }
+    if (game.recorder != nullptr) {
+        game.recorder->choiceMade(std::as_const(game.state), choice);
+    }
 }
 
 void gameOver(Game& game) {
@@ -60,6 +70,12 @@ void gameOver(Game& game) {
                 game.adviser->reviewGame(std::as_const(game.state))) {
             game.review = std::move(review->text);
         }
+    }
+}
+
+void gameEnded(Game& game, const GameEnd& end) {
+    if (game.recorder != nullptr) {
+        game.recorder->gameEnded(std::as_const(game.state), end);
     }
 }
 

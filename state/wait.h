@@ -14,7 +14,10 @@
 //      advise; at the first wait after the game is over, its review goes
 //      there instead, so that it follows the last row entered;
 //   4. the host's offerInput: what input does something, after which the
-//      wait polls.
+//      wait polls;
+//   5. the game's record, at a choice of the turn: the dice thrown.
+// A choice made goes to the coach, then to the record; the end of the game
+// (gameEnded) to the record alone.
 // A new observer of the game is told in wait.cpp, in its place in that
 // order; no phase changes for it.
 #pragma once
@@ -95,6 +98,27 @@ public:
     virtual std::optional<CoachAdvice> reviewGame(const GameState& state) = 0;
 };
 
+// How a game ended, for the record: the name typed for the top ten (none
+// when no name was asked), or the player's Escape before the fifteenth turn
+// was entered.
+struct GameEnd {
+    std::optional<NameField> name;
+    bool escaped = false;
+};
+
+// The game's record (Game::recorder): it sees each throw at the wait after
+// it, each choice, and the end, and keeps the game somewhere of its own.
+class Recorder {
+public:
+    virtual ~Recorder() = default;
+    // A wait for a choice of the turn begins; coached says whether the coach
+    // is on at it.
+    virtual void waitBegun(const GameState& state, ChoiceAt at, bool coached) = 0;
+    virtual void choiceMade(const GameState& state, const Choice& choice) = 0;
+    // The game is over: the name is typed or not asked, or Escape ended it.
+    virtual void gameEnded(const GameState& state, const GameEnd& end) = 0;
+};
+
 // Tells the wait to every observer, in the order above.
 void beginWait(Game& game, const Wait& wait);
 // Tells a change within the wait: its description, then its mirror.
@@ -105,5 +129,8 @@ void choiceMade(Game& game, const Choice& choice);
 // coach reviews the game, and the next wait tells the review to the host's
 // advise after that wait's description (the news of the last row entered).
 void gameOver(Game& game);
+// Tells that the game has ended, once the top ten no longer waits for a
+// name or when Escape ends it: the record keeps it.
+void gameEnded(Game& game, const GameEnd& end);
 
 } // namespace game

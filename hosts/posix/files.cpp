@@ -632,4 +632,158 @@ bool isOwnSocket(const std::string& path) {
            status.st_uid == getuid();
 }
 
+namespace {
+
+// The file to append to, open for reading and writing, or why not: an
+// existing one under the link rule, else a new one (O_EXCL: a file that
+// appears meanwhile is opened as existing in the next round).
+platform::OpenedFile openForAppending(const std::string& path) {
+    for (int round = 0; round < 3; ++round) {
+        const Reach reach = reachOf(path);
+        if (reach.error == 0) {
+            if (!S_ISREG(reach.status.st_mode)) {
+                return {-1, notRegularFileError(reach.status.st_mode), false};
+            }
+            const int handle =
+                openWith(reach.directory.get(), reach.leaf.c_str(), O_RDWR | O_APPEND | O_NOFOLLOW);
+            if (handle < 0) {
+                return {-1, errno, false};
+            }
+            return keepIfRegular(handle);
+        }
+        // A link of the player's that leads nowhere is not followed to make
+        // a file where it points.
+        if (reach.error != ENOENT || reach.throughLink) {
+            return {-1, reach.error, false};
+        }
+        const std::string_view prefix = directoryPart(path);
+        const std::string leaf = path.substr(prefix.size());
+        const Reach parent = reachOf(prefix.empty() ? std::string(".") : std::string(prefix));
+        if (parent.error != 0) {
+            return {-1, parent.error, false};
+        }
+        if (!S_ISDIR(parent.status.st_mode)) {
+            return {-1, ENOTDIR, false};
+        }
+        const Descriptor directory(
+            openAt(parent.directory.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!directory.valid()) {
+            return {-1, errno, false};
+        }
+        const int handle =
+            openAt(directory.get(), leaf.c_str(),
+                   O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+        if (handle >= 0) {
+            // The new name reaches the disk with its directory.
+            flushHandle(directory.get());
+            return keepIfRegular(handle);
+        }
+        if (errno != EEXIST) {
+            return {-1, errno, false};
+        }
+    }
+    return {-1, EBUSY, false};
+}
+
+} // namespace
+
+Appended appendLine(std::string_view name, std::string_view line,
+                    bool (*accepts)(std::string_view start)) {
+    const std::optional<std::string> path = systemName(name);
+    if (!path) {
+        return {EINVAL, false};
+    }
+    const platform::OpenedFile opened = openForAppending(*path);
+    if (opened.handle < 0) {
+        return {opened.error, false};
+    }
+    const Descriptor file(opened.handle);
+    if (const platform::FileError locked = lockWithin(file.get(), LockWaitMilliseconds)) {
+        return {locked, false};
+    }
+    // Under the lock the end stays where it is until this write.
+    struct stat status {};
+    if (fstat(file.get(), &status) != 0) {
+        return {errno, false};
+    }
+    const auto size = static_cast<std::uint64_t>(status.st_size);
+    std::array<std::uint8_t, 64> start{};
+    std::size_t started = 0;
+    char last = '\n';
+    if (size > 0) {
+        const platform::FileTransfer head = Files().readFile(
+            file.get(), 0, std::span(start).first(std::min<std::uint64_t>(size, 64)));
+        if (head.error != 0) {
+            return {head.error, false};
+        }
+        started = head.bytes;
+        std::uint8_t end = 0;
+        const platform::FileTransfer tail =
+            Files().readFile(file.get(), size - 1, std::span(&end, 1));
+        if (tail.error != 0) {
+            return {tail.error, false};
+        }
+        last = tail.bytes == 1 ? static_cast<char>(end) : '\n';
+        const std::string_view shown(reinterpret_cast<const char*>(start.data()), started);
+        if (!accepts(shown)) {
+            return {0, true};
+        }
+    }
+    std::string bytes;
+    bytes.reserve(line.size() + 2);
+    if (last != '\n') {
+        bytes += '\n';
+    }
+    bytes += line;
+    bytes += '\n';
+    ssize_t moved = -1;
+    do {
+        moved = ::write(file.get(), bytes.data(), bytes.size());
+    } while (moved < 0 && errno == EINTR);
+    platform::FileError error = moved < 0 ? errno : 0;
+    if (moved >= 0 && static_cast<std::size_t>(moved) != bytes.size()) {
+        // A write stops short where the disk or the file-size limit is
+        // full; the rest, tried once, says which (or goes in after all,
+        // still under the lock).
+        const std::size_t done = static_cast<std::size_t>(moved);
+        ssize_t rest = -1;
+        do {
+            rest = ::write(file.get(), bytes.data() + done, bytes.size() - done);
+        } while (rest < 0 && errno == EINTR);
+        if (rest < 0) {
+            error = errno;
+        } else if (static_cast<std::size_t>(rest) != bytes.size() - done) {
+            error = ENOSPC;
+        }
+    }
+    if (error == 0) {
+        error = flushHandle(file.get());
+    }
+    if (error != 0 && moved > 0) {
+        // No part of the line stays: the file goes back to what it held.
+        int result = -1;
+        do {
+            result = ftruncate(file.get(), static_cast<off_t>(size));
+        } while (result != 0 && errno == EINTR);
+    }
+    return {error, false};
+}
+
+platform::FileError makeDirectories(const std::string& path) {
+    const std::optional<std::string> name = systemName(path);
+    if (!name) {
+        return EINVAL;
+    }
+    for (std::size_t slash = 1; slash <= name->size(); ++slash) {
+        if (slash != name->size() && (*name)[slash] != '/') {
+            continue;
+        }
+        const std::string prefix = name->substr(0, slash);
+        if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) {
+            return errno;
+        }
+    }
+    return 0;
+}
+
 } // namespace hosts::posix

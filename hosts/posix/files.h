@@ -79,6 +79,29 @@ private:
     TemporaryFile temporary;
 };
 
+// What appendLine did.
+struct Appended {
+    // 0, or why the line was not added (the file is then as it was).
+    platform::FileError error = 0;
+    // The file holds something else than accepts would have: left as it is.
+    bool refused = false;
+};
+
+// Adds line and a line feed at the end of the file of that name (made,
+// mode 0666 less the umask, if there is none) in one write (one cut short
+// is tried once more for the rest, which says why it stopped), under the lock
+// that lockWithin takes, and flushes it to the disk. The names are walked
+// under the link rule of Files; nothing but a regular file is written.
+// accepts is shown the file's first bytes (up to 64) and refuses a file that
+// is not the one meant. A file whose last line has no line feed gets one
+// first, so the new line stands on a line of its own. A write that fails
+// or stops short is undone, the file cut back to its old size.
+Appended appendLine(std::string_view name, std::string_view line,
+                    bool (*accepts)(std::string_view start));
+
+// Makes every missing directory of path (mode 0700), as mkdir -p does.
+platform::FileError makeDirectories(const std::string& path);
+
 // Makes a write past the file-size limit (RLIMIT_FSIZE) fail with EFBIG
 // instead of killing the process with SIGXFSZ, so that a save can undo it.
 // Called once at start-up by every host that uses these files.

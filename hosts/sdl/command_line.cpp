@@ -2,14 +2,17 @@
 
 #include <array>
 #include <optional>
+#include <string>
 
 namespace hosts::sdl {
 
 const std::string_view Usage =
-    "usage: jatsi [--coach] [--speak] [--speak-rate N]\n"
-    "  --coach         show the coach's advice (\"Opas\") below the game\n"
+    "usage: jatsi [--coach] [--speak] [--speak-rate N] | --review [N] | --stats\n"
+    "  --coach         show the coach's advice (\"Opas\") beside or below the game\n"
     "  --speak         say what the screen shows through the speech service\n"
     "  --speak-rate N  the same at rate N, -100 (slowest) to 100 (fastest)\n"
+    "  --review [N]    review the last recorded game, or the Nth back\n"
+    "  --stats         show the statistics of the recorded games\n"
     "  --help          show this and end\n"
     "  --version       show the game's version and end\n";
 
@@ -52,7 +55,23 @@ CommandLine readCommandLine(std::span<const std::string_view> arguments) {
     for (std::size_t at = 0; at < arguments.size(); ++at) {
         const std::string_view argument = arguments[at];
         CommandLine::Answer asked = CommandLine::Answer::Game;
-        if (argument == "--coach") {
+        if (argument == "--review") {
+            asked = CommandLine::Answer::Review;
+            // The game's number back, when one follows: 1 to 99999.
+            const std::string_view next = at + 1 < arguments.size() ? arguments[at + 1] : "";
+            if (!next.empty() && next.size() <= 5 &&
+                next.find_first_not_of("0123456789") == std::string_view::npos) {
+                line.reviewBack = std::stoi(std::string(next));
+                ++at;
+                if (line.reviewBack == 0) {
+                    line.answer = CommandLine::Answer::Refusal;
+                    line.refusal = "--review counts the games back from 1 (the last)";
+                    return line;
+                }
+            }
+        } else if (argument == "--stats") {
+            asked = CommandLine::Answer::Statistics;
+        } else if (argument == "--coach") {
             line.coach = true;
         } else if (argument == "--speak") {
             line.speak = true;

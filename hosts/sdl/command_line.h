@@ -19,13 +19,15 @@ extern const std::string_view Usage;
 // What the command line asks for: the game, with or without the coach and
 // speech, or only the usage or the version.
 struct CommandLine {
-    enum class Answer { Game, Help, Version, Refusal };
+    enum class Answer { Game, Help, Version, Refusal, Review, Statistics };
     Answer answer = Answer::Game;
     bool coach = false;
     bool speak = false;
     // The rate of the speech (--speak-rate, which asks for speech too), or
     // the service's own.
     std::optional<int> speakRate;
+    // For --review: which game, 1 the last, 2 the one before it, ...
+    int reviewBack = 1;
     // For a refusal, the line that says why, without "jatsi: " and without
     // its newline; safe to show on any terminal.
     std::string refusal;

@@ -6,19 +6,26 @@
 //   jatsi --speak    the game's descriptions, and the coach's advice, said
 //                    aloud by the speech service
 //   jatsi --speak-rate N    the same at rate N (-100 to 100)
+//   jatsi --review [N], jatsi --stats
+//                    the review of a recorded game, the record's statistics
 //   jatsi --help, jatsi --version
 #include "coach/coach.h"
 #include "game/main_sequence.h"
+#include "hosts/posix/record_store.h"
 #include "hosts/posix/terminal.h"
 #include "hosts/sdl/coach_table.h"
 #include "hosts/sdl/command_line.h"
 #include "hosts/sdl/sdl_host.h"
+#include "record/recorder.h"
+#include "record/review.h"
+#include "record/statistics.h"
 #include "state/game.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +50,67 @@ int answer(std::string_view text) {
     return 0;
 }
 
+// The record as --review and --stats read it, with a line on standard
+// error for what it leaves out; none when it cannot be read.
+std::optional<std::vector<record::GameRecord>> recordedGames() {
+    const std::string path = hosts::posix::recordPath();
+    hosts::posix::ReadRecords read = hosts::posix::readRecords(path);
+    if (!read.problem.empty()) {
+        std::fprintf(stderr, "jatsi: %s\n", read.problem.c_str());
+        return std::nullopt;
+    }
+    const int left = read.file.newer + read.file.damaged;
+    if (left > 0) {
+        std::fprintf(stderr, "jatsi: %d lines of %s left out (%d of a newer version, %d damaged)\n",
+                     left, path.c_str(), read.file.newer, read.file.damaged);
+    }
+    return std::move(read.file.games);
+}
+
+int review(int back) {
+    const std::optional<std::vector<record::GameRecord>> games = recordedGames();
+    if (!games) {
+        return FailureStatus;
+    }
+    if (static_cast<std::size_t>(back) > games->size()) {
+        std::fprintf(stderr, "jatsi: the record holds %zu games: there is no game %d back\n",
+                     games->size(), back);
+        return FailureStatus;
+    }
+    const record::GameRecord& game = (*games)[games->size() - static_cast<std::size_t>(back)];
+    if (!game.complete()) {
+        std::fprintf(stderr, "jatsi: that game was ended in turn %zu: it has no review\n",
+                     game.turns.size());
+        return FailureStatus;
+    }
+    std::string problem;
+    const std::unique_ptr<strategy::ValueTable> table = hosts::sdl::loadCoachTable(problem);
+    if (table == nullptr) {
+        std::fprintf(stderr, "jatsi: %s; the review needs the coach's table\n", problem.c_str());
+        return FailureStatus;
+    }
+    return answer(record::reviewText(game, record::reviewOf(*table, game)));
+}
+
+int statistics() {
+    const std::optional<std::vector<record::GameRecord>> games = recordedGames();
+    if (!games) {
+        return FailureStatus;
+    }
+    // Without the table the statistics leave out the luck and the loss.
+    std::string problem;
+    const std::unique_ptr<strategy::ValueTable> table = hosts::sdl::loadCoachTable(problem);
+    return answer(record::statisticsText(record::statisticsOf(*games, table.get())));
+}
+
+// "0.1.0", the version of this build.
+std::string versionOfGame() {
+    std::string version = hosts::sdl::versionLine();
+    version.erase(0, version.find(' ') + 1);
+    version.erase(version.find_last_not_of('\n') + 1);
+    return version;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -63,6 +131,10 @@ int main(int argc, char** argv) {
         return answer(hosts::sdl::Usage);
     case hosts::sdl::CommandLine::Answer::Version:
         return answer(hosts::sdl::versionLine());
+    case hosts::sdl::CommandLine::Answer::Review:
+        return review(line.reviewBack);
+    case hosts::sdl::CommandLine::Answer::Statistics:
+        return statistics();
     case hosts::sdl::CommandLine::Answer::Game:
         break;
     }
@@ -89,5 +161,17 @@ int main(int argc, char** argv) {
         adviser = std::make_unique<coach::Coach>(*table);
         game->adviser = adviser.get();
     }
+    // Each game is kept as it ends; a record that cannot be kept is said in
+    // one line, and the game goes on as it would.
+    const std::string recordFile = hosts::posix::recordPath();
+    record::GameRecorder recorder([&](record::GameRecord& kept) {
+        kept.gameVersion = versionOfGame();
+        kept.ended = hosts::posix::localTimeNow();
+        const std::string problem = hosts::posix::keepRecord(recordFile, kept);
+        if (!problem.empty()) {
+            host.reportProblem(problem);
+        }
+    });
+    game->recorder = &recorder;
     game::runGame(*game);
 }

@@ -4,6 +4,7 @@
 // the coach changes nothing of what the game shows, says or offers.
 #include "coach/coach.h"
 #include "game/main_sequence.h"
+#include "highscores/high_score_file.h"
 #include "strategy/account.h"
 #include "tests/support/test_game.h"
 #include "tools/optimal_player/policy_host.h"
@@ -158,15 +159,19 @@ TEST(CoachedGame, ACoachTurnedOnLateAdvisesButGivesNoReview) {
     }
     EXPECT_THROW(game::finishGame(late), hosts::headless::HostExit);
     // Twelve turns advised, each wait with its keys; then, in place of the
-    // review, why there is none, so that the last wait's advice is gone.
+    // review, what the last choice cost, why there is no review, so that the
+    // last wait's advice is gone, and why the game does not enter the top
+    // ten.
     ASSERT_EQ(host.advice.size(), 37U);
     for (std::size_t wait = 0; wait < 36; ++wait) {
         EXPECT_FALSE(host.advice[wait].keys.empty()) << host.advice[wait].text;
     }
     const hosts::headless::ToldAdvice& end = host.advice.back();
     EXPECT_TRUE(end.keys.empty());
-    EXPECT_TRUE(
-        end.text.ends_with("Koko pelin arviota ei voi antaa: opas tuli mukaan kesken pelin."))
+    EXPECT_TRUE(end.text.starts_with("Edellinen valintasi oli paras.\nPeli päättyi: ")) << end.text;
+    EXPECT_TRUE(end.text.ends_with(
+        "Koko pelin arviota ei voi antaa: opas tuli mukaan kesken pelin.\n"
+        "Opastettu peli ei pääse top10-listalle: se on kirjattu pelien arkistoon."))
         << end.text;
     EXPECT_EQ(end.text.find("Loppusumma"), std::string::npos) << end.text;
 }
@@ -261,7 +266,8 @@ TEST(CoachedGame, ReviewAddsUpAndNamesTheCostliestDecisions) {
     ASSERT_NE(listed, std::string::npos);
     std::vector<std::string> lines;
     std::size_t at = listed + std::string("Kalleimmat päätökset:\n").size();
-    while (at < review.size()) {
+    // The decisions, up to the line on the top ten that ends the review.
+    while (at < review.size() && review.compare(at, 6, "Vuoro ") == 0) {
         const std::size_t end = std::min(review.find('\n', at), review.size());
         lines.push_back(review.substr(at, end - at));
         at = end + 1;
@@ -409,10 +415,12 @@ TEST(CoachedGame, AReviewOnlyOfAGameWhoseEveryChoiceTheCoachSaw) {
             ASSERT_FALSE(host.advice.empty());
             const std::string& last = host.advice.back().text;
             if (!c.reviewed[g]) {
-                // Never the last wait's advice: the end, and why no review.
+                // Never the last wait's advice: the end, why no review, and
+                // why the game stays out of the top ten.
                 const std::string end =
                     "Peli päättyi: " + std::to_string(played.state.rowScore[ScoreRow::GrandTotal]) +
-                    " pistettä.\nKoko pelin arviota ei voi antaa: " + c.why;
+                    " pistettä.\nKoko pelin arviota ei voi antaa: " + c.why +
+                    "\nOpastettu peli ei pääse top10-listalle: se on kirjattu pelien arkistoon.";
                 EXPECT_TRUE(last.ends_with(end)) << last;
                 EXPECT_EQ(last.find("Loppusumma"), std::string::npos) << last;
                 EXPECT_TRUE(host.advice.back().keys.empty());
@@ -437,8 +445,24 @@ struct ScriptedGame {
     game::Game game{host};
 };
 
+// A list of ten entries that no game beats: a game, coached or not, that
+// does not enter the top ten sees the phase the same way.
+void putFullList(ScriptedGame& run) {
+    game::CipherAlphabet alphabet;
+    game::buildCipherAlphabet(alphabet);
+    game::HighScoreTable table;
+    for (game::HighScoreEntry& entry : table.items) {
+        entry.name.fill('A');
+        entry.score = 375;
+    }
+    const highscores::HighScoreImage image = highscores::imageOfTable(alphabet, table);
+    run.host.fileSystem.files[std::string(highscores::HighScoreFileName)].bytes.assign(
+        image.begin(), image.end());
+}
+
 void playScripted(ScriptedGame& run, std::string_view script) {
     run.host.clockSeconds = player::clockOfGame(99);
+    putFullList(run);
     run.host.addScript(script);
     try {
         game::runGame(run.game);
@@ -447,14 +471,15 @@ void playScripted(ScriptedGame& run, std::string_view script) {
 }
 
 TEST(CoachedGame, ChangesNothingTheGameShowsSaysOrOffers) {
-    // Holds of every kind and a category for each turn, then the top-ten phase.
+    // Holds of every kind and a category for each turn, then the top-ten
+    // phase, which neither game enters: a coached game never does.
     std::string script;
     const std::string menuKeys = "1234567890qwert";
     for (int turn = 0; turn < game::TurnCount; ++turn) {
         script += std::to_string(turn % 5 + 1) + "<Enter>" + "15<Enter>";
         script += menuKeys[static_cast<std::size_t>(turn)];
     }
-    script += "Opas<Enter>x";
+    script += "x";
 
     ScriptedGame plain;
     playScripted(plain, script);
@@ -464,6 +489,7 @@ TEST(CoachedGame, ChangesNothingTheGameShowsSaysOrOffers) {
     playScripted(coached, script);
 
     EXPECT_TRUE(plain.host.advice.empty());
+    // Two advices a turn and its menu's, then the review.
     EXPECT_EQ(coached.host.advice.size(), 46U);
     EXPECT_EQ(coached.host.exitStatus, plain.host.exitStatus);
     EXPECT_EQ(coached.host.presentCount, plain.host.presentCount);

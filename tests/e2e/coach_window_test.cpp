@@ -219,7 +219,15 @@ TEST_F(CoachWindowOnAWideScreen, FullScreenShowsTheGameAndTheStripAlike) {
 
 TEST_F(CoachWindow, TheReviewFollowsTheWholeGame) {
     ASSERT_NO_FATAL_FAILURE(startCoachedGame());
-    const std::optional<int> score = playToTheNamePrompt();
+    ASSERT_TRUE(playFifteenTurns());
+    // A coached game asks no name: the list shows as it stands.
+    const std::optional<Picture> list = waitForPicture("the list", [](const Picture& picture) {
+        return testing_support::readText(picture.pixels, 1, 1,
+                                         static_cast<int>(e2e::ListHeading.size())) ==
+               e2e::ListHeading;
+    });
+    ASSERT_TRUE(list);
+    const std::optional<int> score = finalScore(*list);
     ASSERT_TRUE(score);
     // The review sets the final score against the best play's mean.
     const std::optional<Picture> review = waitForPicture("the review", [](const Picture& picture) {
@@ -237,6 +245,19 @@ TEST_F(CoachWindow, TheReviewFollowsTheWholeGame) {
     }
     EXPECT_EQ(turns, 3U) << text;
     EXPECT_TRUE(text.ends_with(".\n")) << text;
+    // One line says why the list has no place for the game.
+    EXPECT_NE(text.find("Opastettu peli ei pääse top10-listalle"), std::string::npos) << text;
+
+    // The record keeps the game, marked, with no name.
+    ASSERT_NO_FATAL_FAILURE(press({"space"}));
+    expectEndedWith(0);
+    std::ifstream in(dataHome + "/jatsi/games.jsonl", std::ios::binary);
+    const std::string kept{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(std::count(kept.begin(), kept.end(), '\n'), 1) << kept;
+    EXPECT_NE(kept.find(R"("name":null,"score":)" + std::to_string(*score) + R"(,)"),
+              std::string::npos)
+        << kept;
+    EXPECT_NE(kept.find(R"("coached":true)"), std::string::npos) << kept;
 }
 
 // The window's size on desktops of four shapes, without the coach and with
@@ -374,10 +395,12 @@ TEST_F(CoachWindow, UnknownOptionIsRefusedWithTheUsage) {
         game.start(argv, e2e::environmentWithDisplay(xvfb.display()), scratch, errorFile()));
     ASSERT_NO_FATAL_FAILURE(expectEndedWith(
         2, "jatsi: unknown option '--coahc'\n"
-           "usage: jatsi [--coach] [--speak] [--speak-rate N]\n"
-           "  --coach         show the coach's advice (\"Opas\") below the game\n"
+           "usage: jatsi [--coach] [--speak] [--speak-rate N] | --review [N] | --stats\n"
+           "  --coach         show the coach's advice (\"Opas\") beside or below the game\n"
            "  --speak         say what the screen shows through the speech service\n"
            "  --speak-rate N  the same at rate N, -100 (slowest) to 100 (fastest)\n"
+           "  --review [N]    review the last recorded game, or the Nth back\n"
+           "  --stats         show the statistics of the recorded games\n"
            "  --help          show this and end\n"
            "  --version       show the game's version and end\n"));
     EXPECT_FALSE(xlib->findWindow("Jatsi"));

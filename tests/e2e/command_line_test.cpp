@@ -19,10 +19,12 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr std::string_view Usage =
-    "usage: jatsi [--coach] [--speak] [--speak-rate N]\n"
-    "  --coach         show the coach's advice (\"Opas\") below the game\n"
+    "usage: jatsi [--coach] [--speak] [--speak-rate N] | --review [N] | --stats\n"
+    "  --coach         show the coach's advice (\"Opas\") beside or below the game\n"
     "  --speak         say what the screen shows through the speech service\n"
     "  --speak-rate N  the same at rate N, -100 (slowest) to 100 (fastest)\n"
+    "  --review [N]    review the last recorded game, or the Nth back\n"
+    "  --stats         show the statistics of the recorded games\n"
     "  --help          show this and end\n"
     "  --version       show the game's version and end\n";
 

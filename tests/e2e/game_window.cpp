@@ -105,6 +105,11 @@ void GameWindowTest::SetUp() {
     std::string pattern = (std::filesystem::temp_directory_path() / "jatsi-e2e-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     scratch = pattern;
+    std::string data = (std::filesystem::temp_directory_path() / "jatsi-e2e-data-XXXXXX").string();
+    ASSERT_NE(mkdtemp(data.data()), nullptr);
+    dataHome = data;
+    // A game run as another user keeps its record here too.
+    ASSERT_EQ(chmod(dataHome.c_str(), 01777), 0);
 }
 
 void GameWindowTest::TearDown() {
@@ -115,6 +120,7 @@ void GameWindowTest::TearDown() {
     }
     std::error_code ignored;
     std::filesystem::remove_all(scratch, ignored);
+    std::filesystem::remove_all(dataHome, ignored);
 }
 
 void GameWindowTest::startGame() {
@@ -130,7 +136,9 @@ void GameWindowTest::startGame() {
     std::vector<std::string> environment =
         withChanges(environmentWithDisplay(xvfb.display()),
                     {"DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR", "SDL_AUDIODRIVER=disk",
-                     "SDL_DISKAUDIOFILE=/dev/null", gameMarker});
+                     "SDL_DISKAUDIOFILE=/dev/null", gameMarker,
+                     // The games' record stays with the test's files.
+                     "XDG_DATA_HOME=" + dataHome});
     environment = withChanges(std::move(environment), environmentChanges);
     ASSERT_TRUE(game.start(argv, environment, scratch, errorFile(), passedFd, errorFd));
     for (;;) {

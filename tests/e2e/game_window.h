@@ -152,6 +152,10 @@ protected:
     std::unique_ptr<XClient> xlib;
     ChildProcess game;
     std::string scratch;
+    // The games' record goes here ($XDG_DATA_HOME), outside the scratch
+    // directory, where any user may write: the record's own file is
+    // dataHome + "/jatsi/games.jsonl".
+    std::string dataHome;
     std::optional<unsigned long> window;
 
 private:

@@ -113,10 +113,13 @@ TEST_P(FileSizeLimit, TheSaveFailsWithOneLineAndTheOldBytesStay) {
     errorFd = -1;
     ASSERT_NO_FATAL_FAILURE(playToTheList());
     ASSERT_NO_FATAL_FAILURE(press({"space"}));
-    expectEndedWith(0, GetParam().errorToAClosedPipe
-                           ? ""
-                           : "jatsi: the top-ten list could not be saved in vornakip.dat: "
-                             "File too large\n");
+    // Nor is the record's line, longer than the limit; standard error, a
+    // file under the same limit, holds the first 100 bytes of what is said.
+    const std::string said = "jatsi: the top-ten list could not be saved in vornakip.dat: "
+                             "File too large\n"
+                             "jatsi: the game could not be recorded in " +
+                             dataHome + "/jatsi/games.jsonl: File too large\n";
+    expectEndedWith(0, GetParam().errorToAClosedPipe ? "" : said.substr(0, 100));
     std::vector<std::string> files;
     if (!GetParam().errorToAClosedPipe) {
         files.emplace_back("stderr.txt");

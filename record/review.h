@@ -1,0 +1,53 @@
+// The review of a recorded game, whether the coach was on or not: the
+// account of its luck and loss, every decision with what was best and what
+// it cost, the luckiest and unluckiest throws and a rating word. Texts are
+// UTF-8 Finnish, their numbers as the coach writes them.
+#pragma once
+
+#include "coach/texts.h"
+#include "record/game_record.h"
+#include "strategy/account.h"
+#include "strategy/values.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace record {
+
+struct Review {
+    strategy::GameAccount account;
+    // The 45 decisions in play order, as the coach words them (code page
+    // 437), each with its cost.
+    std::vector<coach::Decision> decisions;
+};
+
+// The review of a complete game (GameRecord::complete).
+Review reviewOf(const strategy::ValueTable& table, const GameRecord& game);
+
+// Marks of a decision by what it cost: "??" above VeryBadLoss, "?" above
+// BadLoss, nothing otherwise.
+inline constexpr double BadLoss = 1.0;
+inline constexpr double VeryBadLoss = 5.0;
+std::string_view lossMark(double cost);
+
+// The word for a game's whole loss: the first whose bound the loss stays
+// below, the last for any loss beyond.
+struct Rating {
+    double below;
+    std::string_view word;
+};
+inline constexpr Rating Ratings[] = {
+    {1.0, "Mestari"},      {5.0, "Erinomainen"},  {10.0, "Hyvä"},
+    {20.0, "Kohtalainen"}, {40.0, "Aloittelija"}, {1e300, "Harjoittelija"},
+};
+std::string_view ratingWord(double loss);
+
+// The whole review as printed, UTF-8, one line each '\n'.
+std::string reviewText(const GameRecord& game, const Review& review);
+
+// The record's time of day as the review shows it: "14.6.2025 klo 18.03",
+// or the text as it is when it is no time the game writes.
+std::string whenText(std::string_view ended);
+
+} // namespace record

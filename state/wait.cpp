@@ -12,7 +12,8 @@ namespace {
 }
 
 void advise(Game& game, const CoachAdvice& advice) {
-    game.host.outputs.advise({advice.text, advice.keys});
+    const std::string spoken = spokenLine(advice.text);
+    game.host.outputs.advise({advice.text, advice.keys, spoken});
 }
 
 } // namespace
@@ -21,6 +22,7 @@ void beginWait(Game& game, const Wait& wait) {
     assert(wait.screen == nullptr || wait.screen->kind == wait.offer.kind);
     assert(wait.choice.has_value() == isChoiceOfTurn(wait.offer.kind));
     if (!wait.description.empty()) {
+        game.lastDescription = wait.description;
         game.host.outputs.describe(wait.description);
     }
     if (wait.screen != nullptr) {

@@ -18,6 +18,9 @@ struct Advice {
     // throw's key, or the menu key of the best category. Empty where the
     // wait has no choice to advise.
     std::span<const Keystroke> keys;
+    // The same text as one line, for a voice or a live region: the lines
+    // joined by a blank, each ending as a sentence, no control character.
+    std::string_view spoken;
 };
 
 } // namespace platform

@@ -12,7 +12,8 @@ namespace {
 }
 
 void advise(Game& game, const CoachAdvice& advice) {
-    game.host.outputs.advise({advice.text, advice.keys});
+    const std::string spoken = spokenLine(advice.text);
+    game.host.outputs.advise({advice.text, advice.keys, spoken});
 }
 
 } // namespace
@@ -21,15 +22,16 @@ void beginWait(Game& game, const Wait& wait) {
     assert(wait.screen == nullptr || wait.screen->kind == wait.offer.kind);
     assert(wait.choice.has_value() == isChoiceOfTurn(wait.offer.kind));
     if (!wait.description.empty()) {
+        game.lastDescription = wait.description;
         game.host.outputs.describe(wait.description);
     }
     if (wait.screen != nullptr) {
         game.host.outputs.mirror(*wait.screen);
     }
     if (game.review) {
-        const std::string review = std::move(*game.review);
+        const CoachAdvice review{std::move(*game.review), {}};
         game.review.reset();
-        game.host.outputs.advise({review, {}});
+        advise(game, review);
     } else if (game.adviser != nullptr && wait.choice) {
         if (const std::optional<CoachAdvice> advice =
                 game.adviser->adviseWait(std::as_const(game.state), *wait.choice)) {

@@ -31,6 +31,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace game {
@@ -118,6 +119,13 @@ public:
     // The game is over: the name is typed or not asked, or Escape ended it.
     virtual void gameEnded(const GameState& state, const GameEnd& end) = 0;
 };
+
+// Lines of text as one line for a voice or a live region: every line
+// without its blanks at either end, joined by one blank, each ending in a
+// full stop unless it ends in punctuation already; empty lines dropped and
+// other control characters made blanks. A synthesiser reads a line break as
+// the end of its text, and a live region says it as nothing.
+std::string spokenLine(std::string_view lines);
 
 // Tells the wait to every observer, in the order above.
 void beginWait(Game& game, const Wait& wait);

@@ -34,6 +34,8 @@ struct ScriptExhausted : std::runtime_error {
 struct ToldAdvice {
     std::string text;
     std::vector<platform::Keystroke> keys;
+    // The text as one line, as a voice says it.
+    std::string spoken;
 };
 
 // The display, the outputs and the process of a test; its files are the
@@ -57,7 +59,9 @@ public:
     void describe(std::string_view utf8) override { descriptions.emplace_back(utf8); }
     void mirror(const platform::ScreenMirror& screen) override { mirrors.push_back(screen); }
     void advise(const platform::Advice& told) override {
-        advice.push_back({std::string(told.text), {told.keys.begin(), told.keys.end()}});
+        advice.push_back({std::string(told.text),
+                          {told.keys.begin(), told.keys.end()},
+                          std::string(told.spoken)});
     }
 
     // The process.

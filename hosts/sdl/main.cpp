@@ -156,6 +156,7 @@ int main(int argc, char** argv) {
     }
     // The game holds the whole display model, too large for the stack.
     const auto game = std::make_unique<game::Game>(host);
+    host.hearAgainFrom(*game);
     std::unique_ptr<coach::Coach> adviser;
     if (table != nullptr) {
         adviser = std::make_unique<coach::Coach>(*table);

@@ -7,6 +7,7 @@
 #include "hosts/sdl/session_bus.h"
 #include "hosts/speechd/speaker.h"
 #include "platform/ega_palette.h"
+#include "speech/hear_again.h"
 #if JATSI_X11_ERRORS
 #include "hosts/sdl/x11_errors.h"
 #endif
@@ -416,6 +417,11 @@ SdlHost::EventKind SdlHost::handleEvent(const SDL_Event& event) {
             }
             break;
         }
+        // Like the full-screen key, a key to hear again is the host's own:
+        // it ends no wait for a key press.
+        if (heardAgain(event.key, translation)) {
+            break;
+        }
         if (translation.action == hosts::KeyAction::Deliver) {
             queueKeystroke(translation.keystroke);
         }
@@ -581,9 +587,26 @@ PixelRect SdlHost::paintStrip(SDL_Surface* surface, const AdviceLayout& layout) 
     return windowRect(layout.strip, whole, surface->w, surface->h);
 }
 
+bool SdlHost::heardAgain(const SDL_KeyboardEvent& key, const hosts::KeyTranslation& translation) {
+    if (!narration || heardGame == nullptr || translation.action != hosts::KeyAction::Deliver ||
+        (key.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) != 0) {
+        return false;
+    }
+    const std::optional<speech::HearAgain> what = speech::hearAgainOf(translation.keystroke);
+    if (!what) {
+        return false;
+    }
+    // A held key says it once.
+    if (key.repeat == 0) {
+        narration->heardAgain(speech::hearAgainText(*heardGame, *what));
+    }
+    return true;
+}
+
 void SdlHost::advise(const platform::Advice& advice) {
     if (narration) {
-        narration->advised(advice.text);
+        // A voice reads a line break as the end of its text: the one line.
+        narration->advised(advice.spoken);
     }
     const posix::EndableCall endable;
     endIfSignalled();

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "hosts/key_queue.h"
+#include "hosts/key_translation.h"
 #include "hosts/posix/files.h"
 #include "hosts/sdl/advice_strip.h"
 #include "hosts/sdl/bell.h"
@@ -28,10 +29,15 @@
 
 struct SDL_Window;
 struct SDL_Surface;
+struct SDL_KeyboardEvent;
 union SDL_Event;
 
 namespace hosts::speechd {
 class Speaker;
+}
+
+namespace game {
+struct Game;
 }
 
 namespace hosts::sdl {
@@ -54,6 +60,10 @@ public:
     // the host is built: the speaker has a thread of its own. With a rate
     // (-100 to 100), the speech goes at that rate.
     void speak(std::optional<int> rate = std::nullopt);
+    // With --speak, the keys to hear again (speech/hear_again.h) read the
+    // game's texts from this game, and never reach it; without --speak
+    // they are the game's keys as before.
+    void hearAgainFrom(const game::Game& heard) { heardGame = &heard; }
 
     // The game's view of this host: these three parts and its files.
     operator platform::Host() { return {*this, *this, *this, files}; }
@@ -119,6 +129,9 @@ private:
     // anew at the layout's size; the window pixels it took.
     PixelRect paintStrip(SDL_Surface* surface, const AdviceLayout& layout);
     void endIfSignalled();
+    // Says what a key to hear again asks for, with --speak; false for any
+    // other key, and for every key without --speak.
+    bool heardAgain(const SDL_KeyboardEvent& key, const hosts::KeyTranslation& translation);
     // Passes on, once, why the speaker fell silent.
     void reportSpeechTrouble();
 
@@ -155,6 +168,8 @@ private:
     // What is said, with --speak only.
     std::unique_ptr<speechd::Speaker> speaker;
     std::unique_ptr<speechd::Narration> narration;
+    // The game whose texts the keys to hear again read; not owned.
+    const game::Game* heardGame = nullptr;
     // The coach's strip as colour indices, at the size it was last painted,
     // and the advice it shows; null without the strip.
     std::unique_ptr<AdviceStrip> adviceStrip;

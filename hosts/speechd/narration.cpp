@@ -36,15 +36,26 @@ void Narration::described(std::string_view utf8) {
 }
 
 void Narration::advised(std::string_view utf8) {
-    // The advice comes after the wait's description, before its offer.
-    sayHeld(true);
+    // Said once its wait begins, after the wait's description: at a choice
+    // that is at once, and the review waits for the next wait.
+    advice = std::string(utf8);
+}
+
+void Narration::heardAgain(std::string_view utf8) {
     if (!utf8.empty()) {
-        voice.say(spokenSigns(utf8), false);
+        voice.say(spokenSigns(utf8), true);
     }
 }
 
 void Narration::waitBegins() {
     sayHeld(true);
+    if (advice) {
+        const std::string text = std::move(*advice);
+        advice.reset();
+        if (!text.empty()) {
+            voice.say(spokenSigns(text), false);
+        }
+    }
 }
 
 void Narration::inputPolled() {

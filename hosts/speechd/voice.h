@@ -22,9 +22,13 @@ public:
 // shows which it is:
 //   - a wait's description cuts off everything still being said, which
 //     belongs to a wait that is over;
-//   - the coach's advice follows the wait's description;
+//   - the coach's advice follows the description of the wait it comes with,
+//     once that wait begins; the review, told when the last choice is made,
+//     so follows the next wait's description, which tells that choice;
 //   - a change is said after them, never cutting them off, and so is each
-//     further change: every hold toggled is heard, in the order of the keys.
+//     further change: every hold toggled is heard, in the order of the keys;
+//   - what a key to hear again asks for is said at once, in place of what
+//     is being said: the player asked for it.
 // The text with each minus sign written as the word: a Finnish voice drops
 // the sign of "-8,9" and "(-8,9)".
 std::string spokenSigns(std::string_view utf8);
@@ -35,8 +39,10 @@ public:
 
     // Outputs::describe.
     void described(std::string_view utf8);
-    // Outputs::advise, with the advice's text.
+    // Outputs::advise, with the advice's text as one line.
     void advised(std::string_view utf8);
+    // A key to hear again, with its text; empty says nothing.
+    void heardAgain(std::string_view utf8);
     // Console::offerInput: the wait begins.
     void waitBegins();
     // Any poll or wait for input.
@@ -50,6 +56,8 @@ private:
 
     Voice& voice;
     std::optional<std::string> held;
+    // The advice told since the last wait began, said when the next begins.
+    std::optional<std::string> advice;
 };
 
 } // namespace hosts::speechd

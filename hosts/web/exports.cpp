@@ -189,6 +189,7 @@ extern "C" {
 JATSI_EXPORT("jatsi_run") void jatsiRun() {
     const auto game = std::make_unique<game::Game>(host);
     runningGame = game.get();
+    host.hearAgainFrom(runningGame);
     adviseIfOn();
     game::runGame(*game);
 }

@@ -35,8 +35,11 @@ JATSI_PAGE_IMPORT("describe") void describe(const char* text, std::size_t length
 // the page's tables and lists that a screen reader walks.
 JATSI_PAGE_IMPORT("mirror") void mirror(const char* json, std::size_t length);
 // The coach's advice at a wait, or its review of the game, UTF-8 lines;
-// empty clears it.
-JATSI_PAGE_IMPORT("advise") void advise(const char* text, std::size_t length);
+// empty clears it. Then the same as one line, for the live region.
+JATSI_PAGE_IMPORT("advise")
+void advise(const char* text, std::size_t length, const char* spoken, std::size_t spokenLength);
+// What a key to hear again asks for, UTF-8, for the live region.
+JATSI_PAGE_IMPORT("say") void say(const char* text, std::size_t length);
 
 // The list: 1 when the name holds a file, 0 when it does not.
 JATSI_PAGE_IMPORT("test_file") std::int32_t testFile(const char* name, std::size_t length);

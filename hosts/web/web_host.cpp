@@ -3,9 +3,11 @@
 #include "hosts/web/imports.h"
 #include "hosts/web/mirror_json.h"
 #include "platform/ega_palette.h"
+#include "speech/hear_again.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace hosts::web {
 
@@ -52,7 +54,36 @@ void WebHost::waitForKeyPress() {
     waitForInput(Keyboard::Wait::KeyPress);
 }
 
+bool WebHost::heardAgain(const KeyEvent& event) {
+    if (heardGame == nullptr || event.control || event.alt || event.meta || event.composing) {
+        return false;
+    }
+    const hosts::KeyTranslation translation = translateKeyEvent(event);
+    if (translation.action != hosts::KeyAction::Deliver) {
+        return false;
+    }
+    const std::optional<speech::HearAgain> what = speech::hearAgainOf(translation.keystroke);
+    if (!what) {
+        return false;
+    }
+    // A held key says it once.
+    if (!event.repeat) {
+        const std::string text = speech::hearAgainText(*heardGame, *what);
+        if (!text.empty()) {
+            imports::say(text.data(), text.size());
+        }
+    }
+    return true;
+}
+
 PageAnswer WebHost::keyDown(const KeyEvent& event) {
+    if (heardAgain(event)) {
+        // Taken, so that the browser does nothing with it either (F3's
+        // search); it ends no wait.
+        PageAnswer answer;
+        answer.taken = true;
+        return answer;
+    }
     PageAnswer answer = keyboard.keyDown(event);
     if (input.refusesKey(event)) {
         // Kept from the name field too, which would type it again as text.
@@ -85,7 +116,8 @@ void WebHost::mirror(const platform::ScreenMirror& screen) {
 
 void WebHost::advise(const platform::Advice& advice) {
     input.advise(advice.keys);
-    imports::advise(advice.text.data(), advice.text.size());
+    imports::advise(advice.text.data(), advice.text.size(), advice.spoken.data(),
+                    advice.spoken.size());
 }
 
 void WebHost::present(const platform::Framebuffer& pixels) {

@@ -14,6 +14,10 @@
 #include <optional>
 #include <string_view>
 
+namespace game {
+struct Game;
+}
+
 namespace hosts::web {
 
 class WebHost : public platform::Console, public platform::Outputs, public platform::Process {
@@ -46,6 +50,11 @@ public:
     // A keydown from the page; the bell sounds for a key the full queue
     // drops, and for a character the name cannot hold.
     PageAnswer keyDown(const KeyEvent& event);
+    // The game whose texts the keys to hear again (speech/hear_again.h)
+    // read, or none between games. The page always has a live region, and
+    // cannot know whether a screen reader reads it: the keys are always the
+    // page's, like the full-screen key, and never reach the game.
+    void hearAgainFrom(const game::Game* heard) { heardGame = heard; }
     // The page's other input, read and answered the same way.
     PageInput& pageInput() { return input; }
     // Sounds the bell for a key or a character that was dropped.
@@ -55,8 +64,12 @@ private:
     // Waits on the page until the keyboard says the wait is over.
     void waitForInput(Keyboard::Wait kind);
 
+    // Says what a key to hear again asks for: whether the key was one.
+    bool heardAgain(const KeyEvent& event);
+
     Keyboard keyboard;
     PageInput input{keyboard};
+    const game::Game* heardGame = nullptr;
     PageFiles files;
     // The frame as the page's canvas takes it: one RGBA pixel in 4 bytes.
     // Each present writes it whole before the page reads it, so it is not

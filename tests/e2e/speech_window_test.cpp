@@ -3,6 +3,7 @@
 // directory, and an output module that writes each text it is given to a
 // file instead of speaking it. The daemon ends with the test, always. And
 // services of the test's own that go wrong, which silence only the speech.
+#include "hosts/sdl/advice_strip.h"
 #include "tests/e2e/game_window.h"
 #include "tests/support/ssip_stand_in.h"
 #include "tests/support/test_game.h"
@@ -314,6 +315,74 @@ TEST_P(SpeechServiceTrouble, SilencesOnlyTheSpeech) {
 
 using Answer = testing_support::StandInAnswer;
 using testing_support::StandInService;
+
+class HearAgainWindow : public GameWindowTest {};
+
+// With --speak and --coach: the advice reaches the service as one line, and
+// each key to hear again is said at once, in place of what is being said,
+// and leaves the wait as it was.
+TEST_F(HearAgainWindow, SaysTheKeysToHearAgainAndTheAdviceInOneLine) {
+    StandInService service;
+    gameArguments = {"--speak", "--coach"};
+    coached = true;
+    environmentChanges = {"SPEECHD_ADDRESS=unix_socket:" + service.socketPath(), "JATSI_DATA_DIR"};
+    ASSERT_NO_FATAL_FAILURE(startGame());
+    const auto saidAt = [&](std::size_t count) {
+        return service.waitFor([count](const auto& stood) { return stood.texts().size() >= count; },
+                               SpeechTimeout);
+    };
+    // The first wait's description, then the advice.
+    ASSERT_TRUE(saidAt(2)) << "said: " << service.texts().size();
+    const std::vector<std::string> first = service.texts();
+    ASSERT_TRUE(first[0].starts_with("Heitto1: ")) << first[0];
+    EXPECT_TRUE(first[1].find(" (odotettu loppusumma ") != std::string::npos) << first[1];
+    EXPECT_TRUE(first[1].find(". Toiseksi paras: ") != std::string::npos) << first[1];
+    EXPECT_EQ(first[1].find('\n'), std::string::npos) << first[1];
+    const std::string dice = first[0].substr(0, first[0].find('.') + 1);
+    // The chance is the dice's sum, after the caption "Heitto1: ".
+    int chance = 0;
+    for (const char c : dice.substr(9)) {
+        chance += c >= '1' && c <= '6' ? c - '0' : 0;
+    }
+
+    struct Key {
+        const char* key;
+        std::string said;
+    };
+    const Key keys[] = {
+        {"F3", dice},
+        {"F2", first[0]},
+        {"F4", ""},
+        {"F8", "Yhteensä 0. Välisumma 0. Bonukseen puuttuu 63."},
+    };
+    std::size_t count = first.size();
+    for (const Key& key : keys) {
+        SCOPED_TRACE(key.key);
+        const std::size_t cancels = std::ranges::count(service.commands(), "CANCEL SELF");
+        ASSERT_NO_FATAL_FAILURE(press({key.key}));
+        ASSERT_TRUE(saidAt(++count));
+        const std::string said = service.texts().at(count - 1);
+        if (key.said.empty()) {
+            EXPECT_TRUE(said.starts_with("Avoimet rivit: Ykköset ")) << said;
+            EXPECT_TRUE(said.ends_with(", Sattuma " + std::to_string(chance) + ".")) << said;
+        } else {
+            EXPECT_EQ(said, key.said);
+        }
+        EXPECT_EQ(std::ranges::count(service.commands(), "CANCEL SELF"), cancels + 1)
+            << "said in place of what was being said";
+    }
+    // The wait stands: the first die's key holds it, and F3 says so.
+    ASSERT_NO_FATAL_FAILURE(press({"1"}));
+    ASSERT_TRUE(saidAt(++count));
+    EXPECT_EQ(service.texts().at(count - 1), "Noppa 1 pidetty: " + dice.substr(9, 1) + ".");
+    ASSERT_NO_FATAL_FAILURE(press({"F3"}));
+    ASSERT_TRUE(saidAt(++count));
+    EXPECT_EQ(service.texts().at(count - 1),
+              "Heitto1: " + dice.substr(9, 1) + " pidetty" + dice.substr(10));
+    // Escape ends the game at the menu.
+    ASSERT_NO_FATAL_FAILURE(press({"Return", "Return", "Escape"}));
+    ASSERT_NO_FATAL_FAILURE(expectEndedWith(0));
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Services, SpeechServiceTrouble,

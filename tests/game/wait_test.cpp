@@ -23,6 +23,8 @@ const char* kindName(WaitKind kind) {
 class LoggingHost : public HeadlessHost {
 public:
     std::vector<std::string> log;
+    // The one line of each advice, as a voice gets it.
+    std::vector<std::string> spoken;
 
     void describe(std::string_view utf8) override {
         log.push_back("describe " + std::string(utf8));
@@ -33,6 +35,7 @@ public:
     void advise(const platform::Advice& told) override {
         log.push_back("advise " + std::string(told.text) + " keys " +
                       std::to_string(told.keys.size()));
+        spoken.emplace_back(told.spoken);
     }
     void offerInput(const platform::InputOffer& offer) override {
         log.push_back(std::string("offer ") + kindName(offer.kind));
@@ -180,6 +183,61 @@ TEST(GameOver, KeepsTheReviewForTheNextWaitAfterItsDescription) {
                                      "describe Kirjattu: Jatsi 50.", "mirror line",
                                      "advise Peli päättyi: 200 pistettä. keys 0", "offer line",
                                      "describe Kirjattu: Jatsi 50.", "mirror line", "offer line"}));
+}
+
+TEST(BeginWait, KeepsTheLastDescriptionThatSaidSomething) {
+    Observed observed;
+    game::beginWait(observed.game, {{WaitKind::Line, {}, {}}, "Anna nimesi.", nullptr, {}});
+    game::updateWait(observed.game, {"Pö", nullptr});
+    EXPECT_EQ(observed.game.lastDescription, "Anna nimesi.");
+    // A wait with nothing to say leaves the last one to hear again.
+    game::beginWait(observed.game, {{WaitKind::AnyKey, {}, {}}, "", nullptr, {}});
+    EXPECT_EQ(observed.game.lastDescription, "Anna nimesi.");
+}
+
+TEST(Advice, ReachesTheHostAsLinesAndAsOneLine) {
+    Observed observed;
+    observed.game.adviser = &observed.coach;
+    observed.coach.advice =
+        game::CoachAdvice{"Edellinen valintasi oli paras.\nPidä 6, 6 (odotettu 200,1).", {}};
+    observed.coach.review =
+        game::CoachAdvice{"Peli päättyi: 200 pistettä.\nKalleimmat päätökset:\nVuoro 3", {}};
+    const platform::ScreenMirror holds = mirrorOf(WaitKind::Holds);
+    game::beginWait(observed.game,
+                    {{WaitKind::Holds, {}, {}}, "Heitto1: 6, 6.", &holds, game::ChoiceAt{1, 1}});
+    game::gameOver(observed.game);
+    // The review comes at the next wait, after its description.
+    game::beginWait(observed.game, {{WaitKind::Line, {}, {}}, "Anna nimesi.", nullptr, {}});
+    EXPECT_EQ(
+        observed.host.spoken,
+        (std::vector<std::string>{"Edellinen valintasi oli paras. Pidä 6, 6 (odotettu 200,1).",
+                                  "Peli päättyi: 200 pistettä. Kalleimmat päätökset: Vuoro 3."}));
+}
+
+TEST(SpokenLine, JoinsTheLinesAsSentencesOfOneLine) {
+    struct Case {
+        const char* lines;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"Pidä kaikki.", "Pidä kaikki."},
+        // A line without an end gets a full stop, so that a voice pauses.
+        {"Toiseksi paras: pidä 5, 6", "Toiseksi paras: pidä 5, 6."},
+        {"Kalleimmat päätökset:\nVuoro 3, heitto 1: kirjasit Pari (-8,9).",
+         "Kalleimmat päätökset: Vuoro 3, heitto 1: kirjasit Pari (-8,9)."},
+        {"Onko?\nOn!", "Onko? On!"},
+        // Line ends of any kind, blank and empty lines, and other control
+        // characters leave neither a break nor a double blank.
+        {"Yksi.\r\n\n  \nKaksi.\n", "Yksi. Kaksi."},
+        {"  Sisennetty.  \n\tSarkain\x01.", "Sisennetty. Sarkain ."},
+        {"\n\n", ""},
+        // Letters beyond ASCII are kept byte for byte.
+        {"Täyskäsi\nÄä", "Täyskäsi. Ää."},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(game::spokenLine(c.lines), c.line) << c.lines;
+    }
 }
 
 } // namespace

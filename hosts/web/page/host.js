@@ -94,9 +94,11 @@ export class RunningGame {
     // page: present(pixels, width, height), bell(), waiting(), running(),
     // offer({kind, keys: [{caption, name}], advised}), describe(text) when
     // it listens to what the game says at its waits, mirror(screen) when it
-    // shows the screen as data (hosts/web/mirror_json.h), advise(text) when
-    // it shows the coach's advice, and unsaved(text) when it shows why the
-    // list was not saved (the text is also said first at the next wait).
+    // shows the screen as data (hosts/web/mirror_json.h), advise(text,
+    // line) when it shows the coach's advice (its lines, then the same as
+    // one line to be said), say(text) when it says what a key to hear again
+    // asks for, and unsaved(text) when it shows why the list was not saved
+    // (the text is also said first at the next wait).
     constructor(module, page) {
         this.page = page;
         this.constants = {};
@@ -144,7 +146,9 @@ export class RunningGame {
                     page.describe?.(notice ? `${notice} ${said}` : said);
                 },
                 mirror: (at, length) => page.mirror?.(JSON.parse(text(at, length))),
-                advise: (at, length) => page.advise?.(text(at, length)),
+                advise: (at, length, lineAt, lineLength) =>
+                    page.advise?.(text(at, length), text(lineAt, lineLength)),
+                say: (at, length) => page.say?.(text(at, length)),
                 test_file: (at, length) => this.list.test(text(at, length)),
                 open_file: (at, length) => this.list.open(text(at, length)),
                 create_file: this.suspending((at, length, from, count) =>

@@ -298,6 +298,9 @@ document.addEventListener("keydown", event => {
     if (altOnly && event.code === "KeyO" && !event.repeat && !event.defaultPrevented) {
         event.preventDefault();
         coachToggle.click();
+        // The focus stays on the game, so the switch's new state is said
+        // here; a press on the switch itself is said by the reader.
+        spoken.textContent = coachToggle.checked ? "Opas päällä" : "Opas pois";
     }
 });
 
@@ -448,6 +451,26 @@ function keyDown(event) {
     }
 }
 
+// The coach's advice as one line, said after the description of the wait it
+// comes with, once that wait begins: the review, told as the last row is
+// entered, so follows the next wait's description, which tells that row.
+let adviceToSay = "";
+function sayAdvice() {
+    if (adviceToSay) {
+        const line = document.createElement("p");
+        line.textContent = adviceToSay;
+        spoken.append(line);
+    }
+    adviceToSay = "";
+}
+
+// What a key to hear again asks for, in place of what the region said; the
+// same words again are told apart by a no-break space, or a reader would
+// hear no change.
+function sayAgain(text) {
+    spoken.textContent = spoken.textContent === text ? `${text}\u00a0` : text;
+}
+
 // The game's calls: its frames go to the screen at once, the rest once the
 // parts are here (withParts).
 const page = {
@@ -471,7 +494,11 @@ const page = {
         withParts(() => {
             root.dataset.game = "running";
         }),
-    offer: offered => withParts(() => offerInput(offered)),
+    offer: offered =>
+        withParts(() => {
+            offerInput(offered);
+            sayAdvice();
+        }),
     describe: text =>
         withParts(() => {
             spoken.textContent = text;
@@ -481,7 +508,12 @@ const page = {
             mirror?.show(shown);
             keyPanel?.showDice(shown.dice);
         }),
-    advise: text => withParts(() => coach?.advise(text)),
+    advise: (text, line) =>
+        withParts(() => {
+            coach?.advise(text);
+            adviceToSay = coach?.advising ? line : "";
+        }),
+    say: text => withParts(() => sayAgain(text)),
     unsaved: text => {
         notice.textContent = text;
         notice.hidden = false;

@@ -21,8 +21,9 @@ public:
     std::vector<std::string> said;
 };
 
-// The host's calls, in order: "d:text" describe, "a:text" advise, "o" the
-// wait's offer, "p" a poll for input, "e" the end of the program.
+// The host's calls, in order: "d:text" describe, "a:text" advise, "h:text"
+// a key to hear again, "o" the wait's offer, "p" a poll for input, "e" the
+// end of the program.
 std::vector<std::string> narrate(const std::vector<std::string>& calls) {
     RecordingVoice voice;
     Narration narration(voice);
@@ -31,6 +32,8 @@ std::vector<std::string> narrate(const std::vector<std::string>& calls) {
             narration.described(call.substr(2));
         } else if (call.starts_with("a:")) {
             narration.advised(call.substr(2));
+        } else if (call.starts_with("h:")) {
+            narration.heardAgain(call.substr(2));
         } else if (call == "o") {
             narration.waitBegins();
         } else if (call == "p") {
@@ -72,6 +75,20 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"AdviceFollowsItsWait",
              {"d:Valitse rivi.", "a:Kirjaa Sattuma.", "o", "p"},
              {"!Valitse rivi.", "Kirjaa Sattuma."}},
+        // The review comes once the last row is entered, before the next
+        // wait tells that row: it follows that wait's description, and no
+        // description cuts it off.
+        Case{"ReviewFollowsTheNextWaitsDescription",
+             {"d:Valitse rivi.", "o", "p", "a:Peli päättyi: 200 pistettä.", "p",
+              "d:Kirjattu: Sattuma 20. Anna nimesi:", "o", "p"},
+             {"!Valitse rivi.",
+              "!Kirjattu: Sattuma 20. Anna nimesi:", "Peli päättyi: 200 pistettä."}},
+        // Asked for, so said at once in place of what is being said.
+        Case{"HeardAgainCutsIn",
+             {"d:Heitto1: 1, 2, 2, 6, 6.", "o", "p", "h:Nopat: 1, 2 pidetty.", "p",
+              "d:Noppa 1 pidetty: 1.", "p"},
+             {"!Heitto1: 1, 2, 2, 6, 6.", "!Nopat: 1, 2 pidetty.", "Noppa 1 pidetty: 1."}},
+        Case{"EmptyHeardAgainSaysNothing", {"d:Kirjattu.", "o", "h:", "p"}, {"!Kirjattu."}},
         Case{"EmptyAdviceSaysNothing", {"d:Valitse rivi.", "a:", "o"}, {"!Valitse rivi."}},
         Case{"AdviceWithoutDescription", {"a:Heitä kaikki.", "o"}, {"Heitä kaikki."}},
         // A wait with nothing to say still silences the last one.

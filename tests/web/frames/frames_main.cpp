@@ -18,7 +18,8 @@
 // description a line after the number of waits that came before it and a tab.
 // --coach turns the coach on with the compact value table TABLE; ADVISED
 // receives what it advised (Outputs::advise), one JSON object a line:
-// {"wait": waits before it, "text": its text, "keys": [[character, scan code], ...]}.
+// {"wait": waits before it, "text": its text, "spoken": the same as one line,
+// "keys": [[character, scan code], ...]}.
 // A line on standard output tells the number of waits, the exit status (null
 // when the keys ran out first) and whether a list file was left.
 #include "tests/web/frames/frame_recorder.h"
@@ -111,7 +112,8 @@ bool writeAdvice(const char* path, const frames::RecordedGame& recorded) {
             ++wait;
         }
         const hosts::headless::ToldAdvice& told = recorded.advice[i];
-        out << "{\"wait\": " << wait << ", \"text\": " << jsonString(told.text) << ", \"keys\": [";
+        out << "{\"wait\": " << wait << ", \"text\": " << jsonString(told.text)
+            << ", \"spoken\": " << jsonString(told.spoken) << ", \"keys\": [";
         for (std::size_t k = 0; k < told.keys.size(); ++k) {
             out << (k > 0 ? ", " : "") << '[' << static_cast<int>(told.keys[k].character) << ", "
                 << static_cast<int>(told.keys[k].scanCode) << ']';

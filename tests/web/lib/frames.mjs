@@ -69,18 +69,19 @@ export function headlessGame(script, startingList = null, failing = [], {coach =
     return recorded.get(key);
 }
 
-// One advice a line, as JSON: {wait: the waits before it, text, keys:
-// [[character, scan code], ...]}.
+// One advice a line, as JSON: {wait: the waits before it, text, spoken (the
+// text as one line), keys: [[character, scan code], ...]}.
 function parseAdvice(text) {
     return text
         .split("\n")
         .filter(line => line !== "")
         .map(line => {
-            const {wait, text: told, keys} = JSON.parse(line);
+            const {wait, text: told, spoken, keys} = JSON.parse(line);
             return {
                 before: wait,
                 keys: keys.map(([character, scanCode]) => ({character, scanCode})),
                 text: told,
+                spoken,
             };
         });
 }

@@ -72,60 +72,50 @@ std::array<int, CategoryCount> bestPoints() {
 // reaches it. No expected rest is larger.
 class LargestRest {
 public:
-    double of(CategoryMask open, int upper) {
-        if (open != open_) {
-            open_ = open;
-            rest_ = 0;
-            upperRest_ = 0;
-            for (int c = 0; c < CategoryCount; ++c) {
-                if ((open & categoryBit(c)) != 0) {
-                    rest_ += best_[static_cast<std::size_t>(c)];
-                    upperRest_ += c < UpperCategoryCount ? best_[static_cast<std::size_t>(c)] : 0;
-                }
+    // For the states of one set of open categories, in steps.
+    explicit LargestRest(CategoryMask open) {
+        static const std::array<int, CategoryCount> best = bestPoints();
+        for (int c = 0; c < CategoryCount; ++c) {
+            if ((open & categoryBit(c)) != 0) {
+                rest_ += best[static_cast<std::size_t>(c)];
+                upperRest_ += c < UpperCategoryCount ? best[static_cast<std::size_t>(c)] : 0;
             }
         }
+    }
+
+    std::int64_t at(int upper) const {
         const bool bonusToCome =
             upper < scoring::BonusThreshold && upper + upperRest_ >= scoring::BonusThreshold;
-        return rest_ + (bonusToCome ? scoring::BonusValue : 0);
+        return std::int64_t{rest_ + (bonusToCome ? scoring::BonusValue : 0)} *
+               ValueTable::CompactSteps;
     }
 
 private:
-    const std::array<int, CategoryCount> best_ = bestPoints();
-    std::optional<CategoryMask> open_;
     int rest_ = 0;
     int upperRest_ = 0;
 };
 
-constexpr int ProbabilityBits = 11;
-constexpr std::uint32_t ProbabilityOne = 1U << ProbabilityBits;
-constexpr int MoveBits = 5;
-constexpr std::uint32_t TopValue = 1U << 24;
-
-// The chance of a 0, in ProbabilityOne parts, learnt as the bits go by.
-using Probability = std::uint16_t;
-constexpr Probability EvenChance = ProbabilityOne / 2;
-
-// A residual's magnitude m >= 1 is coded as its class (the number of bits of
-// m, 1..MaxClass, as a tree of five adaptive bits), the bit below the top
-// one adaptive and the rest at even chances.
-constexpr int ClassBits = 5;
+// A residual r is a symbol of its context's alphabet: 0 for r = 0, then its
+// magnitude's number of bits n (1..MaxClass), for r > 0 and again for r < 0;
+// the n - 1 bits below the top one go, as they are, to a stream of their
+// own. The symbols are coded with a static rANS coder, each context with
+// frequencies counted by the writer and stored in the file.
 constexpr int MaxClass = 24;
+constexpr std::size_t SymbolCount = 1 + 2 * MaxClass;
 
-// One model per size class of the foretold step, and one for the first
+// One context per size class of the foretold step, and one for the first
 // value of each row.
 constexpr std::size_t StepContexts = 17;
 constexpr std::size_t FirstContext = StepContexts;
+constexpr std::size_t ContextCount = StepContexts + 1;
 
-struct Model {
-    Probability zero = EvenChance;
-    Probability negative = EvenChance;
-    std::array<Probability, 1U << ClassBits> classTree{};
-    std::array<Probability, MaxClass + 1> second{};
-    Model() {
-        classTree.fill(EvenChance);
-        second.fill(EvenChance);
-    }
-};
+constexpr int ScaleBits = 12;
+constexpr std::uint32_t Scale = 1U << ScaleBits;
+// The coder's state stays within [StateLow, 2^32), moved 16 bits at a time.
+constexpr std::uint32_t StateLow = 1U << 16;
+
+using Frequencies = std::array<std::array<std::uint16_t, SymbolCount>, ContextCount>;
+constexpr std::size_t FrequencyBytes = ContextCount * SymbolCount * 2;
 
 std::size_t contextOf(std::int64_t step) {
     const auto size = static_cast<std::size_t>(
@@ -133,170 +123,223 @@ std::size_t contextOf(std::int64_t step) {
     return std::min(size, StepContexts - 1);
 }
 
-class Encoder {
+struct Symbol {
+    std::uint8_t context = 0;
+    std::uint8_t symbol = 0;
+};
+
+class BitWriter {
 public:
-    explicit Encoder(std::vector<std::uint8_t>& out) : out_(out) {}
+    explicit BitWriter(std::vector<std::uint8_t>& out) : out_(out) {}
 
-    void bit(Probability& probability, unsigned bit) {
-        const std::uint32_t bound = (range_ >> ProbabilityBits) * probability;
-        if (bit == 0) {
-            range_ = bound;
-            probability = static_cast<Probability>(probability +
-                                                   ((ProbabilityOne - probability) >> MoveBits));
-        } else {
-            low_ += bound;
-            range_ -= bound;
-            probability = static_cast<Probability>(probability - (probability >> MoveBits));
+    void put(std::uint64_t bits, int count) {
+        buffer_ |= bits << count_;
+        count_ += count;
+        while (count_ >= 8) {
+            out_.push_back(static_cast<std::uint8_t>(buffer_));
+            buffer_ >>= 8;
+            count_ -= 8;
         }
-        normalise();
-    }
-
-    void evenBit(unsigned bit) {
-        range_ >>= 1;
-        if (bit != 0) {
-            low_ += range_;
-        }
-        normalise();
     }
 
     void finish() {
-        for (int i = 0; i < 5; ++i) {
-            shiftLow();
+        if (count_ > 0) {
+            out_.push_back(static_cast<std::uint8_t>(buffer_));
         }
     }
 
 private:
-    void normalise() {
-        while (range_ < TopValue) {
-            range_ <<= 8;
-            shiftLow();
-        }
-    }
-
-    void shiftLow() {
-        if (static_cast<std::uint32_t>(low_) < 0xFF000000U || (low_ >> 32) != 0) {
-            const auto carry = static_cast<std::uint8_t>(low_ >> 32);
-            std::uint8_t byte = cache_;
-            for (; pending_ > 0; --pending_) {
-                out_.push_back(static_cast<std::uint8_t>(byte + carry));
-                byte = 0xFF;
-            }
-            cache_ = static_cast<std::uint8_t>(low_ >> 24);
-        }
-        ++pending_;
-        low_ = (low_ & 0x00FFFFFFU) << 8;
-    }
-
     std::vector<std::uint8_t>& out_;
-    std::uint64_t low_ = 0;
-    std::uint32_t range_ = 0xFFFFFFFFU;
-    std::uint8_t cache_ = 0;
-    std::size_t pending_ = 1;
+    std::uint64_t buffer_ = 0;
+    int count_ = 0;
 };
 
-// Reads past the end as zeros, and says so: a stream that ends early is
-// found by the count of bytes taken.
-class Decoder {
+// Reads past the end as zeros, and says so.
+class BitReader {
 public:
-    explicit Decoder(std::span<const std::uint8_t> in) : in_(in) {
-        for (int i = 0; i < 5; ++i) {
-            code_ = (code_ << 8) | next();
+    explicit BitReader(std::span<const std::uint8_t> in) : in_(in) {}
+
+    std::uint64_t get(int count) {
+        while (count_ < count) {
+            const std::uint64_t byte = at_ < in_.size() ? in_[at_] : 0;
+            ++at_;
+            buffer_ |= byte << count_;
+            count_ += 8;
         }
+        const std::uint64_t bits = buffer_ & ((std::uint64_t{1} << count) - 1);
+        buffer_ >>= count;
+        count_ -= count;
+        return bits;
     }
 
-    unsigned bit(Probability& probability) {
-        const std::uint32_t bound = (range_ >> ProbabilityBits) * probability;
-        unsigned bit = 0;
-        if (code_ < bound) {
-            range_ = bound;
-            probability = static_cast<Probability>(probability +
-                                                   ((ProbabilityOne - probability) >> MoveBits));
-        } else {
-            code_ -= bound;
-            range_ -= bound;
-            probability = static_cast<Probability>(probability - (probability >> MoveBits));
-            bit = 1;
-        }
-        normalise();
-        return bit;
-    }
-
-    unsigned evenBit() {
-        range_ >>= 1;
-        unsigned bit = 0;
-        if (code_ >= range_) {
-            code_ -= range_;
-            bit = 1;
-        }
-        normalise();
-        return bit;
-    }
-
-    // Whether the stream ended before the values did, or went on after.
     bool ranPast() const { return at_ > in_.size(); }
     bool leftOver() const { return at_ < in_.size(); }
 
 private:
-    std::uint32_t next() { return at_ < in_.size() ? in_[at_++] : (++at_, 0U); }
-
-    void normalise() {
-        while (range_ < TopValue) {
-            range_ <<= 8;
-            code_ = (code_ << 8) | next();
-        }
-    }
-
     std::span<const std::uint8_t> in_;
     std::size_t at_ = 0;
-    std::uint32_t code_ = 0;
-    std::uint32_t range_ = 0xFFFFFFFFU;
+    std::uint64_t buffer_ = 0;
+    int count_ = 0;
 };
 
-void encodeResidual(Encoder& coder, Model& model, std::int64_t residual) {
-    coder.bit(model.zero, residual == 0 ? 0U : 1U);
-    if (residual == 0) {
-        return;
+// Each context's counts scaled to a sum of Scale, every symbol seen keeping
+// at least 1; a context never used keeps all 0.
+Frequencies scaled(const std::array<std::array<std::uint64_t, SymbolCount>, ContextCount>& counts) {
+    Frequencies frequencies{};
+    for (std::size_t c = 0; c < ContextCount; ++c) {
+        std::uint64_t total = 0;
+        for (const std::uint64_t count : counts[c]) {
+            total += count;
+        }
+        if (total == 0) {
+            continue;
+        }
+        std::uint32_t sum = 0;
+        std::size_t largest = 0;
+        for (std::size_t s = 0; s < SymbolCount; ++s) {
+            if (counts[c][s] == 0) {
+                continue;
+            }
+            const auto share = static_cast<std::uint16_t>(
+                std::max<std::uint64_t>(1, counts[c][s] * Scale / total));
+            frequencies[c][s] = share;
+            sum += share;
+            if (counts[c][s] > counts[c][largest]) {
+                largest = s;
+            }
+        }
+        frequencies[c][largest] = static_cast<std::uint16_t>(frequencies[c][largest] + Scale - sum);
     }
-    coder.bit(model.negative, residual < 0 ? 1U : 0U);
+    return frequencies;
+}
+
+void putHalf(std::vector<std::uint8_t>& out, std::uint32_t half) {
+    out.push_back(static_cast<std::uint8_t>(half));
+    out.push_back(static_cast<std::uint8_t>(half >> 8));
+}
+
+// The symbols coded, to be read from the first: the final state, then the
+// 16-bit words in the order the reader takes them.
+std::vector<std::uint8_t> ransCoded(const std::vector<Symbol>& symbols,
+                                    const Frequencies& frequencies) {
+    Frequencies starts{};
+    for (std::size_t c = 0; c < ContextCount; ++c) {
+        std::uint32_t start = 0;
+        for (std::size_t s = 0; s < SymbolCount; ++s) {
+            starts[c][s] = static_cast<std::uint16_t>(start);
+            start += frequencies[c][s];
+        }
+    }
+    std::vector<std::uint16_t> words;
+    std::uint32_t state = StateLow;
+    for (auto at = symbols.rbegin(); at != symbols.rend(); ++at) {
+        const std::uint32_t frequency = frequencies[at->context][at->symbol];
+        const std::uint32_t start = starts[at->context][at->symbol];
+        const std::uint64_t limit = (std::uint64_t{StateLow >> ScaleBits} << 16) * frequency;
+        while (state >= limit) {
+            words.push_back(static_cast<std::uint16_t>(state));
+            state >>= 16;
+        }
+        state = ((state / frequency) << ScaleBits) + state % frequency + start;
+    }
+    std::vector<std::uint8_t> out;
+    putHalf(out, state & 0xFFFFU);
+    putHalf(out, state >> 16);
+    for (auto word = words.rbegin(); word != words.rend(); ++word) {
+        putHalf(out, *word);
+    }
+    return out;
+}
+
+// The reader of the symbols: nothing for a symbol of a context the writer
+// never used, or once the words ran out.
+class RansReader {
+public:
+    // False for frequencies that do not sum to Scale in a context that has
+    // any.
+    bool take(std::span<const std::uint8_t> frequencyBytes, std::span<const std::uint8_t> words) {
+        words_ = words;
+        lookup_.assign(ContextCount * Scale, 0);
+        for (std::size_t c = 0; c < ContextCount; ++c) {
+            std::uint32_t start = 0;
+            for (std::size_t s = 0; s < SymbolCount; ++s) {
+                const std::size_t at = (c * SymbolCount + s) * 2;
+                const auto frequency =
+                    static_cast<std::uint32_t>(frequencyBytes[at] | frequencyBytes[at + 1] << 8);
+                if (start + frequency > Scale) {
+                    return false;
+                }
+                frequency_[c][s] = static_cast<std::uint16_t>(frequency);
+                start_[c][s] = static_cast<std::uint16_t>(start);
+                std::fill_n(lookup_.begin() + static_cast<std::ptrdiff_t>(c * Scale + start),
+                            frequency, static_cast<std::uint8_t>(s));
+                start += frequency;
+            }
+            if (start != 0 && start != Scale) {
+                return false;
+            }
+            usable_[c] = start == Scale;
+        }
+        state_ = half() | half() << 16;
+        return true;
+    }
+
+    std::optional<std::size_t> symbol(std::size_t context) {
+        if (!usable_[context]) {
+            return std::nullopt;
+        }
+        const std::uint32_t slot = state_ & (Scale - 1);
+        const std::uint8_t s = lookup_[context * Scale + slot];
+        state_ = frequency_[context][s] * (state_ >> ScaleBits) + slot - start_[context][s];
+        if (state_ < StateLow) {
+            state_ = state_ << 16 | half();
+        }
+        return s;
+    }
+
+    bool ranPast() const { return at_ > words_.size(); }
+    // Every word read and the state back where the writer began.
+    bool endedWhole() const { return at_ == words_.size() && state_ == StateLow; }
+
+private:
+    std::uint32_t half() {
+        std::uint32_t value = 0;
+        if (at_ + 1 < words_.size()) {
+            value = static_cast<std::uint32_t>(words_[at_] | words_[at_ + 1] << 8);
+        }
+        at_ += 2;
+        return value;
+    }
+
+    std::span<const std::uint8_t> words_;
+    std::size_t at_ = 0;
+    std::uint32_t state_ = 0;
+    Frequencies frequency_{};
+    Frequencies start_{};
+    std::array<bool, ContextCount> usable_{};
+    std::vector<std::uint8_t> lookup_;
+};
+
+Symbol symbolOf(std::size_t context, std::int64_t residual, BitWriter& raw) {
+    if (residual == 0) {
+        return {static_cast<std::uint8_t>(context), 0};
+    }
     const auto magnitude = static_cast<std::uint64_t>(residual < 0 ? -residual : residual);
     const auto size = static_cast<int>(std::bit_width(magnitude));
     JATSI_EXPECTS(size <= MaxClass, "a value too far from its prediction to code");
-    std::size_t node = 1;
-    for (int i = ClassBits - 1; i >= 0; --i) {
-        const auto b = static_cast<unsigned>(size >> i) & 1U;
-        coder.bit(model.classTree[node], b);
-        node = node * 2 + b;
-    }
-    if (size >= 2) {
-        coder.bit(model.second[static_cast<std::size_t>(size)],
-                  static_cast<unsigned>(magnitude >> (size - 2)) & 1U);
-    }
-    for (int i = size - 3; i >= 0; --i) {
-        coder.evenBit(static_cast<unsigned>(magnitude >> i) & 1U);
-    }
+    raw.put(magnitude & ((std::uint64_t{1} << (size - 1)) - 1), size - 1);
+    return {static_cast<std::uint8_t>(context),
+            static_cast<std::uint8_t>(size + (residual < 0 ? MaxClass : 0))};
 }
 
-// Nothing for a class no coder writes.
-std::optional<std::int64_t> decodeResidual(Decoder& coder, Model& model) {
-    if (coder.bit(model.zero) == 0) {
+std::optional<std::int64_t> residualOf(std::size_t symbol, BitReader& raw) {
+    if (symbol == 0) {
         return 0;
     }
-    const bool negative = coder.bit(model.negative) != 0;
-    std::size_t node = 1;
-    for (int i = 0; i < ClassBits; ++i) {
-        node = node * 2 + coder.bit(model.classTree[node]);
-    }
-    const int size = static_cast<int>(node - (1U << ClassBits));
-    if (size < 1 || size > MaxClass) {
-        return std::nullopt;
-    }
-    std::int64_t magnitude = 1;
-    if (size >= 2) {
-        magnitude = magnitude * 2 + coder.bit(model.second[static_cast<std::size_t>(size)]);
-    }
-    for (int i = size - 3; i >= 0; --i) {
-        magnitude = magnitude * 2 + coder.evenBit();
-    }
+    const bool negative = symbol > MaxClass;
+    const int size = static_cast<int>(negative ? symbol - MaxClass : symbol);
+    const auto magnitude =
+        static_cast<std::int64_t>(std::uint64_t{1} << (size - 1) | raw.get(size - 1));
     return negative ? -magnitude : magnitude;
 }
 
@@ -380,16 +423,31 @@ std::vector<std::uint8_t> compactBytesOf(std::span<const double> values) {
             steps[i] = std::llround(values[i] * ValueTable::CompactSteps);
         }
     }
-    std::vector<std::uint8_t> bytes(ValueTable::CompactHeaderSize);
-    std::vector<Model> models(StepContexts + 1);
-    Encoder coder(bytes);
-    std::size_t count = 0;
+    // The payload: the length of the symbols' bytes (a 32-bit word), each
+    // context's frequencies (16 bits each), the symbols, the raw bits.
+    std::vector<Symbol> symbols;
+    symbols.reserve(ValueTable::ReachableStateCount);
+    std::vector<std::uint8_t> rawBits;
+    BitWriter raw(rawBits);
+    std::array<std::array<std::uint64_t, SymbolCount>, ContextCount> counts{};
     walkStates(steps, [&](std::size_t state, std::int64_t prediction, std::size_t context) {
-        encodeResidual(coder, models[context], steps[state] - prediction);
-        ++count;
+        symbols.push_back(symbolOf(context, steps[state] - prediction, raw));
+        ++counts[symbols.back().context][symbols.back().symbol];
         return true;
     });
-    coder.finish();
+    raw.finish();
+    const Frequencies frequencies = scaled(counts);
+    const std::vector<std::uint8_t> coded = ransCoded(symbols, frequencies);
+    std::vector<std::uint8_t> bytes(ValueTable::CompactHeaderSize + 4);
+    putWord(&bytes[ValueTable::CompactHeaderSize], static_cast<std::uint32_t>(coded.size()));
+    for (const auto& context : frequencies) {
+        for (const std::uint16_t frequency : context) {
+            putHalf(bytes, frequency);
+        }
+    }
+    bytes.insert(bytes.end(), coded.begin(), coded.end());
+    bytes.insert(bytes.end(), rawBits.begin(), rawBits.end());
+    const std::size_t count = symbols.size();
     putWord(&bytes[0], ValueTable::CompactMagic);
     putWord(&bytes[4], ValueTable::CompactVersion);
     putWord(&bytes[8], static_cast<std::uint32_t>(count));
@@ -438,47 +496,79 @@ std::optional<ValueTable> ValueTable::fromBytes(std::span<const std::uint8_t> by
         refuse(error, "is damaged (its hash does not match)");
         return std::nullopt;
     }
-    // Decoded into whole steps by state index, then kept as each row's first
-    // value and 16-bit offsets from it.
-    std::vector<std::int64_t> steps(StateCount, 0);
-    std::vector<Model> models(StepContexts + 1);
-    Decoder coder(payload);
-    bool coded = true;
-    walkStates(steps, [&](std::size_t state, std::int64_t prediction, std::size_t context) {
-        const std::optional<std::int64_t> residual = decodeResidual(coder, models[context]);
-        // A value beyond any table's, however it came, is refused below;
-        // this only keeps the sums within range.
-        if (!residual || std::abs(prediction) > (std::int64_t{1} << 40)) {
-            coded = false;
-            return false;
-        }
-        steps[state] = prediction + *residual;
-        return true;
-    });
-    if (coder.ranPast() || coder.leftOver()) {
-        refuse(error, std::string(coder.ranPast() ? "is cut short" : "is too long") + " (" +
-                          std::to_string(bytes.size()) + " bytes, not what its values take)");
-        return std::nullopt;
-    }
-    if (!coded) {
-        refuse(error, "is damaged (a value is coded in no form this game writes)");
-        return std::nullopt;
-    }
-    LargestRest largestRest;
+    // Decoded straight into the form kept: each row's first value, and the
+    // others as steps above it. A row and the rows it is foretold from have
+    // the same reachable upper totals, so the k-th of one stands by the k-th
+    // of the others.
     ValueTable table;
     table.rowFirst_.resize(std::size_t{AllCategories} + 1);
     table.rowBase_.resize(std::size_t{AllCategories} + 1);
-    table.offsets_.reserve(ReachableStateCount);
+    table.offsets_.resize(ReachableStateCount);
+    const auto valueAt = [&table](CategoryMask row, std::size_t k) {
+        return std::int64_t{table.rowBase_[row]} + table.offsets_[table.rowFirst_[row] + k];
+    };
+    if (payload.size() < 4 + FrequencyBytes ||
+        getWord(payload.data()) > payload.size() - 4 - FrequencyBytes) {
+        refuse(error, "is cut short (" + std::to_string(bytes.size()) +
+                          " bytes, fewer than its values take)");
+        return std::nullopt;
+    }
+    const std::size_t codedSize = getWord(payload.data());
+    RansReader coder;
+    if (!coder.take(payload.subspan(4, FrequencyBytes),
+                    payload.subspan(4 + FrequencyBytes, codedSize))) {
+        refuse(error, "is damaged (its frequencies are in no form this game writes)");
+        return std::nullopt;
+    }
+    BitReader raw(payload.subspan(4 + FrequencyBytes + codedSize));
+    std::size_t next = 0;
+    const auto refuseAt = [&](bool coded, std::size_t state) {
+        if (coder.ranPast() || raw.ranPast()) {
+            refuse(error, "is cut short (" + std::to_string(bytes.size()) +
+                              " bytes, fewer than its values take)");
+        } else if (!coded) {
+            refuse(error, "is damaged (a value is coded in no form this game writes)");
+        } else {
+            refuse(error, "holds an impossible value at state " + std::to_string(state));
+        }
+        return std::nullopt;
+    };
     for (std::size_t open = 0; open <= AllCategories; ++open) {
         const auto mask = static_cast<CategoryMask>(open);
-        const std::uint64_t uppers = reachableUppers(mask);
-        const std::int64_t base = steps[index(mask, std::countr_zero(uppers))];
-        table.rowFirst_[open] = static_cast<std::uint32_t>(table.offsets_.size());
-        table.rowBase_[open] =
-            static_cast<std::int32_t>(std::clamp<std::int64_t>(base, 0, 1 << 30));
-        for (std::uint64_t left = uppers; left != 0; left &= left - 1) {
+        const References references = referencesOf(mask);
+        const LargestRest largestRest(mask);
+        table.rowFirst_[open] = static_cast<std::uint32_t>(next);
+        std::int64_t base = 0;
+        std::int64_t previous = 0;
+        std::size_t k = 0;
+        for (std::uint64_t left = reachableUppers(mask); left != 0; left &= left - 1, ++k) {
             const int upper = std::countr_zero(left);
-            const std::int64_t value = steps[index(mask, upper)];
+            std::int64_t prediction = 0;
+            std::int64_t step = 0;
+            for (int r = 0; r < references.count; ++r) {
+                const CategoryMask row = references.rows[static_cast<std::size_t>(r)];
+                const std::int64_t sign = references.signs[static_cast<std::size_t>(r)];
+                if (k == 0) {
+                    prediction += sign * valueAt(row, 0);
+                } else {
+                    step += sign * (valueAt(row, k) - valueAt(row, k - 1));
+                }
+            }
+            std::size_t context = FirstContext;
+            if (k > 0) {
+                prediction = previous + step;
+                context = contextOf(step);
+            }
+            const std::optional<std::size_t> symbol = coder.symbol(context);
+            const std::optional<std::int64_t> residual =
+                symbol ? residualOf(*symbol, raw) : std::nullopt;
+            if (!residual) {
+                return refuseAt(false, index(mask, upper));
+            }
+            const std::int64_t value = prediction + *residual;
+            if (k == 0) {
+                base = value;
+            }
             // A value is the expected rest of a game: never negative, never
             // more than the rest can score (so nothing at all once every
             // category is filled), and within a row never less than at its
@@ -486,15 +576,22 @@ std::optional<ValueTable> ValueTable::fromBytes(std::span<const std::uint8_t> by
             // step for the rounding): the bonus is all an upper total adds,
             // and where 63 can be reached, it can no longer come from 0.
             const std::int64_t offset = value - base;
-            if (value < 0 ||
-                static_cast<double>(value) > largestRest.of(mask, upper) * CompactSteps ||
-                offset < 0 || offset > std::int64_t{scoring::BonusValue} * CompactSteps + 1) {
-                refuse(error,
-                       "holds an impossible value at state " + std::to_string(index(mask, upper)));
-                return std::nullopt;
+            if (value < 0 || value > largestRest.at(upper) || offset < 0 ||
+                offset > std::int64_t{scoring::BonusValue} * CompactSteps + 1) {
+                return refuseAt(true, index(mask, upper));
             }
-            table.offsets_.push_back(static_cast<std::uint16_t>(offset));
+            table.rowBase_[open] = static_cast<std::int32_t>(base);
+            table.offsets_[next++] = static_cast<std::uint16_t>(offset);
+            previous = value;
         }
+    }
+    if (coder.ranPast() || raw.ranPast()) {
+        return refuseAt(true, 0);
+    }
+    if (!coder.endedWhole() || raw.leftOver()) {
+        refuse(error, "is too long (" + std::to_string(bytes.size()) +
+                          " bytes, more than its values take)");
+        return std::nullopt;
     }
     // Every state can hold a possible value and the whole still be another
     // game's: the start must be this game's.

@@ -6,6 +6,7 @@
 import assert from "node:assert/strict";
 import {createHash} from "node:crypto";
 import {once} from "node:events";
+import {existsSync, statSync} from "node:fs";
 import {readFile, rm, truncate, writeFile} from "node:fs/promises";
 import {createServer} from "node:http";
 import {join} from "node:path";
@@ -92,9 +93,10 @@ async function intoTheNextChoice({page, session}, presses, state) {
     return {k, state: await settled(page, state.waits)};
 }
 
-// The size of the coach's table: its header and a float for each state a
-// game can reach.
-const TableBytes = 20 + 1_430_528 * 4;
+// The size of the coach's table, as the site holds it (0 with no site: the
+// tests then skip).
+const TablePath = join(SiteDir, TableName);
+const TableBytes = existsSync(TablePath) ? statSync(TablePath).size : 0;
 
 // A stand-in server on the loopback interface for the coach's module alone:
 // a blank page at /, the site's coach.js beside it, and the table as

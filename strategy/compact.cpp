@@ -6,8 +6,9 @@
 // same step moved in the rows without the state's first one or two open
 // categories outside the number rows (those rows differ from this one by
 // about a constant, so their steps foretell this one's). What the
-// prediction misses is coded with an adaptive binary range coder, in a
-// model chosen by the size of the foretold step.
+// prediction misses is coded in one of 18 contexts, chosen by the size of the
+// foretold step: its size class and sign with a static rANS coder, whose
+// frequencies the file holds, and its lower bits as they are.
 #include "rules/categories.h"
 #include "strategy/failure.h"
 #include "strategy/values.h"
@@ -349,7 +350,7 @@ std::optional<std::int64_t> residualOf(std::size_t symbol, BitReader& raw) {
 struct References {
     std::array<CategoryMask, 3> rows{};
     std::array<int, 3> signs{};
-    int count = 0;
+    std::size_t count = 0;
 };
 
 References referencesOf(CategoryMask open) {
@@ -388,7 +389,7 @@ void walkStates(std::span<std::int64_t> steps, Visit visit) {
             const int upper = std::countr_zero(left);
             std::int64_t prediction = 0;
             std::int64_t step = 0;
-            for (int r = 0; r < references.count; ++r) {
+            for (std::size_t r = 0; r < references.count; ++r) {
                 const std::size_t row = ValueTable::index(references.rows[r], 0);
                 const std::int64_t sign = references.signs[r];
                 if (previous < 0) {
@@ -545,9 +546,9 @@ std::optional<ValueTable> ValueTable::fromBytes(std::span<const std::uint8_t> by
             const int upper = std::countr_zero(left);
             std::int64_t prediction = 0;
             std::int64_t step = 0;
-            for (int r = 0; r < references.count; ++r) {
-                const CategoryMask row = references.rows[static_cast<std::size_t>(r)];
-                const std::int64_t sign = references.signs[static_cast<std::size_t>(r)];
+            for (std::size_t r = 0; r < references.count; ++r) {
+                const CategoryMask row = references.rows[r];
+                const std::int64_t sign = references.signs[r];
                 if (k == 0) {
                     prediction += sign * valueAt(row, 0);
                 } else {

@@ -161,24 +161,29 @@ public:
     explicit BitReader(std::span<const std::uint8_t> in) : in_(in) {}
 
     std::uint64_t get(int count) {
-        while (count_ < count) {
-            const std::uint64_t byte = at_ < in_.size() ? in_[at_] : 0;
-            ++at_;
-            buffer_ |= byte << count_;
-            count_ += 8;
+        if (count_ < count) {
+            // Up to 56 bits at a time; what lies past the end reads as 0.
+            while (count_ <= 56) {
+                const std::uint64_t byte = loaded_ < in_.size() ? in_[loaded_] : 0;
+                ++loaded_;
+                buffer_ |= byte << count_;
+                count_ += 8;
+            }
         }
         const std::uint64_t bits = buffer_ & ((std::uint64_t{1} << count) - 1);
         buffer_ >>= count;
         count_ -= count;
+        taken_ += static_cast<std::size_t>(count);
         return bits;
     }
 
-    bool ranPast() const { return at_ > in_.size(); }
-    bool leftOver() const { return at_ < in_.size(); }
+    bool ranPast() const { return taken_ > in_.size() * 8; }
+    bool leftOver() const { return (taken_ + 7) / 8 < in_.size(); }
 
 private:
     std::span<const std::uint8_t> in_;
-    std::size_t at_ = 0;
+    std::size_t loaded_ = 0;
+    std::size_t taken_ = 0;
     std::uint64_t buffer_ = 0;
     int count_ = 0;
 };
@@ -505,9 +510,6 @@ std::optional<ValueTable> ValueTable::fromBytes(std::span<const std::uint8_t> by
     table.rowFirst_.resize(std::size_t{AllCategories} + 1);
     table.rowBase_.resize(std::size_t{AllCategories} + 1);
     table.offsets_.resize(ReachableStateCount);
-    const auto valueAt = [&table](CategoryMask row, std::size_t k) {
-        return std::int64_t{table.rowBase_[row]} + table.offsets_[table.rowFirst_[row] + k];
-    };
     if (payload.size() < 4 + FrequencyBytes ||
         getWord(payload.data()) > payload.size() - 4 - FrequencyBytes) {
         refuse(error, "is cut short (" + std::to_string(bytes.size()) +
@@ -539,6 +541,13 @@ std::optional<ValueTable> ValueTable::fromBytes(std::span<const std::uint8_t> by
         const References references = referencesOf(mask);
         const LargestRest largestRest(mask);
         table.rowFirst_[open] = static_cast<std::uint32_t>(next);
+        // The rows foretelling this one: their first values, their steps.
+        std::array<std::int64_t, 3> firsts{};
+        std::array<const std::uint16_t*, 3> rows{};
+        for (std::size_t r = 0; r < references.count; ++r) {
+            firsts[r] = table.rowBase_[references.rows[r]];
+            rows[r] = &table.offsets_[table.rowFirst_[references.rows[r]]];
+        }
         std::int64_t base = 0;
         std::int64_t previous = 0;
         std::size_t k = 0;
@@ -547,12 +556,11 @@ std::optional<ValueTable> ValueTable::fromBytes(std::span<const std::uint8_t> by
             std::int64_t prediction = 0;
             std::int64_t step = 0;
             for (std::size_t r = 0; r < references.count; ++r) {
-                const CategoryMask row = references.rows[r];
                 const std::int64_t sign = references.signs[r];
                 if (k == 0) {
-                    prediction += sign * valueAt(row, 0);
+                    prediction += sign * (firsts[r] + rows[r][0]);
                 } else {
-                    step += sign * (valueAt(row, k) - valueAt(row, k - 1));
+                    step += sign * (std::int64_t{rows[r][k]} - rows[r][k - 1]);
                 }
             }
             std::size_t context = FirstContext;

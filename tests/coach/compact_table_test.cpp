@@ -297,6 +297,42 @@ TEST(CompactTable, RefusesWhatIsNoSuchTable) {
     EXPECT_EQ(changed->value(SixesAlone, 33), 80);
 }
 
+// Bytes changed inside the coding and rehashed, as a forger would: each
+// is refused with a reason, or gives a table the checks let through, and
+// none reads outside the bytes or the tables (the sanitizers' builds see
+// that). In each part of the payload: the frequencies, the symbols, the raw
+// bits.
+TEST(CompactTable, ForgedCodingIsRefusedOrStaysWithinBounds) {
+    const Bytes good = builtTable().compactBytes();
+    const std::size_t frequencies = 24;
+    const std::size_t symbols = frequencies + 18 * 49 * 2;
+    const std::size_t raw = symbols + (good[20] | good[21] << 8 | good[22] << 16);
+    std::mt19937 random(7);
+    std::size_t refused = 0;
+    for (const auto& [from, to] :
+         {std::pair{std::size_t{20}, frequencies}, std::pair{frequencies, symbols},
+          std::pair{symbols, raw}, std::pair{raw, good.size()}}) {
+        for (int trial = 0; trial < 12; ++trial) {
+            Bytes bytes = good;
+            const std::size_t at = std::uniform_int_distribution<std::size_t>(from, to - 1)(random);
+            bytes[at] = static_cast<std::uint8_t>(
+                bytes[at] ^ std::uniform_int_distribution<int>(1, 255)(random));
+            rehash(bytes);
+            SCOPED_TRACE(testing::Message() << "byte " << at);
+            std::string error;
+            const std::optional<ValueTable> table = ValueTable::fromBytes(bytes, &error);
+            if (!table) {
+                ++refused;
+                EXPECT_NE(error.find("the value table "), std::string::npos) << error;
+            } else {
+                EXPECT_NEAR(table->value(strategy::AllCategories, 0), 248.4399894, 1e-3);
+            }
+        }
+    }
+    // Nearly every change shows: a raw bit may move a value and no more.
+    EXPECT_GT(refused, 30U);
+}
+
 TEST(CompactTable, LoadsFromAFileAndRefusesWhatIsNone) {
     std::string error;
     const std::optional<ValueTable> loaded = ValueTable::loadCompact(STRATEGY_COMPACT, &error);

@@ -1,9 +1,21 @@
 // The compact value table: the form the game ships and loads at start-up.
+//
+// The values are whole steps of 1/1024 of a point. They are coded in index
+// order, each against a prediction from values already coded: the value one
+// reachable upper total below in the same state's row, moved by how far the
+// same step moved in the rows without the state's first one or two open
+// categories outside the number rows (those rows differ from this one by
+// about a constant, so their steps foretell this one's). What the
+// prediction misses is coded in one of 18 contexts, chosen by the size of the
+// foretold step: its size class and sign with a static rANS coder, whose
+// frequencies the file holds, and its lower bits as they are.
 #include "rules/categories.h"
+#include "strategy/failure.h"
 #include "strategy/values.h"
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -13,8 +25,6 @@
 namespace strategy {
 
 namespace {
-
-static_assert(std::numeric_limits<float>::is_iec559 && sizeof(float) == 4);
 
 constexpr std::uint32_t FnvOffset = 2166136261U;
 constexpr std::uint32_t FnvPrime = 16777619U;
@@ -63,54 +73,398 @@ std::array<int, CategoryCount> bestPoints() {
 // reaches it. No expected rest is larger.
 class LargestRest {
 public:
-    float of(CategoryMask open, int upper) {
-        if (open != open_) {
-            open_ = open;
-            rest_ = 0;
-            upperRest_ = 0;
-            for (int c = 0; c < CategoryCount; ++c) {
-                if ((open & categoryBit(c)) != 0) {
-                    rest_ += best_[static_cast<std::size_t>(c)];
-                    upperRest_ += c < UpperCategoryCount ? best_[static_cast<std::size_t>(c)] : 0;
-                }
+    // For the states of one set of open categories, in steps.
+    explicit LargestRest(CategoryMask open) {
+        static const std::array<int, CategoryCount> best = bestPoints();
+        for (int c = 0; c < CategoryCount; ++c) {
+            if ((open & categoryBit(c)) != 0) {
+                rest_ += best[static_cast<std::size_t>(c)];
+                upperRest_ += c < UpperCategoryCount ? best[static_cast<std::size_t>(c)] : 0;
             }
         }
+    }
+
+    std::int64_t at(int upper) const {
         const bool bonusToCome =
             upper < scoring::BonusThreshold && upper + upperRest_ >= scoring::BonusThreshold;
-        return static_cast<float>(rest_ + (bonusToCome ? scoring::BonusValue : 0));
+        return std::int64_t{rest_ + (bonusToCome ? scoring::BonusValue : 0)} *
+               ValueTable::CompactSteps;
     }
 
 private:
-    const std::array<int, CategoryCount> best_ = bestPoints();
-    std::optional<CategoryMask> open_;
     int rest_ = 0;
     int upperRest_ = 0;
 };
 
-} // namespace
+// A residual r is a symbol of its context's alphabet: 0 for r = 0, then its
+// magnitude's number of bits n (1..MaxClass), for r > 0 and again for r < 0;
+// the n - 1 bits below the top one go, as they are, to a stream of their
+// own. The symbols are coded with a static rANS coder, each context with
+// frequencies counted by the writer and stored in the file.
+constexpr int MaxClass = 24;
+constexpr std::size_t SymbolCount = 1 + 2 * MaxClass;
 
-std::vector<std::uint8_t> ValueTable::compactBytes() const {
-    std::vector<std::uint8_t> bytes(CompactHeaderSize);
-    bytes.reserve(CompactFileSize);
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < StateCount; ++i) {
-        if (!isReachable(static_cast<CategoryMask>(i / UpperStates),
-                         static_cast<int>(i % UpperStates))) {
+// One context per size class of the foretold step, and one for the first
+// value of each row.
+constexpr std::size_t StepContexts = 17;
+constexpr std::size_t FirstContext = StepContexts;
+constexpr std::size_t ContextCount = StepContexts + 1;
+
+constexpr int ScaleBits = 12;
+constexpr std::uint32_t Scale = 1U << ScaleBits;
+// The coder's state stays within [StateLow, 2^32), moved 16 bits at a time.
+constexpr std::uint32_t StateLow = 1U << 16;
+
+using Frequencies = std::array<std::array<std::uint16_t, SymbolCount>, ContextCount>;
+constexpr std::size_t FrequencyBytes = ContextCount * SymbolCount * 2;
+
+std::size_t contextOf(std::int64_t step) {
+    const auto size = static_cast<std::size_t>(
+        std::bit_width(static_cast<std::uint64_t>(step < 0 ? -step : step)));
+    return std::min(size, StepContexts - 1);
+}
+
+struct Symbol {
+    std::uint8_t context = 0;
+    std::uint8_t symbol = 0;
+};
+
+class BitWriter {
+public:
+    explicit BitWriter(std::vector<std::uint8_t>& out) : out_(out) {}
+
+    void put(std::uint64_t bits, int count) {
+        buffer_ |= bits << count_;
+        count_ += count;
+        while (count_ >= 8) {
+            out_.push_back(static_cast<std::uint8_t>(buffer_));
+            buffer_ >>= 8;
+            count_ -= 8;
+        }
+    }
+
+    void finish() {
+        if (count_ > 0) {
+            out_.push_back(static_cast<std::uint8_t>(buffer_));
+        }
+    }
+
+private:
+    std::vector<std::uint8_t>& out_;
+    std::uint64_t buffer_ = 0;
+    int count_ = 0;
+};
+
+// Reads past the end as zeros, and says so.
+class BitReader {
+public:
+    explicit BitReader(std::span<const std::uint8_t> in) : in_(in) {}
+
+    std::uint64_t get(int count) {
+        if (count_ < count) {
+            // Up to 56 bits at a time; what lies past the end reads as 0.
+            while (count_ <= 56) {
+                const std::uint64_t byte = loaded_ < in_.size() ? in_[loaded_] : 0;
+                ++loaded_;
+                buffer_ |= byte << count_;
+                count_ += 8;
+            }
+        }
+        const std::uint64_t bits = buffer_ & ((std::uint64_t{1} << count) - 1);
+        buffer_ >>= count;
+        count_ -= count;
+        taken_ += static_cast<std::size_t>(count);
+        return bits;
+    }
+
+    bool ranPast() const { return taken_ > in_.size() * 8; }
+    bool leftOver() const { return (taken_ + 7) / 8 < in_.size(); }
+
+private:
+    std::span<const std::uint8_t> in_;
+    std::size_t loaded_ = 0;
+    std::size_t taken_ = 0;
+    std::uint64_t buffer_ = 0;
+    int count_ = 0;
+};
+
+// Each context's counts scaled to a sum of Scale, every symbol seen keeping
+// at least 1; a context never used keeps all 0.
+Frequencies scaled(const std::array<std::array<std::uint64_t, SymbolCount>, ContextCount>& counts) {
+    Frequencies frequencies{};
+    for (std::size_t c = 0; c < ContextCount; ++c) {
+        std::uint64_t total = 0;
+        for (const std::uint64_t count : counts[c]) {
+            total += count;
+        }
+        if (total == 0) {
             continue;
         }
-        const auto value = static_cast<float>(values_[i]);
-        std::uint32_t bits = 0;
-        std::memcpy(&bits, &value, sizeof bits);
-        bytes.resize(bytes.size() + 4);
-        putWord(&bytes[bytes.size() - 4], bits);
-        ++count;
+        std::uint32_t sum = 0;
+        std::size_t largest = 0;
+        for (std::size_t s = 0; s < SymbolCount; ++s) {
+            if (counts[c][s] == 0) {
+                continue;
+            }
+            const auto share = static_cast<std::uint16_t>(
+                std::max<std::uint64_t>(1, counts[c][s] * Scale / total));
+            frequencies[c][s] = share;
+            sum += share;
+            if (counts[c][s] > counts[c][largest]) {
+                largest = s;
+            }
+        }
+        frequencies[c][largest] = static_cast<std::uint16_t>(frequencies[c][largest] + Scale - sum);
     }
-    putWord(&bytes[0], CompactMagic);
-    putWord(&bytes[4], CompactVersion);
+    return frequencies;
+}
+
+void putHalf(std::vector<std::uint8_t>& out, std::uint32_t half) {
+    out.push_back(static_cast<std::uint8_t>(half));
+    out.push_back(static_cast<std::uint8_t>(half >> 8));
+}
+
+// The symbols coded, to be read from the first: the final state, then the
+// 16-bit words in the order the reader takes them.
+std::vector<std::uint8_t> ransCoded(const std::vector<Symbol>& symbols,
+                                    const Frequencies& frequencies) {
+    Frequencies starts{};
+    for (std::size_t c = 0; c < ContextCount; ++c) {
+        std::uint32_t start = 0;
+        for (std::size_t s = 0; s < SymbolCount; ++s) {
+            starts[c][s] = static_cast<std::uint16_t>(start);
+            start += frequencies[c][s];
+        }
+    }
+    std::vector<std::uint16_t> words;
+    std::uint32_t state = StateLow;
+    for (auto at = symbols.rbegin(); at != symbols.rend(); ++at) {
+        const std::uint32_t frequency = frequencies[at->context][at->symbol];
+        const std::uint32_t start = starts[at->context][at->symbol];
+        const std::uint64_t limit = (std::uint64_t{StateLow >> ScaleBits} << 16) * frequency;
+        while (state >= limit) {
+            words.push_back(static_cast<std::uint16_t>(state));
+            state >>= 16;
+        }
+        state = ((state / frequency) << ScaleBits) + state % frequency + start;
+    }
+    std::vector<std::uint8_t> out;
+    putHalf(out, state & 0xFFFFU);
+    putHalf(out, state >> 16);
+    for (auto word = words.rbegin(); word != words.rend(); ++word) {
+        putHalf(out, *word);
+    }
+    return out;
+}
+
+// The reader of the symbols: nothing for a symbol of a context the writer
+// never used, or once the words ran out.
+class RansReader {
+public:
+    // False for frequencies that do not sum to Scale in a context that has
+    // any.
+    bool take(std::span<const std::uint8_t> frequencyBytes, std::span<const std::uint8_t> words) {
+        words_ = words;
+        lookup_.assign(ContextCount * Scale, 0);
+        for (std::size_t c = 0; c < ContextCount; ++c) {
+            std::uint32_t start = 0;
+            for (std::size_t s = 0; s < SymbolCount; ++s) {
+                const std::size_t at = (c * SymbolCount + s) * 2;
+                const auto frequency =
+                    static_cast<std::uint32_t>(frequencyBytes[at] | frequencyBytes[at + 1] << 8);
+                if (start + frequency > Scale) {
+                    return false;
+                }
+                frequency_[c][s] = static_cast<std::uint16_t>(frequency);
+                start_[c][s] = static_cast<std::uint16_t>(start);
+                std::fill_n(lookup_.begin() + static_cast<std::ptrdiff_t>(c * Scale + start),
+                            frequency, static_cast<std::uint8_t>(s));
+                start += frequency;
+            }
+            if (start != 0 && start != Scale) {
+                return false;
+            }
+            usable_[c] = start == Scale;
+        }
+        state_ = half() | half() << 16;
+        return true;
+    }
+
+    std::optional<std::size_t> symbol(std::size_t context) {
+        if (!usable_[context]) {
+            return std::nullopt;
+        }
+        const std::uint32_t slot = state_ & (Scale - 1);
+        const std::uint8_t s = lookup_[context * Scale + slot];
+        state_ = frequency_[context][s] * (state_ >> ScaleBits) + slot - start_[context][s];
+        if (state_ < StateLow) {
+            state_ = state_ << 16 | half();
+        }
+        return s;
+    }
+
+    bool ranPast() const { return at_ > words_.size(); }
+    // Every word read and the state back where the writer began.
+    bool endedWhole() const { return at_ == words_.size() && state_ == StateLow; }
+
+private:
+    std::uint32_t half() {
+        std::uint32_t value = 0;
+        if (at_ + 1 < words_.size()) {
+            value = static_cast<std::uint32_t>(words_[at_] | words_[at_ + 1] << 8);
+        }
+        at_ += 2;
+        return value;
+    }
+
+    std::span<const std::uint8_t> words_;
+    std::size_t at_ = 0;
+    std::uint32_t state_ = 0;
+    Frequencies frequency_{};
+    Frequencies start_{};
+    std::array<bool, ContextCount> usable_{};
+    std::vector<std::uint8_t> lookup_;
+};
+
+Symbol symbolOf(std::size_t context, std::int64_t residual, BitWriter& raw) {
+    if (residual == 0) {
+        return {static_cast<std::uint8_t>(context), 0};
+    }
+    const auto magnitude = static_cast<std::uint64_t>(residual < 0 ? -residual : residual);
+    const auto size = static_cast<int>(std::bit_width(magnitude));
+    JATSI_EXPECTS(size <= MaxClass, "a value too far from its prediction to code");
+    raw.put(magnitude & ((std::uint64_t{1} << (size - 1)) - 1), size - 1);
+    return {static_cast<std::uint8_t>(context),
+            static_cast<std::uint8_t>(size + (residual < 0 ? MaxClass : 0))};
+}
+
+std::optional<std::int64_t> residualOf(std::size_t symbol, BitReader& raw) {
+    if (symbol == 0) {
+        return 0;
+    }
+    const bool negative = symbol > MaxClass;
+    const int size = static_cast<int>(negative ? symbol - MaxClass : symbol);
+    const auto magnitude =
+        static_cast<std::int64_t>(std::uint64_t{1} << (size - 1) | raw.get(size - 1));
+    return negative ? -magnitude : magnitude;
+}
+
+// The rows a row's values are foretold from: those without its first one
+// or two open categories outside the number rows, each with the sign it
+// counts with (the corners of a square, or a row's one neighbour).
+struct References {
+    std::array<CategoryMask, 3> rows{};
+    std::array<int, 3> signs{};
+    std::size_t count = 0;
+};
+
+References referencesOf(CategoryMask open) {
+    References references;
+    const unsigned lower = static_cast<unsigned>(open) >> UpperCategoryCount;
+    if (lower == 0) {
+        return references;
+    }
+    const auto first = static_cast<CategoryMask>((lower & -lower) << UpperCategoryCount);
+    const unsigned rest = lower & (lower - 1);
+    if (rest == 0) {
+        references.rows[0] = static_cast<CategoryMask>(open & ~first);
+        references.signs[0] = 1;
+        references.count = 1;
+        return references;
+    }
+    const auto second = static_cast<CategoryMask>((rest & -rest) << UpperCategoryCount);
+    references.rows = {static_cast<CategoryMask>(open & ~first),
+                       static_cast<CategoryMask>(open & ~second),
+                       static_cast<CategoryMask>(open & ~first & ~second)};
+    references.signs = {1, 1, -1};
+    references.count = 3;
+    return references;
+}
+
+// Walks the reachable states in index order with what each is foretold
+// from; `steps` holds the values in steps so far, by state index.
+template <typename Visit>
+void walkStates(std::span<std::int64_t> steps, Visit visit) {
+    for (std::size_t open = 0; open <= AllCategories; ++open) {
+        const auto mask = static_cast<CategoryMask>(open);
+        const References references = referencesOf(mask);
+        const std::uint64_t uppers = reachableUppers(mask);
+        int previous = -1;
+        for (std::uint64_t left = uppers; left != 0; left &= left - 1) {
+            const int upper = std::countr_zero(left);
+            std::int64_t prediction = 0;
+            std::int64_t step = 0;
+            for (std::size_t r = 0; r < references.count; ++r) {
+                const std::size_t row = ValueTable::index(references.rows[r], 0);
+                const std::int64_t sign = references.signs[r];
+                if (previous < 0) {
+                    prediction += sign * steps[row + static_cast<std::size_t>(upper)];
+                } else {
+                    step += sign * (steps[row + static_cast<std::size_t>(upper)] -
+                                    steps[row + static_cast<std::size_t>(previous)]);
+                }
+            }
+            std::size_t context = FirstContext;
+            if (previous >= 0) {
+                prediction = steps[ValueTable::index(mask, previous)] + step;
+                context = contextOf(step);
+            }
+            if (!visit(ValueTable::index(mask, upper), prediction, context)) {
+                return;
+            }
+            previous = upper;
+        }
+    }
+}
+
+} // namespace
+
+std::vector<std::uint8_t> compactBytesOf(std::span<const double> values) {
+    JATSI_EXPECTS(values.size() == ValueTable::StateCount, "not a whole table of values");
+    std::vector<std::int64_t> steps(ValueTable::StateCount, 0);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (isReachable(static_cast<CategoryMask>(i / UpperStates),
+                        static_cast<int>(i % UpperStates))) {
+            JATSI_EXPECTS(std::isfinite(values[i]), "a reachable state without a value");
+            steps[i] = std::llround(values[i] * ValueTable::CompactSteps);
+        }
+    }
+    // The payload: the length of the symbols' bytes (a 32-bit word), each
+    // context's frequencies (16 bits each), the symbols, the raw bits.
+    std::vector<Symbol> symbols;
+    symbols.reserve(ValueTable::ReachableStateCount);
+    std::vector<std::uint8_t> rawBits;
+    BitWriter raw(rawBits);
+    std::array<std::array<std::uint64_t, SymbolCount>, ContextCount> counts{};
+    walkStates(steps, [&](std::size_t state, std::int64_t prediction, std::size_t context) {
+        symbols.push_back(symbolOf(context, steps[state] - prediction, raw));
+        ++counts[symbols.back().context][symbols.back().symbol];
+        return true;
+    });
+    raw.finish();
+    const Frequencies frequencies = scaled(counts);
+    const std::vector<std::uint8_t> coded = ransCoded(symbols, frequencies);
+    std::vector<std::uint8_t> bytes(ValueTable::CompactHeaderSize + 4);
+    putWord(&bytes[ValueTable::CompactHeaderSize], static_cast<std::uint32_t>(coded.size()));
+    for (const auto& context : frequencies) {
+        for (const std::uint16_t frequency : context) {
+            putHalf(bytes, frequency);
+        }
+    }
+    bytes.insert(bytes.end(), coded.begin(), coded.end());
+    bytes.insert(bytes.end(), rawBits.begin(), rawBits.end());
+    const std::size_t count = symbols.size();
+    putWord(&bytes[0], ValueTable::CompactMagic);
+    putWord(&bytes[4], ValueTable::CompactVersion);
     putWord(&bytes[8], static_cast<std::uint32_t>(count));
-    putWord(&bytes[12], fnv1a(std::span(bytes).subspan(CompactHeaderSize)));
+    putWord(&bytes[12], fnv1a(std::span(bytes).subspan(ValueTable::CompactHeaderSize)));
     putWord(&bytes[16], 0);
     return bytes;
+}
+
+std::vector<std::uint8_t> ValueTable::compactBytes() const {
+    JATSI_EXPECTS(!values_.empty(), "a compact table is coded from the full one");
+    return compactBytesOf(values_);
 }
 
 std::optional<ValueTable> ValueTable::fromBytes(std::span<const std::uint8_t> bytes,
@@ -138,10 +492,9 @@ std::optional<ValueTable> ValueTable::fromBytes(std::span<const std::uint8_t> by
                           std::to_string(getWord(&bytes[16])) + ", not 0)");
         return std::nullopt;
     }
-    if (bytes.size() != CompactFileSize) {
-        refuse(error, std::string(bytes.size() < CompactFileSize ? "is cut short" : "is too long") +
-                          " (" + std::to_string(bytes.size()) + " bytes, not " +
-                          std::to_string(CompactFileSize) + ")");
+    if (bytes.size() > CompactFileLimit) {
+        refuse(error, "is too long (" + std::to_string(bytes.size()) + " bytes, more than " +
+                          std::to_string(CompactFileLimit) + ")");
         return std::nullopt;
     }
     const std::span<const std::uint8_t> payload = bytes.subspan(CompactHeaderSize);
@@ -149,28 +502,105 @@ std::optional<ValueTable> ValueTable::fromBytes(std::span<const std::uint8_t> by
         refuse(error, "is damaged (its hash does not match)");
         return std::nullopt;
     }
-    LargestRest largestRest;
+    // Decoded straight into the form kept: each row's first value, and the
+    // others as steps above it. A row and the rows it is foretold from have
+    // the same reachable upper totals, so the k-th of one stands by the k-th
+    // of the others.
     ValueTable table;
-    table.values_.assign(StateCount, std::numeric_limits<double>::quiet_NaN());
+    table.rowFirst_.resize(std::size_t{AllCategories} + 1);
+    table.rowBase_.resize(std::size_t{AllCategories} + 1);
+    table.offsets_.resize(ReachableStateCount);
+    if (payload.size() < 4 + FrequencyBytes ||
+        getWord(payload.data()) > payload.size() - 4 - FrequencyBytes) {
+        refuse(error, "is cut short (" + std::to_string(bytes.size()) +
+                          " bytes, fewer than its values take)");
+        return std::nullopt;
+    }
+    const std::size_t codedSize = getWord(payload.data());
+    RansReader coder;
+    if (!coder.take(payload.subspan(4, FrequencyBytes),
+                    payload.subspan(4 + FrequencyBytes, codedSize))) {
+        refuse(error, "is damaged (its frequencies are in no form this game writes)");
+        return std::nullopt;
+    }
+    BitReader raw(payload.subspan(4 + FrequencyBytes + codedSize));
     std::size_t next = 0;
-    for (std::size_t i = 0; i < StateCount; ++i) {
-        const auto open = static_cast<CategoryMask>(i / UpperStates);
-        const auto upper = static_cast<int>(i % UpperStates);
-        if (!isReachable(open, upper)) {
-            continue;
+    const auto refuseAt = [&](bool coded, std::size_t state) {
+        if (coder.ranPast() || raw.ranPast()) {
+            refuse(error, "is cut short (" + std::to_string(bytes.size()) +
+                              " bytes, fewer than its values take)");
+        } else if (!coded) {
+            refuse(error, "is damaged (a value is coded in no form this game writes)");
+        } else {
+            refuse(error, "holds an impossible value at state " + std::to_string(state));
         }
-        const std::uint32_t bits = getWord(&payload[next * 4]);
-        ++next;
-        float value = 0;
-        std::memcpy(&value, &bits, sizeof value);
-        // A value is the expected rest of a game: a number, never negative,
-        // never more than the rest can score (so nothing at all once every
-        // category is filled).
-        if (!(value >= 0 && value <= largestRest.of(open, upper))) {
-            refuse(error, "holds an impossible value at state " + std::to_string(i));
-            return std::nullopt;
+        return std::nullopt;
+    };
+    for (std::size_t open = 0; open <= AllCategories; ++open) {
+        const auto mask = static_cast<CategoryMask>(open);
+        const References references = referencesOf(mask);
+        const LargestRest largestRest(mask);
+        table.rowFirst_[open] = static_cast<std::uint32_t>(next);
+        // The rows foretelling this one: their first values, their steps.
+        std::array<std::int64_t, 3> firsts{};
+        std::array<const std::uint16_t*, 3> rows{};
+        for (std::size_t r = 0; r < references.count; ++r) {
+            firsts[r] = table.rowBase_[references.rows[r]];
+            rows[r] = &table.offsets_[table.rowFirst_[references.rows[r]]];
         }
-        table.values_[i] = value;
+        std::int64_t base = 0;
+        std::int64_t previous = 0;
+        std::size_t k = 0;
+        for (std::uint64_t left = reachableUppers(mask); left != 0; left &= left - 1, ++k) {
+            const int upper = std::countr_zero(left);
+            std::int64_t prediction = 0;
+            std::int64_t step = 0;
+            for (std::size_t r = 0; r < references.count; ++r) {
+                const std::int64_t sign = references.signs[r];
+                if (k == 0) {
+                    prediction += sign * (firsts[r] + rows[r][0]);
+                } else {
+                    step += sign * (std::int64_t{rows[r][k]} - rows[r][k - 1]);
+                }
+            }
+            std::size_t context = FirstContext;
+            if (k > 0) {
+                prediction = previous + step;
+                context = contextOf(step);
+            }
+            const std::optional<std::size_t> symbol = coder.symbol(context);
+            const std::optional<std::int64_t> residual =
+                symbol ? residualOf(*symbol, raw) : std::nullopt;
+            if (!residual) {
+                return refuseAt(false, index(mask, upper));
+            }
+            const std::int64_t value = prediction + *residual;
+            if (k == 0) {
+                base = value;
+            }
+            // A value is the expected rest of a game: never negative, never
+            // more than the rest can score (so nothing at all once every
+            // category is filled), and within a row never less than at its
+            // first upper total, 0, nor more than the bonus above it (and a
+            // step for the rounding): the bonus is all an upper total adds,
+            // and where 63 can be reached, it can no longer come from 0.
+            const std::int64_t offset = value - base;
+            if (value < 0 || value > largestRest.at(upper) || offset < 0 ||
+                offset > std::int64_t{scoring::BonusValue} * CompactSteps + 1) {
+                return refuseAt(true, index(mask, upper));
+            }
+            table.rowBase_[open] = static_cast<std::int32_t>(base);
+            table.offsets_[next++] = static_cast<std::uint16_t>(offset);
+            previous = value;
+        }
+    }
+    if (coder.ranPast() || raw.ranPast()) {
+        return refuseAt(true, 0);
+    }
+    if (!coder.endedWhole() || raw.leftOver()) {
+        refuse(error, "is too long (" + std::to_string(bytes.size()) +
+                          " bytes, more than its values take)");
+        return std::nullopt;
     }
     // Every state can hold a possible value and the whole still be another
     // game's: the start must be this game's.

@@ -127,17 +127,33 @@ Entry enter(int category, int throwIndex, int upper) {
                        upper);
 }
 
-bool isReachable(CategoryMask open, int upper) {
+std::uint64_t reachableUppers(CategoryMask open) {
     static const std::array<std::uint64_t, 64> reachable = reachableUpperTotals();
-    if (upper < 0 || upper >= UpperStates || (open & ~AllCategories) != 0) {
+    const unsigned filledUpper = ~static_cast<unsigned>(open) & 0x3FU;
+    return (open & ~AllCategories) != 0 ? 0 : reachable[filledUpper];
+}
+
+bool isReachable(CategoryMask open, int upper) {
+    if (upper < 0 || upper >= UpperStates) {
         return false;
     }
-    const unsigned filledUpper = ~static_cast<unsigned>(open) & 0x3FU;
-    return (reachable[filledUpper] >> upper & 1U) != 0;
+    return (reachableUppers(open) >> upper & 1U) != 0;
 }
 
 double ValueTable::value(CategoryMask open, int upper) const {
-    return values_[index(open, std::min(upper, BonusReached))];
+    const int capped = std::min(upper, BonusReached);
+    if (!values_.empty()) {
+        return values_[index(open, capped)];
+    }
+    // The compact form: the row's first value and the steps above it of the
+    // reachable state, counted among the row's reachable uppers below it.
+    const std::uint64_t uppers = reachableUppers(open);
+    if (capped < 0 || (uppers >> capped & 1U) == 0) {
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    const std::uint64_t below = uppers & ((std::uint64_t{1} << capped) - 1);
+    const std::size_t at = rowFirst_[open] + static_cast<std::size_t>(std::popcount(below));
+    return (rowBase_[open] + static_cast<std::int32_t>(offsets_[at])) * (1.0 / CompactSteps);
 }
 
 void analyseTurn(const ValueTable& table, CategoryMask open, int upper, TurnValues& turn) {

@@ -60,6 +60,8 @@ Entry enterPoints(int category, int points, int upper);
 // Whether play can reach a state: the upper total must be one that the
 // filled number rows can sum to.
 bool isReachable(CategoryMask open, int upper);
+// Bit u set: upper total u is reachable with these categories open.
+std::uint64_t reachableUppers(CategoryMask open);
 
 class ValueTable {
 public:
@@ -89,29 +91,37 @@ public:
                                                         std::string* error = nullptr);
     [[nodiscard]] bool save(const std::string& path, std::string* error = nullptr) const;
 
-    // The compact form that the game ships and loads: the reachable states
-    // only, in index order, as little-endian IEEE-754 floats, behind a header
-    // of five little-endian 32-bit words: the magic "JOPA" (bytes 'J' 'O'
-    // 'P' 'A'), the format's version, the number of values, and the FNV-1a
-    // hash of the value bytes, then a word of zero. Floats keep every value
-    // within 0.0001 of the double, far below the tenths the coach shows.
+    // The compact form that the game ships and loads: the values of the
+    // reachable states in whole steps of 1/CompactSteps of a point, in index
+    // order, each coded against its neighbours already coded (strategy/
+    // compact.cpp tells how), behind a header of five little-endian 32-bit
+    // words: the magic "JOPA" (bytes 'J' 'O' 'P' 'A'), the format's version,
+    // the number of values, and the FNV-1a hash of the coded bytes, then a
+    // word of zero. A step keeps every value within 1/2048 of the double, so
+    // any two choices' values are within 0.001 of their difference in the
+    // full table. The whole form is at most CompactFileLimit bytes.
     static constexpr std::size_t ReachableStateCount = 1430528;
     static constexpr std::uint32_t CompactMagic = 0x41504F4AU;
-    static constexpr std::uint32_t CompactVersion = 1;
+    static constexpr std::uint32_t CompactVersion = 2;
     static constexpr std::size_t CompactHeaderSize = 20;
-    static constexpr std::size_t CompactFileSize =
-        CompactHeaderSize + ReachableStateCount * sizeof(float);
+    static constexpr int CompactSteps = 1024;
+    static constexpr std::size_t CompactFileLimit = 1000000;
     std::vector<std::uint8_t> compactBytes() const;
     // The expected final score of a new game under the best play, as the
     // build computes it; a float of it is within the tolerance.
     static constexpr double StartValue = 248.4399894;
     static constexpr double StartValueTolerance = 1e-3;
     // The table from the compact form, or nothing, with the reason in
-    // `error`, for bytes of the wrong size, magic, version or count, a
-    // reserved word that is not 0, a hash that does not match, a value that
-    // cannot be one (NaN, negative, more than the rest of the game can
-    // score from its state, or not 0 where the game is over), or a start
-    // that is not StartValue. Never throws for bad bytes.
+    // `error`, for bytes too short for the header, of the wrong magic,
+    // version or count, a reserved word that is not 0, more than
+    // CompactFileLimit bytes, a hash that does not match, values coded
+    // in no form the coder writes or that end before or after the bytes do,
+    // a value that cannot be one (negative, more than the rest of the game
+    // can score from its state, so not 0 where the game is over, or lower
+    // than at upper total 0 with the same open categories, or more than the
+    // bonus above it), or a start that is not StartValue. Never
+    // throws for bad bytes. The table keeps each row's first value and the
+    // others as 16-bit steps above it: 2.9 MB, where the doubles take 16 MiB.
     [[nodiscard]] static std::optional<ValueTable> fromBytes(std::span<const std::uint8_t> bytes,
                                                              std::string* error = nullptr);
     // The compact file at path, read as fromBytes reads bytes: nothing, and
@@ -121,11 +131,25 @@ public:
     [[nodiscard]] static std::optional<ValueTable> loadCompact(const std::string& path,
                                                                std::string* error = nullptr);
 
+    // Every state's value by index, for a table computed or loaded from the
+    // full file; empty for one from the compact form (ask value()).
     std::span<const double> values() const { return values_; }
 
 private:
     std::vector<double> values_;
+    // The compact form's: by open categories, the index in offsets_ of the
+    // row's first reachable state and that state's value in steps; by
+    // reachable state in index order, its steps above the row's first.
+    std::vector<std::uint32_t> rowFirst_;
+    std::vector<std::int32_t> rowBase_;
+    std::vector<std::uint16_t> offsets_;
 };
+
+// The compact form of a whole table of values by state index (NaN, or
+// anything, where unreachable): what compactBytes() writes, for values of
+// any table. Every reachable state must hold a finite value within a step
+// of its neighbours' range.
+std::vector<std::uint8_t> compactBytesOf(std::span<const double> values);
 
 // Writes bytes to path + ".part" and returns that name: renamed to path, it
 // puts the whole file there at once, so that no reader sees half a table.

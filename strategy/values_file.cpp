@@ -109,7 +109,7 @@ std::optional<ValueTable> ValueTable::loadCompact(const std::string& path, std::
         tell(error, "cannot open the value table " + path);
         return std::nullopt;
     }
-    std::vector<std::uint8_t> bytes(CompactFileSize + 1);
+    std::vector<std::uint8_t> bytes(CompactFileLimit + 1);
     in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     bytes.resize(static_cast<std::size_t>(in.gcount()));
     if (in.bad()) {

@@ -73,7 +73,7 @@ std::unique_ptr<strategy::ValueTable> loadCoachTableFrom(const std::vector<std::
     }
     // One byte more than the table, so that a longer file shows as one.
     const posix::DataFile file =
-        posix::readDataFile(*found, strategy::ValueTable::CompactFileSize + 1);
+        posix::readDataFile(*found, strategy::ValueTable::CompactFileLimit + 1);
     if (!file.problem.empty()) {
         problem = "the coach's table cannot be used: " + file.problem;
         return nullptr;

@@ -6,6 +6,7 @@
 import assert from "node:assert/strict";
 import {createHash} from "node:crypto";
 import {once} from "node:events";
+import {existsSync, statSync} from "node:fs";
 import {readFile, rm, truncate, writeFile} from "node:fs/promises";
 import {createServer} from "node:http";
 import {join} from "node:path";
@@ -92,9 +93,14 @@ async function intoTheNextChoice({page, session}, presses, state) {
     return {k, state: await settled(page, state.waits)};
 }
 
-// The size of the coach's table: its header and a float for each state a
-// game can reach.
-const TableBytes = 20 + 1_430_528 * 4;
+// The size of the coach's table, as the site holds it (0 with no site: the
+// tests then skip).
+const SiteTable = join(SiteDir, TableName);
+const TableBytes = existsSync(SiteTable) ? statSync(SiteTable).size : 0;
+// What the loopback line and the browser's buffers may hold of a body on its
+// way beside what the page reads (measured: 7 to 10 MB), whatever the
+// table's size.
+const LineHolds = 28 * 1024 * 1024;
 
 // A stand-in server on the loopback interface for the coach's module alone:
 // a blank page at /, the site's coach.js beside it, and the table as
@@ -510,7 +516,7 @@ describe("the coach in the page", {skip: skipWithoutSite, concurrency: 4}, () =>
             stall: 2 * Patience,
             answer: (response, served) => {
                 response.writeHead(200, {"Content-Type": "application/octet-stream"});
-                return endlessBody(response, served, 12 * TableBytes);
+                return endlessBody(response, served, TableBytes + 2 * LineHolds);
             },
             says: /^Opasta ei saatu ladattua: taulukko on viallinen\. /,
         },
@@ -540,7 +546,7 @@ describe("the coach in the page", {skip: skipWithoutSite, concurrency: 4}, () =>
             // The page lets the answer go, having read no more of it than
             // the table's size and what the line holds on its way.
             await until(() => served.dropped === 1, "the answer given up");
-            assert.ok(served.written < 6 * TableBytes, `${served.written} bytes sent`);
+            assert.ok(served.written < TableBytes + LineHolds, `${served.written} bytes sent`);
             await page.evaluate(() => {
                 window.jatsiToggle.checked = false;
                 window.jatsiCoach.switched();

@@ -51,14 +51,20 @@ int main(int argc, char** argv) {
     }
     double largest = 0;
     for (std::size_t i = 0; i < strategy::ValueTable::StateCount; ++i) {
+        const auto open = static_cast<strategy::CategoryMask>(i / strategy::UpperStates);
+        const auto upper = static_cast<int>(i % strategy::UpperStates);
         const double a = full->values()[i];
-        const double b = compact->values()[i];
+        const double b = compact->value(open, upper);
         if (std::isnan(a) != std::isnan(b)) {
             return refused(argv[0], "the compact table disagrees on the reachable states");
         }
         if (!std::isnan(a)) {
             largest = std::max(largest, std::abs(a - b));
         }
+    }
+    if (bytes.size() > strategy::ValueTable::CompactFileLimit) {
+        return refused(argv[0], "the compact table takes " + std::to_string(bytes.size()) +
+                                    " bytes, more than it may");
     }
     if (std::rename(partial->c_str(), output.c_str()) != 0) {
         return refused(argv[0], "cannot rename " + *partial + " to " + output);

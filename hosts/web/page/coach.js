@@ -8,10 +8,11 @@
 // The compact table the build puts in the site beside the module. The
 // service worker keeps it once it has been fetched, never before.
 export const TableName = "opas.bin";
-// Its size in bytes: a header of 20 and four for each of the 1 430 528
-// states a game can reach. The game refuses a table of any other size, so
-// no more of a body than this is read.
-export const TableBytes = 5_722_132;
+// Its size in bytes: a header of 20 and the values of the 1 430 528 states
+// a game can reach, coded against their neighbours. The page takes a body
+// of this size alone (the game refuses any other bytes), so no more of a
+// body than this is read.
+export const TableBytes = 826_962;
 // How long the fetch may go without a byte before it is given up (the
 // whole table may take far longer on a slow line).
 export const StallMilliseconds = 15_000;

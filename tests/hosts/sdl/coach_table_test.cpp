@@ -79,7 +79,7 @@ std::vector<char> builtCompactTable() {
 
 TEST_F(CoachTableFiles, TheFirstPlaceThatExistsIsLoaded) {
     const std::vector<char> table = builtCompactTable();
-    ASSERT_EQ(table.size(), strategy::ValueTable::CompactFileSize);
+    ASSERT_LE(table.size(), strategy::ValueTable::CompactFileLimit);
     write("share/values32.bin", table);
     std::string problem;
     const auto loaded = hosts::sdl::loadCoachTableFrom(
@@ -97,8 +97,8 @@ TEST_F(CoachTableFiles, TheFirstPlaceThatExistsIsLoaded) {
     longer.push_back(0);
     std::vector<char> shorter = table;
     shorter.pop_back();
-    for (const Case& c : {Case{"a byte too many", longer, "is too long (5722133 bytes"},
-                          Case{"a byte too few", shorter, "is cut short (5722131 bytes"}}) {
+    for (const Case& c : {Case{"a byte too many", longer, "is damaged"},
+                          Case{"a byte too few", shorter, "is damaged"}}) {
         SCOPED_TRACE(c.name);
         write("values32.bin", c.bytes);
         problem.clear();

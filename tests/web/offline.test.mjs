@@ -182,10 +182,14 @@ async function newBuildWaiting(page) {
 // ends, with these headers and server options (lib/server.mjs).
 async function siteCopy(t, {headers = {}, ...options} = {}) {
     const directory = await mkdtemp(join(tmpdir(), "jatsi-site-"));
-    t.after(() => rm(directory, {recursive: true, force: true}));
+    let served = null;
+    // The server goes before the files it serves.
+    t.after(async () => {
+        await served?.close();
+        await rm(directory, {recursive: true, force: true});
+    });
     await cp(SiteDir, directory, {recursive: true});
-    const served = await serveDirectory(directory, headers, options);
-    t.after(() => served.close());
+    served = await serveDirectory(directory, headers, options);
     return {directory, served};
 }
 

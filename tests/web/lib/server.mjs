@@ -85,8 +85,8 @@ export async function serveDirectory(
                 "Content-Length": info.size,
                 "Cache-Control": "no-store",
             });
-            const half = await readFile(file).then(bytes => bytes.subarray(0, bytes.length >> 1));
-            response.write(half, () => request.socket.destroy());
+            const bytes = await readFile(file).catch(() => Buffer.alloc(0));
+            response.write(bytes.subarray(0, bytes.length >> 1), () => request.socket.destroy());
         } else if (request.method !== "GET" && request.method !== "HEAD") {
             response.writeHead(405, {Allow: "GET, HEAD"}).end();
         } else if (Object.hasOwn(redirects, path)) {
@@ -104,7 +104,12 @@ export async function serveDirectory(
             if (request.method === "HEAD" || length === 0) {
                 response.end();
             } else {
-                createReadStream(file, {end: length - 1}).pipe(response);
+                // A file gone since it was found (a test's copy of the site
+                // removed while a worker still fetches) ends the answer
+                // short, as a host that lost it would.
+                createReadStream(file, {end: length - 1})
+                    .on("error", () => response.destroy())
+                    .pipe(response);
             }
         }
     });

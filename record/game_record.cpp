@@ -17,7 +17,10 @@ bool isCategoryRow(int row) {
 std::string diceText(const std::array<int, 5>& dice) {
     std::string text = "[";
     for (std::size_t i = 0; i < dice.size(); ++i) {
-        text += (i > 0 ? "," : "") + std::to_string(dice[i]);
+        if (i > 0) {
+            text += ',';
+        }
+        text += std::to_string(dice[i]);
     }
     return text + "]";
 }
@@ -26,7 +29,10 @@ std::string holdsText(std::uint8_t holds) {
     std::string text = "[";
     for (int position = 1; position <= 5; ++position) {
         if ((holds >> (position - 1) & 1U) != 0) {
-            text += (text.size() > 1 ? "," : "") + std::to_string(position);
+            if (text.size() > 1) {
+                text += ',';
+            }
+            text += std::to_string(position);
         }
     }
     return text + "]";
@@ -35,11 +41,17 @@ std::string holdsText(std::uint8_t holds) {
 std::string turnText(const RecordedTurn& turn) {
     std::string text = R"({"throws":[)";
     for (int t = 0; t < turn.throwsSeen; ++t) {
-        text += (t > 0 ? "," : "") + diceText(turn.throws[static_cast<std::size_t>(t)]);
+        if (t > 0) {
+            text += ',';
+        }
+        text += diceText(turn.throws[static_cast<std::size_t>(t)]);
     }
     text += R"(],"holds":[)";
     for (int h = 0; h < turn.holdsChosen; ++h) {
-        text += (h > 0 ? "," : "") + holdsText(turn.holds[static_cast<std::size_t>(h)]);
+        if (h > 0) {
+            text += ',';
+        }
+        text += holdsText(turn.holds[static_cast<std::size_t>(h)]);
     }
     text += "]";
     if (turn.row != 0) {
@@ -219,7 +231,10 @@ std::string recordLine(const GameRecord& game) {
     line += R"(,"escaped":)" + std::string(game.escaped ? "true" : "false");
     line += R"(,"turns":[)";
     for (std::size_t t = 0; t < game.turns.size(); ++t) {
-        line += (t > 0 ? "," : "") + turnText(game.turns[t]);
+        if (t > 0) {
+            line += ',';
+        }
+        line += turnText(game.turns[t]);
     }
     return line += "]}";
 }

@@ -222,7 +222,8 @@ std::string reviewText(const GameRecord& game, const Review& review) {
         }
         const std::string_view mark = lossMark(decision.cost);
         if (!mark.empty()) {
-            line += " " + std::string(mark);
+            line += ' ';
+            line += mark;
         }
         text += line + '\n';
     }

@@ -133,9 +133,10 @@ std::string statisticsText(const Statistics& statistics) {
     for (int bar = first; bar <= last; ++bar) {
         const int count = statistics.histogram[static_cast<std::size_t>(bar)];
         const int low = bar * HistogramWidth;
-        std::string range =
-            std::to_string(low) +
-            (bar == HistogramBars - 1 ? "-" : "-" + std::to_string(low + HistogramWidth - 1));
+        std::string range = std::to_string(low) + '-';
+        if (bar != HistogramBars - 1) {
+            range += std::to_string(low + HistogramWidth - 1);
+        }
         range.insert(0, std::string(7 - std::min<std::size_t>(7, range.size()), ' '));
         // Any bar with a game shows at least one mark.
         const int length = count == 0 ? 0 : std::max(1, (count * LongestBar + most / 2) / most);

@@ -111,11 +111,14 @@ std::string localTimeNow() {
     std::array<char, 40> text{};
     const std::size_t length =
         std::strftime(text.data(), text.size(), "%Y-%m-%dT%H:%M:%S%z", &local);
-    std::string written(text.data(), length);
     // ISO 8601 writes the offset with a colon: +0300 as +03:00.
-    if (written.size() >= 5) {
-        written.insert(written.size() - 2, ":");
+    const std::string_view made(text.data(), length);
+    if (made.size() < 5) {
+        return std::string(made);
     }
+    std::string written(made.substr(0, made.size() - 2));
+    written += ':';
+    written += made.substr(made.size() - 2);
     return written;
 }
 

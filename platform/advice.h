@@ -19,7 +19,8 @@ struct Advice {
     // wait has no choice to advise.
     std::span<const Keystroke> keys;
     // The same text as one line, for a voice or a live region: the lines
-    // joined by a blank, each ending as a sentence, no control character.
+    // joined by a blank, each ending as a sentence, no control character,
+    // and a minus sign as the word.
     std::string_view spoken;
 };
 

@@ -14,7 +14,8 @@ class Outputs {
 public:
     virtual ~Outputs() = default;
 
-    // What the game says about itself: short Finnish sentences in UTF-8.
+    // What the game says about itself: short Finnish sentences in UTF-8,
+    // written to be said (a minus sign as the word).
     // Told just before each wait's offerInput (what the screen shows there
     // and what changed since the last wait), and within a wait when a hold
     // or the typed line changes.

@@ -4,6 +4,7 @@
 #include "rules/categories.h"
 #include "screen/cp437.h"
 #include "screen/score_sheet.h"
+#include "state/wait.h"
 
 #include <algorithm>
 #include <array>
@@ -38,6 +39,9 @@ constexpr std::string_view AllRowsFilled = "Kaikki rivit on täytetty."_cp437;
 constexpr std::string_view UpperTotal = "Välisumma"_cp437;
 constexpr std::string_view BonusNeeds = "Bonukseen puuttuu "_cp437;
 constexpr std::string_view BonusMissed = "Bonusta ei saatu."_cp437;
+constexpr std::string_view Introduction =
+    "Jatsi, noppapeli. Viisi noppaa, viisitoista vuoroa, kolme heittoa vuorossa. "
+    "F2 toistaa viimeisen kuvauksen, F3 lukee nopat, F4 avoimet rivit ja F8 summat."_cp437;
 
 std::string_view sheetLabel(int row) {
     return screen::ScoreSheetLabels[static_cast<std::size_t>(row - 1)];
@@ -144,15 +148,20 @@ std::optional<HearAgain> hearAgainOf(platform::Keystroke keystroke) {
 std::string hearAgainText(const game::Game& game, HearAgain what) {
     switch (what) {
     case HearAgain::Description:
+        // Written to be said already, as the wait told it.
         return game.lastDescription;
     case HearAgain::Dice:
-        return diceText(game);
+        return game::spokenSigns(diceText(game));
     case HearAgain::Rows:
-        return screen::cp437ToUtf8(rowsText(game));
+        return game::spokenSigns(screen::cp437ToUtf8(rowsText(game)));
     case HearAgain::Totals:
-        return screen::cp437ToUtf8(totalsText(game.state));
+        return game::spokenSigns(screen::cp437ToUtf8(totalsText(game.state)));
     }
     return {};
+}
+
+std::string introduction() {
+    return screen::cp437ToUtf8(Introduction);
 }
 
 } // namespace speech

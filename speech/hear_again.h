@@ -31,4 +31,8 @@ std::optional<HearAgain> hearAgainOf(platform::Keystroke keystroke);
 // The text to say, UTF-8; empty when there is nothing to say yet.
 std::string hearAgainText(const game::Game& game, HearAgain what);
 
+// The game in a few words, with its keys to hear again, UTF-8: said once
+// as a page with the game opens, before the first wait's description.
+std::string introduction();
+
 } // namespace speech

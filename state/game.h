@@ -29,8 +29,8 @@ struct Game {
     // What happened since the last wait (a throw, an entered score), as code
     // page 437 sentences kept for the next wait's description.
     std::string news;
-    // What the last wait that said anything said as it began, UTF-8, for a
-    // player who asks to hear it again.
+    // What the last wait that said anything said as it began, UTF-8 and
+    // written to be said, for a player who asks to hear it again.
     std::string lastDescription;
     // The screen as the last wait showed it, for Outputs::mirror.
     platform::ScreenMirror mirror;

@@ -6,6 +6,12 @@ namespace game {
 
 namespace {
 
+constexpr std::string_view Minus = "miinus ";
+
+bool isDigit(char character) {
+    return character >= '0' && character <= '9';
+}
+
 bool endsSentence(char last) {
     return last == '.' || last == ':' || last == '!' || last == '?';
 }
@@ -36,7 +42,24 @@ std::string spokenLine(std::string_view lines) {
         }
         at = end + 1;
     }
-    return line;
+    return spokenSigns(line);
+}
+
+std::string spokenSigns(std::string_view utf8) {
+    std::string spoken;
+    spoken.reserve(utf8.size());
+    for (std::size_t at = 0; at < utf8.size(); ++at) {
+        // Only a sign in front of a number, at the start or after a blank
+        // or a parenthesis.
+        const bool sign = utf8[at] == '-' && at + 1 < utf8.size() && isDigit(utf8[at + 1]) &&
+                          (at == 0 || utf8[at - 1] == ' ' || utf8[at - 1] == '(');
+        if (sign) {
+            spoken += Minus;
+        } else {
+            spoken += utf8[at];
+        }
+    }
+    return spoken;
 }
 
 } // namespace game

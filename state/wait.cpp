@@ -22,8 +22,8 @@ void beginWait(Game& game, const Wait& wait) {
     assert(wait.screen == nullptr || wait.screen->kind == wait.offer.kind);
     assert(wait.choice.has_value() == isChoiceOfTurn(wait.offer.kind));
     if (!wait.description.empty()) {
-        game.lastDescription = wait.description;
-        game.host.outputs.describe(wait.description);
+        game.lastDescription = spokenSigns(wait.description);
+        game.host.outputs.describe(game.lastDescription);
     }
     if (wait.screen != nullptr) {
         game.host.outputs.mirror(*wait.screen);
@@ -50,7 +50,7 @@ void beginWait(Game& game, const Wait& wait) {
 
 void updateWait(Game& game, const WaitUpdate& update) {
     if (!update.description.empty()) {
-        game.host.outputs.describe(update.description);
+        game.host.outputs.describe(spokenSigns(update.description));
     }
     if (update.screen != nullptr) {
         game.host.outputs.mirror(*update.screen);

@@ -126,6 +126,12 @@ public:
 // other control characters made blanks. A synthesiser reads a line break as
 // the end of its text, and a live region says it as nothing.
 std::string spokenLine(std::string_view lines);
+// The text with each minus sign in front of a number written as the word
+// "miinus": a Finnish voice drops the sign of "-8,9" and "(-8,9)". A hyphen
+// between words or numbers ("2-5", "top-10") stays. Every text the game
+// gives to be said goes through it: the descriptions and the advice as the
+// wait tells them, and what a key to hear again asks for.
+std::string spokenSigns(std::string_view utf8);
 
 // Tells the wait to every observer, in the order above.
 void beginWait(Game& game, const Wait& wait);

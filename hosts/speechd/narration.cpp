@@ -2,33 +2,6 @@
 
 namespace hosts::speechd {
 
-namespace {
-
-constexpr std::string_view Minus = "miinus ";
-
-bool isDigit(char character) {
-    return character >= '0' && character <= '9';
-}
-
-} // namespace
-
-std::string spokenSigns(std::string_view utf8) {
-    std::string spoken;
-    spoken.reserve(utf8.size());
-    for (std::size_t at = 0; at < utf8.size(); ++at) {
-        // A hyphen between two words or numbers stays: only a sign in front
-        // of a number, at the start or after a blank or a parenthesis.
-        const bool sign = utf8[at] == '-' && at + 1 < utf8.size() && isDigit(utf8[at + 1]) &&
-                          (at == 0 || utf8[at - 1] == ' ' || utf8[at - 1] == '(');
-        if (sign) {
-            spoken += Minus;
-        } else {
-            spoken += utf8[at];
-        }
-    }
-    return spoken;
-}
-
 void Narration::described(std::string_view utf8) {
     // Two descriptions with no poll between: the first was no wait's.
     sayHeld(false);
@@ -43,7 +16,7 @@ void Narration::advised(std::string_view utf8) {
 
 void Narration::heardAgain(std::string_view utf8) {
     if (!utf8.empty()) {
-        voice.say(spokenSigns(utf8), true);
+        voice.say(utf8, true);
     }
 }
 
@@ -53,7 +26,7 @@ void Narration::waitBegins() {
         const std::string text = std::move(*advice);
         advice.reset();
         if (!text.empty()) {
-            voice.say(spokenSigns(text), false);
+            voice.say(text, false);
         }
     }
 }
@@ -74,9 +47,9 @@ void Narration::sayHeld(bool waitBegins) {
     held.reset();
     // A wait with nothing to say still silences the wait before it.
     if (waitBegins) {
-        voice.say(spokenSigns(text), true);
+        voice.say(text, true);
     } else if (!text.empty()) {
-        voice.say(spokenSigns(text), false);
+        voice.say(text, false);
     }
 }
 

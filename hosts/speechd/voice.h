@@ -29,10 +29,6 @@ public:
 //     further change: every hold toggled is heard, in the order of the keys;
 //   - what a key to hear again asks for is said at once, in place of what
 //     is being said: the player asked for it.
-// The text with each minus sign written as the word: a Finnish voice drops
-// the sign of "-8,9" and "(-8,9)".
-std::string spokenSigns(std::string_view utf8);
-
 class Narration {
 public:
     explicit Narration(Voice& to) : voice(to) {}

@@ -3,6 +3,7 @@
 #include "coach/coach.h"
 #include "game/main_sequence.h"
 #include "hosts/web/web_host.h"
+#include "speech/hear_again.h"
 #include "state/game.h"
 #include "strategy/values.h"
 
@@ -53,6 +54,8 @@ std::array<char, 1024> keyText{};
 // same for jatsi_advised_keys.
 std::string offerText;
 std::string advisedText;
+// The text jatsi_introduction gives the page.
+std::string introductionText;
 
 // What jatsi_key_down and the page's other input answer, one bit each.
 constexpr std::uint32_t KeyTaken = 1;
@@ -229,6 +232,12 @@ JATSI_EXPORT("jatsi_coach_switch") void jatsiCoachSwitch(int on) {
     }
     coachOn = on != 0;
     adviseIfOn();
+}
+
+// The game in a few words, said as the page opens (speech::introduction).
+JATSI_EXPORT("jatsi_introduction") const char* jatsiIntroduction() {
+    introductionText = speech::introduction();
+    return introductionText.c_str();
 }
 
 // "NAME=value" lines of Constants.

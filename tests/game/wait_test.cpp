@@ -225,7 +225,7 @@ TEST(SpokenLine, JoinsTheLinesAsSentencesOfOneLine) {
         // A line without an end gets a full stop, so that a voice pauses.
         {"Toiseksi paras: pidä 5, 6", "Toiseksi paras: pidä 5, 6."},
         {"Kalleimmat päätökset:\nVuoro 3, heitto 1: kirjasit Pari (-8,9).",
-         "Kalleimmat päätökset: Vuoro 3, heitto 1: kirjasit Pari (-8,9)."},
+         "Kalleimmat päätökset: Vuoro 3, heitto 1: kirjasit Pari (miinus 8,9)."},
         {"Onko?\nOn!", "Onko? On!"},
         // Line ends of any kind, blank and empty lines, and other control
         // characters leave neither a break nor a double blank.
@@ -238,6 +238,44 @@ TEST(SpokenLine, JoinsTheLinesAsSentencesOfOneLine) {
     for (const Case& c : cases) {
         EXPECT_EQ(game::spokenLine(c.lines), c.line) << c.lines;
     }
+}
+
+// A minus sign in front of a number is said as the word; a hyphen between
+// words or numbers, and one before anything else, stays.
+TEST(SpokenSigns, SaysAMinusSignAsTheWord) {
+    struct Case {
+        const char* text;
+        const char* spoken;
+    };
+    const Case cases[] = {
+        {"-3", "miinus 3"},
+        {"Ero -3.", "Ero miinus 3."},
+        {"Kirjaa Jatsi (-8,9). Heitto2 - menetys 1,5.",
+         "Kirjaa Jatsi (miinus 8,9). Heitto2 - menetys 1,5."},
+        {"top-10 2-5 -x", "top-10 2-5 -x"},
+        {"--5", "--5"},
+        {"-", "-"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(game::spokenSigns(c.text), c.spoken) << c.text;
+    }
+}
+
+// The descriptions reach the host, and wait to be heard again, written to
+// be said, as the advice's one line does.
+TEST(SpokenSigns, DescriptionsAndAdviceAreToldWithTheWord) {
+    Observed observed;
+    observed.game.adviser = &observed.coach;
+    observed.coach.advice = game::CoachAdvice{"Kirjaa Pari\n(-8,9)", {}};
+    const platform::ScreenMirror category = mirrorOf(WaitKind::Category);
+    game::beginWait(observed.game,
+                    {{WaitKind::Category, {}, {}}, "Ero -3.", &category, game::ChoiceAt{1, 3}});
+    game::updateWait(observed.game, {"Ero -4.", nullptr});
+    EXPECT_EQ(observed.host.log.front(), "describe Ero miinus 3.");
+    EXPECT_EQ(observed.host.log.back(), "describe Ero miinus 4.");
+    EXPECT_EQ(observed.game.lastDescription, "Ero miinus 3.");
+    EXPECT_EQ(observed.host.spoken, (std::vector<std::string>{"Kirjaa Pari. (miinus 8,9)."}));
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 import assert from "node:assert/strict";
 import {describe, test} from "node:test";
 import {headlessGame, replayKeys, skipWithoutSite} from "./lib/frames.mjs";
-import {gameState, openGame, settled, startPlaying} from "./lib/game.mjs";
+import {Introduction, gameState, openGame, settled, startPlaying} from "./lib/game.mjs";
 import {browserSuite, changedSite} from "./lib/harness.mjs";
 import {parseKeyScript, sendPress} from "./lib/keys.mjs";
 
@@ -71,13 +71,17 @@ describe("the page by ear", {skip: skipWithoutSite}, () => {
             // The advice told with the last description, after it.
             const said = saidBy(desktop, k);
             const advice = desktop.advice.find(told => told.before === said.before);
-            const expected = [said.text, ...(advice?.spoken ? [advice.spoken] : [])];
+            const expected = [
+                ...(k === 0 ? [Introduction] : []),
+                said.text,
+                ...(advice?.spoken ? [advice.spoken] : []),
+            ];
             const parts = await regionParts(page);
             assert.deepEqual(parts, expected, what);
             for (const part of parts) {
                 assert.doesNotMatch(part, /[\n\r]/, `${what}: one line`);
             }
-            if (advice && parts.length === 2) {
+            if (advice?.spoken) {
                 adviceSaid.add(advice);
                 reviewSaid ||= advice === desktop.advice.at(-1);
             }

@@ -9,7 +9,7 @@
 import assert from "node:assert/strict";
 import {describe, test} from "node:test";
 import {headlessGame, skipWithoutSite} from "./lib/frames.mjs";
-import {expectFrame, openGame, storedList} from "./lib/game.mjs";
+import {Introduction, expectFrame, openGame, storedList} from "./lib/game.mjs";
 import {browserSuite} from "./lib/harness.mjs";
 import {parseKeyScript, sendPress} from "./lib/keys.mjs";
 import {AccessibilityTree, nameOf, property} from "./lib/tree.mjs";
@@ -253,7 +253,9 @@ describe("the screen in the accessibility tree", {skip: skipWithoutSite}, () => 
         assert.equal(desktop.exitStatus, 0);
         assert.equal(desktop.waits, tokens.length, "a key at every wait");
         for (const [k, text] of spoken.entries()) {
-            const said = desktop.said.filter(s => s.before <= k).at(-1)?.text ?? "";
+            const said =
+                (k === 0 ? Introduction : "") +
+                (desktop.said.filter(s => s.before <= k).at(-1)?.text ?? "");
             assert.equal(text, said, `the live region at wait ${k + 1}`);
         }
         assert.ok(spoken.at(-1).startsWith("Sijasi on 1."), "the game enters the empty list");

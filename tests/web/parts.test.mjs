@@ -11,7 +11,7 @@ import {writeFile} from "node:fs/promises";
 import {join} from "node:path";
 import {describe, test} from "node:test";
 import {SiteDir, headlessGame, replayKeys, skipWithoutSite, withName} from "./lib/frames.mjs";
-import {gameState, isShown, openGame, settled} from "./lib/game.mjs";
+import {Introduction, gameState, isShown, openGame, settled} from "./lib/game.mjs";
 import {browserSuite, changedSite} from "./lib/harness.mjs";
 import {parseKeyScript, sendPress} from "./lib/keys.mjs";
 import {serveDirectory} from "./lib/server.mjs";
@@ -80,7 +80,11 @@ describe("the page's parts", {skip: skipWithoutSite, concurrency: 5}, () => {
             });
             const {page, session} = game;
             let state = await settled(page, 0, Patience, "the first wait");
-            assert.equal(await spokenText(page), saidBy(desktop, 0), "said at the first wait");
+            assert.equal(
+                await spokenText(page),
+                Introduction + saidBy(desktop, 0),
+                "said at the first wait",
+            );
             assert.deepEqual(
                 (await shownKeys(page)).map(key => key.caption),
                 missing === "key_panel.js" ? [] : ["1", "2", "3", "4", "5", "Heitä"],
@@ -162,7 +166,7 @@ describe("the page's parts", {skip: skipWithoutSite, concurrency: 5}, () => {
         const game = await openGame(await suite.context(t), site);
         const {page, session} = game;
         let state = await settled(page, 0, Patience, "the first wait");
-        assert.equal(await spokenText(page), saidBy(desktop, 0));
+        assert.equal(await spokenText(page), Introduction + saidBy(desktop, 0));
         for (const [k, press] of parseKeyScript(keys).entries()) {
             await sendPress(session, press);
             const what = `after press ${k + 1} (${press.token})`;

@@ -5,7 +5,15 @@
 import assert from "node:assert/strict";
 import {describe, test} from "node:test";
 import {headlessGame, replayKeys, skipWithoutSite} from "./lib/frames.mjs";
-import {gameState, openGame, recordSpoken, settled, startPlaying, storedList} from "./lib/game.mjs";
+import {
+    Introduction,
+    gameState,
+    openGame,
+    recordSpoken,
+    settled,
+    startPlaying,
+    storedList,
+} from "./lib/game.mjs";
 import {browserSuite} from "./lib/harness.mjs";
 import {parseKeyScript, sendPress} from "./lib/keys.mjs";
 
@@ -53,7 +61,11 @@ describe("the page says what the game says", {skip: skipWithoutSite}, () => {
         const presses = parseKeyScript(keys);
         assert.equal(presses.length, desktop.waits);
         let state = await settled(page);
-        assert.equal(await regionText(page), saidBy(desktop, 0), "at the first wait");
+        assert.equal(
+            await regionText(page),
+            Introduction + saidBy(desktop, 0),
+            "the game and its keys, then the first wait",
+        );
         for (const [k, press] of presses.entries()) {
             await sendPress(session, press);
             const what = `after press ${k + 1} (${press.token})`;
@@ -67,11 +79,44 @@ describe("the page says what the game says", {skip: skipWithoutSite}, () => {
         const spoken = await page.evaluate(() => window.jatsiSpoken);
         const label = await page.$eval("#play-again", button => button.textContent);
         assert.deepEqual(spoken, [
+            Introduction,
             ...desktop.said.map(said => said.text),
             `Peli päättyi. Painike ${label} aloittaa uuden pelin.`,
         ]);
         assert.deepEqual(await storedList(page), desktop.list);
         assert.deepEqual(game.errors, []);
+    });
+
+    // Said with the first wait, in the same change of the region, as a
+    // reader that has just loaded the page says that change whole; a new
+    // game on the same page does not say it again.
+    test("the page opens with the game and its keys, once", async t => {
+        const game = await openGame(await suite.context(t), suite.site, {
+            prepare: [[recordSpoken]],
+        });
+        const {page, session} = game;
+        await startPlaying(game);
+        const first = await page.$eval("#spoken", region => region.textContent);
+        const {nodes} = await accessibleNodes(session);
+        assert.ok(
+            nodes.some(n => n.role?.value === "StaticText" && n.name?.value === Introduction),
+            "the tree has the words as text of their own",
+        );
+        assert.equal(first, `${Introduction}${await page.evaluate(() => window.jatsiSpoken[1])}`);
+        assert.match(first, /^Jatsi, noppapeli\. .*Heitto1: \d, \d, \d, \d, \d\./);
+
+        let state = await gameState(page);
+        for (const press of parseKeyScript("1 3 <Enter> 2 <Enter> <Esc>")) {
+            await sendPress(session, press);
+            state = await settled(page, state.waits, PressTimeout, press.token);
+        }
+        assert.equal(state.game, "ended");
+        await page.click("#play-again");
+        await startPlaying(game);
+        assert.match(await regionText(page), /^Heitto1: /, "a new game begins with its wait");
+        const spoken = await page.evaluate(() => window.jatsiSpoken);
+        assert.equal(spoken.filter(said => said === Introduction).length, 1, "said once");
+        assert.equal(spoken[0], Introduction, "before anything else");
     });
 
     test("the tree has the live region and the application, not the canvas", async t => {

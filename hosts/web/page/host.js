@@ -227,6 +227,12 @@ export class RunningGame {
         }
     }
 
+    // The game in a few words, with its keys to hear again: what the page
+    // says as it opens.
+    introduction() {
+        return cString(this.exports.memory, this.exports.jatsi_introduction());
+    }
+
     // The input the game offers at the wait it begins: its kind ("holds",
     // "category", "line", "any-key"), the keys to show, with their captions
     // and names, and the indices of those the coach advises, in the order

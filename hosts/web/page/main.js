@@ -464,6 +464,10 @@ function sayAdvice() {
     adviceToSay = "";
 }
 
+// Whether the page has said what the game is, as its first description
+// came: once, not again with each new game.
+let introduced = false;
+
 // What a key to hear again asks for, in place of what the region said; the
 // same words again are told apart by a no-break space, or a reader would
 // hear no change.
@@ -499,10 +503,22 @@ const page = {
             offerInput(offered);
             sayAdvice();
         }),
-    describe: text =>
+    describe: text => {
+        // The page's first words: the game and its keys, then the first
+        // wait, in one change, as a reader says the region once it has
+        // loaded the page.
+        const introduction = introduced ? "" : game.introduction();
+        introduced = true;
         withParts(() => {
-            spoken.textContent = text;
-        }),
+            if (introduction) {
+                const paragraph = document.createElement("p");
+                paragraph.textContent = introduction;
+                spoken.replaceChildren(paragraph, text);
+            } else {
+                spoken.textContent = text;
+            }
+        });
+    },
     mirror: shown =>
         withParts(() => {
             mirror?.show(shown);

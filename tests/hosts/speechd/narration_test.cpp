@@ -105,12 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
              {"!Valitse rivi.", "!Esc: peli lopetettu kesken."}},
         Case{"EndWithNothingHeldSaysNothing",
              {"d:Valitse rivi.", "o", "p", "e"},
-             {"!Valitse rivi."}},
-        // A minus sign is said as the word, in advice and descriptions alike.
-        Case{"SignsSaidAsWords",
-             {"d:Ero -3.", "a:Kirjaa Jatsi (-8,9). Heitto2 - menetys 1,5.", "o"},
-             {"!Ero miinus 3.", "Kirjaa Jatsi (miinus 8,9). Heitto2 - menetys 1,5."}},
-        Case{"HyphensAndRangesStay", {"d:top-10 2-5 -x", "o"}, {"!top-10 2-5 -x"}}),
+             {"!Valitse rivi."}}),
     [](const testing::TestParamInfo<Case>& each) { return std::string(each.param.name); });
 
 } // namespace

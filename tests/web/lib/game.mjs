@@ -10,6 +10,12 @@ import {parseKeyScript, sendPress} from "./keys.mjs";
 
 export const ListKey = "jatsi.vornakip.dat";
 
+// What the page says first, in its live region with the first wait's
+// description and before it: the game and its keys to hear again.
+export const Introduction =
+    "Jatsi, noppapeli. Viisi noppaa, viisitoista vuoroa, kolme heittoa vuorossa. " +
+    "F2 toistaa viimeisen kuvauksen, F3 lukee nopat, F4 avoimet rivit ja F8 summat.";
+
 // The 16 EGA colours, index 0 black to 15 white, as 0xRRGGBB.
 export const EgaColours = [
     0x000000, 0x0000aa, 0x00aa00, 0x00aaaa, 0xaa0000, 0xaa00aa, 0xaa5500, 0xaaaaaa, 0x555555,

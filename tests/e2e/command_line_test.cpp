@@ -20,11 +20,14 @@ using namespace std::chrono_literals;
 
 constexpr std::string_view Usage =
     "usage: jatsi [--coach] [--speak] [--speak-rate N] | --review [N] | --stats\n"
+    "       | --export FILE | --import FILE\n"
     "  --coach         show the coach's advice (\"Opas\") beside or below the game\n"
     "  --speak         say what the screen shows through the speech service\n"
     "  --speak-rate N  the same at rate N, -100 (slowest) to 100 (fastest)\n"
     "  --review [N]    review the last recorded game, or the Nth back\n"
     "  --stats         show the statistics of the recorded games\n"
+    "  --export FILE   write the record's games to FILE, a new file\n"
+    "  --import FILE   add the games of FILE that the record does not hold\n"
     "  --help          show this and end\n"
     "  --version       show the game's version and end\n";
 
@@ -130,6 +133,11 @@ TEST_F(CommandLine, AnyWrongArgumentIsRefusedWithTheUsageWhateverTheOrder) {
         {{"--speak-rate", "-100", "extra"},
          "jatsi: unexpected argument 'extra' (the game takes only options)"},
         {{"--speak-rate=100", "--bogus"}, "jatsi: unknown option '--bogus'"},
+        // The file of an export or an import is the next argument, and there must be one.
+        {{"--export"}, "jatsi: --export takes the name of a file"},
+        {{"--import", ""}, "jatsi: --import takes the name of a file"},
+        {{"--import", "games.jsonl", "games.jsonl"},
+         "jatsi: unexpected argument 'games.jsonl' (the game takes only options)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.arguments));

@@ -10,6 +10,7 @@
 #include <ctime>
 #include <optional>
 #include <span>
+#include <sys/stat.h>
 
 namespace hosts::posix {
 
@@ -86,6 +87,12 @@ WholeFile readWhole(const std::string& path) {
         whole.problem = "cannot read " + path + ": " + std::strerror(EACCES);
         files.closeFile(opened.handle);
         return whole;
+    }
+    // A record of years is megabytes: room for all of it at once, not in
+    // doublings that copy it again and again.
+    struct stat status {};
+    if (fstat(opened.handle, &status) == 0 && status.st_size > 0) {
+        whole.bytes.reserve(static_cast<std::size_t>(status.st_size));
     }
     std::array<std::uint8_t, 65536> chunk{};
     for (;;) {

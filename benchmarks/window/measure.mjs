@@ -583,7 +583,7 @@ function printTable({startup, bareFigures, gameFigures, gamesPerSecond}) {
         const recordStart = of(startup.record, 0);
         const recordShown = of(startup.record, 1);
         console.log();
-        row(`with a long record (${recordHome})`, "record", "none", "ratio");
+        row("with the long record (--record-home)", "record", "none", "ratio");
         for (const [figure, withRecord, without] of [
             ["start-up, exec to first present", recordStart, start.game],
             ["start-up, exec to first wait for input", recordShown, shown.game],

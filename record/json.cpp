@@ -17,9 +17,10 @@ public:
     explicit Reader(std::string_view text) : text_(text) {}
 
     std::optional<JsonValue> document() {
-        std::optional<JsonValue> value = parse(0);
+        JsonValue value;
+        const bool read = parse(value, 0);
         skipBlanks();
-        if (!value || at_ != text_.size()) {
+        if (!read || at_ != text_.size()) {
             return std::nullopt;
         }
         return value;
@@ -50,72 +51,74 @@ private:
         return false;
     }
 
-    std::optional<JsonValue> parse(int depth) {
+    // The value at the reader read into value, a fresh one, in place: a
+    // record holds hundreds of values a line, each moved no further.
+    bool parse(JsonValue& value, int depth) {
         if (depth > MaxDepth) {
-            return std::nullopt;
+            return false;
         }
         skipBlanks();
         if (at_ >= text_.size()) {
-            return std::nullopt;
+            return false;
         }
-        JsonValue value;
         const char first = text_[at_];
         if (first == '{') {
             ++at_;
             value.kind = JsonValue::Kind::Object;
             if (take('}')) {
-                return value;
+                return true;
             }
+            // A turn's four members, a game's ten, in one or two growths.
+            value.members.reserve(4);
             do {
                 skipBlanks();
                 std::optional<std::string> name = string();
                 if (!name || !take(':')) {
-                    return std::nullopt;
+                    return false;
                 }
-                std::optional<JsonValue> member = parse(depth + 1);
-                if (!member) {
-                    return std::nullopt;
+                value.members.emplace_back(std::move(*name), JsonValue{});
+                if (!parse(value.members.back().second, depth + 1)) {
+                    return false;
                 }
-                value.members.emplace_back(std::move(*name), std::move(*member));
             } while (take(','));
-            return take('}') ? std::optional(std::move(value)) : std::nullopt;
+            return take('}');
         }
         if (first == '[') {
             ++at_;
             value.kind = JsonValue::Kind::Array;
             if (take(']')) {
-                return value;
+                return true;
             }
+            // Room for a throw's five dice at once, not in four growths.
+            value.items.reserve(5);
             do {
-                std::optional<JsonValue> item = parse(depth + 1);
-                if (!item) {
-                    return std::nullopt;
+                if (!parse(value.items.emplace_back(), depth + 1)) {
+                    return false;
                 }
-                value.items.push_back(std::move(*item));
             } while (take(','));
-            return take(']') ? std::optional(std::move(value)) : std::nullopt;
+            return take(']');
         }
         if (first == '"') {
             std::optional<std::string> text = string();
             if (!text) {
-                return std::nullopt;
+                return false;
             }
             value.kind = JsonValue::Kind::String;
             value.text = std::move(*text);
-            return value;
+            return true;
         }
         if (word("true") || word("false")) {
             value.kind = JsonValue::Kind::Boolean;
             value.boolean = text_[at_ - 1] == 'e' && text_[at_ - 2] == 'u';
-            return value;
+            return true;
         }
         if (word("null")) {
-            return value;
+            return true;
         }
-        return number();
+        return number(value);
     }
 
-    std::optional<JsonValue> number() {
+    bool number(JsonValue& value) {
         // JSON's grammar: -? (0 | [1-9][0-9]*) (. [0-9]+)? ([eE] [+-]? [0-9]+)?
         const std::size_t begin = at_;
         const auto digits = [&]() {
@@ -130,12 +133,12 @@ private:
         }
         const std::size_t whole = digits();
         if (whole == 0 || (whole > 1 && text_[at_ - whole] == '0')) {
-            return std::nullopt;
+            return false;
         }
         if (at_ < text_.size() && text_[at_] == '.') {
             ++at_;
             if (digits() == 0) {
-                return std::nullopt;
+                return false;
             }
         }
         if (at_ < text_.size() && (text_[at_] == 'e' || text_[at_] == 'E')) {
@@ -144,18 +147,27 @@ private:
                 ++at_;
             }
             if (digits() == 0) {
-                return std::nullopt;
+                return false;
             }
         }
-        // strtod needs a terminated string; a number is short.
-        const std::string spelled(text_.substr(begin, at_ - begin));
-        JsonValue value;
         value.kind = JsonValue::Kind::Number;
-        value.number = std::strtod(spelled.c_str(), nullptr);
-        if (!std::isfinite(value.number)) {
-            return std::nullopt;
+        const std::string_view spelled = text_.substr(begin, at_ - begin);
+        // A whole number of up to 15 digits, nearly every number of a
+        // record, is exact as a double: read at once.
+        if (whole <= 15 && spelled.size() == whole + (spelled.front() == '-' ? 1U : 0U)) {
+            std::int64_t read = 0;
+            for (const char digit : spelled.substr(spelled.size() - whole)) {
+                read = read * 10 + (digit - '0');
+            }
+            value.number = static_cast<double>(spelled.front() == '-' ? -read : read);
+            return true;
         }
-        return value;
+        // strtod needs a terminated string; a number is short.
+        value.number = std::strtod(std::string(spelled).c_str(), nullptr);
+        if (!std::isfinite(value.number)) {
+            return false;
+        }
+        return true;
     }
 
     std::optional<unsigned> hex4() {

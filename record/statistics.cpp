@@ -13,6 +13,9 @@ namespace {
 
 constexpr int JatsiRow = 16;
 constexpr int LongestBar = 40;
+// The widest window of luck and loss: only so many of the latest games are
+// reviewed, which keeps a long record quick.
+constexpr std::size_t WidestWindow = 100;
 
 Window windowOf(std::span<const strategy::GameAccount> accounts, std::size_t latest) {
     Window window;
@@ -38,7 +41,7 @@ std::string percentText(double share) {
 Statistics statisticsOf(std::span<const GameRecord> games, const strategy::ValueTable* table) {
     Statistics statistics;
     std::vector<int> scores;
-    std::vector<strategy::GameAccount> accounts;
+    std::vector<const GameRecord*> finished;
     int bonuses = 0;
     int jatsis = 0;
     for (const GameRecord& game : games) {
@@ -57,9 +60,7 @@ Statistics statisticsOf(std::span<const GameRecord> games, const strategy::Value
                       : 0;
         const int bar = std::min(game.score / HistogramWidth, HistogramBars - 1);
         ++statistics.histogram[static_cast<std::size_t>(bar)];
-        if (table != nullptr) {
-            accounts.push_back(reviewOf(*table, game).account);
-        }
+        finished.push_back(&game);
     }
     statistics.games = static_cast<int>(scores.size());
     if (scores.empty()) {
@@ -85,8 +86,13 @@ Statistics statisticsOf(std::span<const GameRecord> games, const strategy::Value
     statistics.bonusRate = bonuses / n;
     statistics.jatsiRate = jatsis / n;
     if (table != nullptr) {
+        std::vector<strategy::GameAccount> accounts;
+        for (std::size_t i = finished.size() - std::min(WidestWindow, finished.size());
+             i < finished.size(); ++i) {
+            accounts.push_back(reviewOf(*table, *finished[i]).account);
+        }
         statistics.last10 = windowOf(accounts, 10);
-        statistics.last100 = windowOf(accounts, 100);
+        statistics.last100 = windowOf(accounts, WidestWindow);
     }
     return statistics;
 }

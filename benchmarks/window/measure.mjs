@@ -10,12 +10,15 @@
 // Keys are real key events (XTEST, through xdotool).
 //
 //   node benchmarks/window/measure.mjs --game PATH --tools DIR --benchmark PATH --work DIR
-//        [--runs N] [--idle-seconds S] [--keys N] [--screen WxHxD]
+//        [--runs N] [--idle-seconds S] [--keys N] [--screen WxHxD] [--record-home DIR]
 //
 //   --tools DIR       the built launch, present_probe.so and bare_window
 //   --benchmark PATH  jatsi_benchmarks
 //   --work DIR        where the logs and the raw figures are written
 //   --screen WxHxD    the X server's screen, for the table's heading
+//   --record-home DIR an XDG_DATA_HOME holding a long record: the start-up
+//                     of the game with it is measured too, against the
+//                     game with an empty one (which every other run has)
 //
 // Exits 0 when every figure could be measured, met or not, 1 when not.
 import {execFile, execFileSync, spawn} from "node:child_process";
@@ -37,6 +40,7 @@ const {values: options} = parseArgs({
         "idle-seconds": {type: "string", default: "10"},
         keys: {type: "string", default: "50"},
         screen: {type: "string", default: "?"},
+        "record-home": {type: "string"},
     },
 });
 for (const name of ["game", "tools", "benchmark", "work"]) {
@@ -52,6 +56,10 @@ const game = resolve(options.game);
 const tools = resolve(options.tools);
 const bare = join(tools, "bare_window");
 const work = resolve(options.work);
+const recordHome = options["record-home"] === undefined ? null : resolve(options["record-home"]);
+// Every other run keeps its games, if any, apart from the player's own.
+const noRecordHome = join(work, "no-record");
+mkdirSync(noRecordHome, {recursive: true});
 
 class Failure extends Error {}
 const fail = text => {
@@ -128,7 +136,7 @@ let runNumber = 0;
 let program = null;
 
 // Starts a program in a scratch directory of its own, through the launcher.
-function startProgram(binary, programArguments = []) {
+function startProgram(binary, programArguments = [], dataHome = noRecordHome) {
     runNumber += 1;
     const scratch = join(work, `run${runNumber}`);
     const log = join(work, `run${runNumber}.log`);
@@ -136,7 +144,11 @@ function startProgram(binary, programArguments = []) {
     const stderr = openSync(join(scratch, "stderr"), "w");
     // A sanitizer build would refuse a probe loaded ahead of its runtime.
     const asan = process.env.ASAN_OPTIONS;
-    const env = {...process.env, ASAN_OPTIONS: `${asan ? `${asan}:` : ""}verify_asan_link_order=0`};
+    const env = {
+        ...process.env,
+        ASAN_OPTIONS: `${asan ? `${asan}:` : ""}verify_asan_link_order=0`,
+        XDG_DATA_HOME: dataHome,
+    };
     const child = spawn(
         join(tools, "launch"),
         [join(tools, "present_probe.so"), log, binary, ...programArguments],
@@ -289,13 +301,15 @@ async function pressAndSettle(key, what) {
 // at the first wait, in KiB, of the game with and without the coach.
 async function startUps() {
     note(`start-up: ${runs} runs of each program`);
-    const times = {game: [], coach: [], bare: []};
-    const memory = {game: [], coach: []};
+    const times = {game: [], coach: [], bare: [], record: []};
+    const memory = {game: [], coach: [], record: []};
+    const programs = ["game", "coach", "bare", ...(recordHome === null ? [] : ["record"])];
     for (let r = 1; r <= runs; ++r) {
-        for (const which of ["game", "coach", "bare"]) {
+        for (const which of programs) {
             const {scratch} = startProgram(
                 which === "bare" ? bare : game,
                 which === "coach" ? ["--coach"] : [],
+                which === "record" ? recordHome : noRecordHome,
             );
             await waitUntilWaiting(0, `start-up of the ${which} program`);
             const startup =
@@ -319,6 +333,9 @@ async function startUps() {
     writeRecords("startup-game", times.game);
     writeRecords("startup-coach", times.coach);
     writeRecords("startup-bare", times.bare);
+    if (recordHome !== null) {
+        writeRecords("startup-record", times.record);
+    }
     return {...times, memory};
 }
 
@@ -560,6 +577,27 @@ function printTable({startup, bareFigures, gameFigures, gamesPerSecond}) {
         mib(memoryAtStart.game),
         ratio(memoryAtStart.coach, memoryAtStart.game),
     );
+    if (startup.record.length > 0) {
+        // The game reads no record as it starts: a long one costs nothing
+        // (within 5 %, the noise of a start-up).
+        const recordStart = of(startup.record, 0);
+        const recordShown = of(startup.record, 1);
+        console.log();
+        row("with the long record (--record-home)", "record", "none", "ratio");
+        for (const [figure, withRecord, without] of [
+            ["start-up, exec to first present", recordStart, start.game],
+            ["start-up, exec to first wait for input", recordShown, shown.game],
+        ]) {
+            row(
+                figure,
+                `${ms(withRecord.median)} ms`,
+                `${ms(without.median)} ms`,
+                ratio(withRecord.median, without.median),
+                "<= 1.05x none",
+                met(withRecord.median <= without.median * 1.05),
+            );
+        }
+    }
     console.log();
     row(
         "peak resident memory (VmHWM), whole game",

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
@@ -687,6 +688,62 @@ platform::OpenedFile openForAppending(const std::string& path) {
 
 } // namespace
 
+namespace {
+
+// bytes (after a line feed when the file's last byte, last, is none) at the
+// end of the open, locked file of size size, in one write (one cut short is
+// tried once more for the rest), then flushed; a write that fails or stops
+// short is undone, the file cut back to size.
+platform::FileError writeAtEnd(int handle, std::uint64_t size, char last, std::string_view added) {
+    std::string bytes;
+    bytes.reserve(added.size() + 1);
+    if (last != '\n') {
+        bytes += '\n';
+    }
+    bytes += added;
+    ssize_t moved = -1;
+    do {
+        moved = ::write(handle, bytes.data(), bytes.size());
+    } while (moved < 0 && errno == EINTR);
+    platform::FileError error = moved < 0 ? errno : 0;
+    if (moved >= 0 && static_cast<std::size_t>(moved) != bytes.size()) {
+        // A write stops short where the disk or the file-size limit is
+        // full; the rest, tried once, says which (or goes in after all,
+        // still under the lock).
+        const std::size_t done = static_cast<std::size_t>(moved);
+        ssize_t rest = -1;
+        do {
+            rest = ::write(handle, bytes.data() + done, bytes.size() - done);
+        } while (rest < 0 && errno == EINTR);
+        if (rest < 0) {
+            error = errno;
+        } else if (static_cast<std::size_t>(rest) != bytes.size() - done) {
+            error = ENOSPC;
+        }
+    }
+    if (error == 0) {
+        error = flushHandle(handle);
+    }
+    if (error != 0 && moved > 0) {
+        // No part of it stays: the file goes back to what it held.
+        int result = -1;
+        do {
+            result = ftruncate(handle, static_cast<off_t>(size));
+        } while (result != 0 && errno == EINTR);
+    }
+    return error;
+}
+
+// The byte at offset of the open file, or the error reading it.
+platform::FileError byteAt(int handle, std::uint64_t offset, char& byte) {
+    std::uint8_t read = '\n';
+    const platform::FileTransfer moved = Files().readFile(handle, offset, std::span(&read, 1));
+    byte = moved.bytes == 1 ? static_cast<char>(read) : '\n';
+    return moved.error;
+}
+
+} // namespace
+
 Appended appendLine(std::string_view name, std::string_view line,
                     bool (*accepts)(std::string_view start)) {
     const std::optional<std::string> path = systemName(name);
@@ -708,7 +765,6 @@ Appended appendLine(std::string_view name, std::string_view line,
     }
     const auto size = static_cast<std::uint64_t>(status.st_size);
     std::array<std::uint8_t, 64> start{};
-    std::size_t started = 0;
     char last = '\n';
     if (size > 0) {
         const platform::FileTransfer head = Files().readFile(
@@ -716,57 +772,56 @@ Appended appendLine(std::string_view name, std::string_view line,
         if (head.error != 0) {
             return {head.error, false};
         }
-        started = head.bytes;
-        std::uint8_t end = 0;
-        const platform::FileTransfer tail =
-            Files().readFile(file.get(), size - 1, std::span(&end, 1));
-        if (tail.error != 0) {
-            return {tail.error, false};
+        if (const platform::FileError error = byteAt(file.get(), size - 1, last)) {
+            return {error, false};
         }
-        last = tail.bytes == 1 ? static_cast<char>(end) : '\n';
-        const std::string_view shown(reinterpret_cast<const char*>(start.data()), started);
+        const std::string_view shown(reinterpret_cast<const char*>(start.data()), head.bytes);
         if (!accepts(shown)) {
             return {0, true};
         }
     }
-    std::string bytes;
-    bytes.reserve(line.size() + 2);
-    if (last != '\n') {
-        bytes += '\n';
-    }
-    bytes += line;
+    std::string bytes(line);
     bytes += '\n';
-    ssize_t moved = -1;
-    do {
-        moved = ::write(file.get(), bytes.data(), bytes.size());
-    } while (moved < 0 && errno == EINTR);
-    platform::FileError error = moved < 0 ? errno : 0;
-    if (moved >= 0 && static_cast<std::size_t>(moved) != bytes.size()) {
-        // A write stops short where the disk or the file-size limit is
-        // full; the rest, tried once, says which (or goes in after all,
-        // still under the lock).
-        const std::size_t done = static_cast<std::size_t>(moved);
-        ssize_t rest = -1;
-        do {
-            rest = ::write(file.get(), bytes.data() + done, bytes.size() - done);
-        } while (rest < 0 && errno == EINTR);
-        if (rest < 0) {
-            error = errno;
-        } else if (static_cast<std::size_t>(rest) != bytes.size() - done) {
-            error = ENOSPC;
+    return {writeAtEnd(file.get(), size, last, bytes), false};
+}
+
+Appended
+appendAfterReading(std::string_view name,
+                   const std::function<std::optional<std::string>(std::string_view)>& added) {
+    const std::optional<std::string> path = systemName(name);
+    if (!path) {
+        return {EINVAL, false};
+    }
+    const platform::OpenedFile opened = openForAppending(*path);
+    if (opened.handle < 0) {
+        return {opened.error, false};
+    }
+    const Descriptor file(opened.handle);
+    if (const platform::FileError locked = lockWithin(file.get(), LockWaitMilliseconds)) {
+        return {locked, false};
+    }
+    // The whole file as it stands under the lock, which keeps it so.
+    std::string whole;
+    std::array<std::uint8_t, 65536> chunk{};
+    for (;;) {
+        const platform::FileTransfer moved = Files().readFile(file.get(), whole.size(), chunk);
+        if (moved.error != 0) {
+            return {moved.error, false};
         }
+        if (moved.bytes == 0) {
+            break;
+        }
+        whole.append(reinterpret_cast<const char*>(chunk.data()), moved.bytes);
     }
-    if (error == 0) {
-        error = flushHandle(file.get());
+    const std::optional<std::string> bytes = added(whole);
+    if (!bytes) {
+        return {0, true};
     }
-    if (error != 0 && moved > 0) {
-        // No part of the line stays: the file goes back to what it held.
-        int result = -1;
-        do {
-            result = ftruncate(file.get(), static_cast<off_t>(size));
-        } while (result != 0 && errno == EINTR);
+    if (bytes->empty()) {
+        return {0, false};
     }
-    return {error, false};
+    const char last = whole.empty() ? '\n' : whole.back();
+    return {writeAtEnd(file.get(), whole.size(), last, *bytes), false};
 }
 
 platform::FileError makeDirectories(const std::string& path) {

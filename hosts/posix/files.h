@@ -6,6 +6,8 @@
 #include "platform/host.h"
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -98,6 +100,15 @@ struct Appended {
 // or stops short is undone, the file cut back to its old size.
 Appended appendLine(std::string_view name, std::string_view line,
                     bool (*accepts)(std::string_view start));
+
+// The same rules for lines chosen from the whole file: under the lock the
+// file's bytes are shown to added, which gives what to write at the end
+// (whole lines, each with its line feed; empty adds nothing) or none to
+// refuse the file (refused, left as it is). All of it goes in with one
+// write, or none of it stays.
+Appended
+appendAfterReading(std::string_view name,
+                   const std::function<std::optional<std::string>(std::string_view)>& added);
 
 // Makes every missing directory of path (mode 0700), as mkdir -p does.
 platform::FileError makeDirectories(const std::string& path);

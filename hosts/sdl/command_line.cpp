@@ -8,11 +8,14 @@ namespace hosts::sdl {
 
 const std::string_view Usage =
     "usage: jatsi [--coach] [--speak] [--speak-rate N] | --review [N] | --stats\n"
+    "       | --export FILE | --import FILE\n"
     "  --coach         show the coach's advice (\"Opas\") beside or below the game\n"
     "  --speak         say what the screen shows through the speech service\n"
     "  --speak-rate N  the same at rate N, -100 (slowest) to 100 (fastest)\n"
     "  --review [N]    review the last recorded game, or the Nth back\n"
     "  --stats         show the statistics of the recorded games\n"
+    "  --export FILE   write the record's games to FILE, a new file\n"
+    "  --import FILE   add the games of FILE that the record does not hold\n"
     "  --help          show this and end\n"
     "  --version       show the game's version and end\n";
 
@@ -69,6 +72,15 @@ CommandLine readCommandLine(std::span<const std::string_view> arguments) {
                     return line;
                 }
             }
+        } else if (argument == "--export" || argument == "--import") {
+            asked =
+                argument == "--export" ? CommandLine::Answer::Export : CommandLine::Answer::Import;
+            if (at + 1 >= arguments.size() || arguments[at + 1].empty()) {
+                line.answer = CommandLine::Answer::Refusal;
+                line.refusal = std::string(argument) + " takes the name of a file";
+                return line;
+            }
+            line.exchangeFile = std::string(arguments[++at]);
         } else if (argument == "--stats") {
             asked = CommandLine::Answer::Statistics;
         } else if (argument == "--coach") {

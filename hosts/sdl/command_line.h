@@ -19,7 +19,7 @@ extern const std::string_view Usage;
 // What the command line asks for: the game, with or without the coach and
 // speech, or only the usage or the version.
 struct CommandLine {
-    enum class Answer { Game, Help, Version, Refusal, Review, Statistics };
+    enum class Answer { Game, Help, Version, Refusal, Review, Statistics, Export, Import };
     Answer answer = Answer::Game;
     bool coach = false;
     bool speak = false;
@@ -28,6 +28,8 @@ struct CommandLine {
     std::optional<int> speakRate;
     // For --review: which game, 1 the last, 2 the one before it, ...
     int reviewBack = 1;
+    // For --export and --import: the file written or read.
+    std::string exchangeFile;
     // For a refusal, the line that says why, without "jatsi: " and without
     // its newline; safe to show on any terminal.
     std::string refusal;

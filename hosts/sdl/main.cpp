@@ -8,6 +8,8 @@
 //   jatsi --speak-rate N    the same at rate N (-100 to 100)
 //   jatsi --review [N], jatsi --stats
 //                    the review of a recorded game, the record's statistics
+//   jatsi --export FILE, jatsi --import FILE
+//                    the record written to a new file, a file's games added
 //   jatsi --help, jatsi --version
 #include "coach/coach.h"
 #include "game/main_sequence.h"
@@ -103,6 +105,43 @@ int statistics() {
     return answer(record::statisticsText(record::statisticsOf(*games, table.get())));
 }
 
+// A line that holds a file's name, made safe for a terminal as escaped
+// makes an argument, but with its quotes as they are (it stands in none).
+std::string shownLine(std::string_view line) {
+    std::string shown;
+    for (const char character : line) {
+        shown += character == '\'' ? std::string(1, character)
+                                   : hosts::sdl::escaped(std::string_view(&character, 1));
+    }
+    return shown;
+}
+
+int exportRecord(const std::string& target) {
+    const std::string path = hosts::posix::recordPath();
+    const hosts::posix::Exported exported = hosts::posix::exportRecords(path, target);
+    if (!exported.problem.empty()) {
+        std::fprintf(stderr, "jatsi: %s\n", shownLine(exported.problem).c_str());
+        return FailureStatus;
+    }
+    if (exported.left > 0) {
+        std::fprintf(stderr, "jatsi: %d lines of %s left out (of a newer version or damaged)\n",
+                     exported.left, shownLine(path).c_str());
+    }
+    return answer(std::to_string(exported.games) + " games written to " + shownLine(target) + "\n");
+}
+
+int importRecord(const std::string& source) {
+    const hosts::posix::Imported imported =
+        hosts::posix::importRecords(hosts::posix::recordPath(), source);
+    if (!imported.problem.empty()) {
+        std::fprintf(stderr, "jatsi: %s; the record is as it was\n",
+                     shownLine(imported.problem).c_str());
+        return FailureStatus;
+    }
+    return answer(std::to_string(imported.added) + " games added to the record, " +
+                  std::to_string(imported.already) + " already there\n");
+}
+
 // "0.1.0", the version of this build.
 std::string versionOfGame() {
     std::string version = hosts::sdl::versionLine();
@@ -135,6 +174,10 @@ int main(int argc, char** argv) {
         return review(line.reviewBack);
     case hosts::sdl::CommandLine::Answer::Statistics:
         return statistics();
+    case hosts::sdl::CommandLine::Answer::Export:
+        return exportRecord(line.exchangeFile);
+    case hosts::sdl::CommandLine::Answer::Import:
+        return importRecord(line.exchangeFile);
     case hosts::sdl::CommandLine::Answer::Game:
         break;
     }

@@ -1,6 +1,7 @@
 // The binary's command line, run as a shell runs it, with no display at all:
 // whatever it answers, it answers before it would open a window.
 #include "tests/e2e/x_session.h"
+#include "tests/record/sample_records.h"
 
 #include <algorithm>
 #include <chrono>
@@ -20,11 +21,14 @@ using namespace std::chrono_literals;
 
 constexpr std::string_view Usage =
     "usage: jatsi [--coach] [--speak] [--speak-rate N] | --review [N] | --stats\n"
+    "       | --export FILE | --import FILE\n"
     "  --coach         show the coach's advice (\"Opas\") beside or below the game\n"
     "  --speak         say what the screen shows through the speech service\n"
     "  --speak-rate N  the same at rate N, -100 (slowest) to 100 (fastest)\n"
     "  --review [N]    review the last recorded game, or the Nth back\n"
     "  --stats         show the statistics of the recorded games\n"
+    "  --export FILE   write the record's games to FILE, a new file\n"
+    "  --import FILE   add the games of FILE that the record does not hold\n"
     "  --help          show this and end\n"
     "  --version       show the game's version and end\n";
 
@@ -64,7 +68,10 @@ protected:
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         const std::string errorFile = scratch + "/stderr";
         e2e::ChildProcess game;
-        if (!game.start(argv, e2e::environmentWithDisplay(""), scratch, errorFile)) {
+        // The games' record stays with the test's files.
+        const std::vector<std::string> environment = e2e::withChanges(
+            e2e::environmentWithDisplay(""), {"XDG_DATA_HOME=" + scratch + "/data"});
+        if (!game.start(argv, environment, scratch, errorFile)) {
             ADD_FAILURE() << "the game could not be started";
             return std::nullopt;
         }
@@ -130,6 +137,11 @@ TEST_F(CommandLine, AnyWrongArgumentIsRefusedWithTheUsageWhateverTheOrder) {
         {{"--speak-rate", "-100", "extra"},
          "jatsi: unexpected argument 'extra' (the game takes only options)"},
         {{"--speak-rate=100", "--bogus"}, "jatsi: unknown option '--bogus'"},
+        // The file of an export or an import is the next argument, and there must be one.
+        {{"--export"}, "jatsi: --export takes the name of a file"},
+        {{"--import", ""}, "jatsi: --import takes the name of a file"},
+        {{"--import", "games.jsonl", "games.jsonl"},
+         "jatsi: unexpected argument 'games.jsonl' (the game takes only options)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.arguments));
@@ -183,6 +195,59 @@ TEST_F(CommandLine, AnAnswerThatCannotBeWrittenEndsWithStatus1) {
         EXPECT_EQ(done->status.code, 1);
         EXPECT_EQ(done->error, "jatsi: standard output: No space left on device\n");
     }
+}
+
+// What an export and an import say, on which stream and with which status:
+// each says what it did in one line on standard output; a refusal is one
+// line on standard error and status 1.
+TEST_F(CommandLine, ExportAndImportSayWhatTheyDid) {
+    const std::string record = scratch + "/data/jatsi/games.jsonl";
+    std::filesystem::create_directories(scratch + "/data/jatsi");
+    std::ofstream(record) << record::recordLine(record_test::sampleGame(111)) << "\n"
+                          << record::recordLine(record_test::sampleGame(222)) << "\n";
+    std::ofstream(scratch + "/other.jsonl")
+        << record::recordLine(record_test::sampleGame(222)) << "\n"
+        << record::recordLine(record_test::sampleGame(333)) << "\n";
+    std::ofstream(scratch + "/notes.txt") << "it's mine\n";
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+        std::string output;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{"--export", "carried.jsonl"}, 0, "2 games written to carried.jsonl\n", ""},
+        {{"--export", "carried.jsonl"},
+         1,
+         "",
+         "jatsi: carried.jsonl is there already; the export writes only a new file\n"},
+        {{"--import", "other.jsonl"}, 0, "1 games added to the record, 1 already there\n", ""},
+        {{"--import", "carried.jsonl"}, 0, "0 games added to the record, 2 already there\n", ""},
+        {{"--import", "notes.txt"},
+         1,
+         "",
+         "jatsi: notes.txt is not imported: it is not a record of Jatsi's games; the record is "
+         "as it was\n"},
+        {{"--import", "missing\x1b[2J"},
+         1,
+         "",
+         "jatsi: cannot read missing\\x1b[2J: No such file or directory; the record is as it "
+         "was\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.arguments));
+        const std::optional<Ended> done = run(c.arguments);
+        ASSERT_TRUE(done);
+        EXPECT_TRUE(done->status.exited && done->status.code == c.status)
+            << done->status.exited << " " << done->status.code;
+        EXPECT_EQ(done->output, c.output);
+        EXPECT_EQ(done->error, c.error);
+    }
+    std::ostringstream expected;
+    for (const int score : {111, 222, 333}) {
+        expected << record::recordLine(record_test::sampleGame(score)) << "\n";
+    }
+    EXPECT_EQ(readWhole(record), expected.str());
 }
 
 } // namespace

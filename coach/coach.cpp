@@ -46,6 +46,36 @@ const strategy::TurnAnalysis& Coach::analysisOf(const strategy::Position& positi
 
 namespace {
 
+// Whether the bonus is reached, or the open number rows can still bring the
+// upper total to it: five of a kind in each.
+bool bonusKept(strategy::CategoryMask open, int upper) {
+    int most = upper;
+    for (int c = 0; c < strategy::UpperCategoryCount; ++c) {
+        if ((open & strategy::categoryBit(c)) != 0) {
+            most += game::DiceCount * (c + 1);
+        }
+    }
+    return most >= strategy::BonusReached;
+}
+
+} // namespace
+
+bool givesUpBonus(const strategy::Position& position, int category, int best) {
+    const int upper = std::min(position.upperSum, strategy::BonusReached);
+    if (upper >= strategy::BonusReached || !bonusKept(position.open, upper)) {
+        return false;
+    }
+    const int throwIndex = strategy::throwIndexOf(position.dice);
+    const auto keptAfter = [&](int entered) {
+        const auto open =
+            static_cast<strategy::CategoryMask>(position.open & ~strategy::categoryBit(entered));
+        return bonusKept(open, strategy::enter(entered, throwIndex, upper).upperAfter);
+    };
+    return keptAfter(best) && !keptAfter(category);
+}
+
+namespace {
+
 // The coach's code page 437 lines as the host takes them.
 game::CoachAdvice told(const std::string& cp437Text, std::vector<platform::Keystroke> keys) {
     // Line by line: the code page draws a glyph for the line feed's code.
@@ -140,6 +170,7 @@ void Coach::choiceMade(const game::GameState& /*state*/, const game::Choice& cho
     waiting_.reset();
     const strategy::TurnAnalysis& turn = analysisOf(position);
     Decision decision{choice.at.turn, throwNumber, {}, bestThere_, 0};
+    bool bonusGivenUp = false;
     if (throwNumber < 3) {
         const strategy::HoldMask holds = choice.holds;
         decision.done = holdsText(position.dice, holds, Mood::Done);
@@ -163,11 +194,13 @@ void Coach::choiceMade(const game::GameState& /*state*/, const game::Choice& cho
         }
         decision.done = categoryText(chosen, Mood::Done);
         decision.cost = strategy::categoryCost(turn, position, chosen);
+        bonusGivenUp =
+            givesUpBonus(position, chosen, strategy::adviseCategory(turn, position).best.category);
         if (!turns_.empty()) {
             turns_.back().category = chosen;
         }
     }
-    lastCost_ = costText(decision.cost, decision.best);
+    lastCost_ = costText(decision.cost, decision.best, bonusGivenUp);
     decisions_.push_back(std::move(decision));
     answered_ = waitingAt_;
 }

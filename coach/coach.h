@@ -22,6 +22,14 @@ namespace coach {
 // the filled number rows' sum, the grand total and the sorted dice.
 strategy::Position positionOf(const game::GameState& state, int throwNumber);
 
+// Whether entering this category at the menu's position gives up the bonus:
+// before it the bonus is not yet reached but the open number rows can
+// still reach it, entering the best category keeps it reached or within
+// reach, and entering this one leaves it out of reach (the filled number
+// rows and five of a kind in each open one fall short of the threshold).
+// A hold never gives it up by itself, whatever its odds.
+bool givesUpBonus(const strategy::Position& position, int category, int best);
+
 // A coach that joins a game late, or misses a wait or a choice (turned off
 // and on again), still advises every wait it sees, but gives no review: the
 // account needs every choice from the first throw on. At the game's end it

@@ -124,8 +124,9 @@ std::optional<game::CoachAdvice> Coach::adviseWait(const game::GameState& state,
         turns_.back().throws[static_cast<std::size_t>(throwNumber - 1)] = position.dice;
     }
     const strategy::TurnAnalysis& turn = analysisOf(position);
-    std::string text = lastCost_;
-    lastCost_.clear();
+    const std::string costLines = std::exchange(lastCost_, {});
+    const double cost = std::exchange(lastCostPoints_, 0);
+    std::string text = costLines;
     if (!text.empty()) {
         text += '\n';
     }
@@ -150,13 +151,47 @@ std::optional<game::CoachAdvice> Coach::adviseWait(const game::GameState& state,
     }
     waiting_ = position;
     waitingAt_ = at;
-    return told(text, std::move(keys));
+    return toldInMode(told(text, std::move(keys)), costLines, cost);
+}
+
+std::optional<game::CoachAdvice> Coach::toldInMode(game::CoachAdvice advice,
+                                                   const std::string& costLines, double cost) {
+    advice_ = advice;
+    std::optional<game::CoachAdvice> shown;
+    switch (mode_) {
+    case Mode::Always:
+        shown = std::move(advice);
+        break;
+    case Mode::Ask:
+        break;
+    case Mode::Tutor:
+        // What the choice cost and what was best, and nothing of this wait.
+        if (!costLines.empty() && cost > TutorCost) {
+            shown = told(costLines, {});
+        }
+        break;
+    }
+    if (!shown && std::exchange(showing_, false)) {
+        return game::CoachAdvice{};
+    }
+    showing_ = shown.has_value();
+    return shown;
+}
+
+std::optional<game::CoachAdvice> Coach::asked() {
+    if (!waiting_ || !advice_) {
+        return std::nullopt;
+    }
+    showing_ = true;
+    return advice_;
 }
 
 void Coach::switchedOff() {
     wholeGame_ = false;
     wasSwitchedOff_ = true;
     lastCost_.clear();
+    lastCostPoints_ = 0;
+    showing_ = false;
 }
 
 void Coach::choiceMade(const game::GameState& /*state*/, const game::Choice& choice) {
@@ -201,6 +236,7 @@ void Coach::choiceMade(const game::GameState& /*state*/, const game::Choice& cho
         }
     }
     lastCost_ = costText(decision.cost, decision.best, bonusGivenUp);
+    lastCostPoints_ = decision.cost;
     decisions_.push_back(std::move(decision));
     answered_ = waitingAt_;
 }
@@ -211,6 +247,12 @@ std::optional<game::CoachAdvice> Coach::reviewGame(const game::GameState& state)
     // which the coach sees from its start only if it sees its first wait.
     const bool sawTheStart = std::exchange(sawTheStart_, false);
     std::string text = std::exchange(lastCost_, {});
+    // A tutor tells the last choice's cost only as it tells every other.
+    if (mode_ == Mode::Tutor && !(std::exchange(lastCostPoints_, 0) > TutorCost)) {
+        text.clear();
+    }
+    waiting_.reset();
+    showing_ = true;
     if (!text.empty()) {
         text += '\n';
     }

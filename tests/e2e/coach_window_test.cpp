@@ -395,8 +395,9 @@ TEST_F(CoachWindow, UnknownOptionIsRefusedWithTheUsage) {
         game.start(argv, e2e::environmentWithDisplay(xvfb.display()), scratch, errorFile()));
     ASSERT_NO_FATAL_FAILURE(expectEndedWith(
         2, "jatsi: unknown option '--coahc'\n"
-           "usage: jatsi [--coach] [--speak] [--speak-rate N] | --review [N] | --stats\n"
+           "usage: jatsi [--coach[=MODE]] [--speak] [--speak-rate N] | --review [N] | --stats\n"
            "  --coach         show the coach's advice (\"Opas\") beside or below the game\n"
+           "  --coach=MODE    the same as always, ask (advice on H) or tutor; remembered\n"
            "  --speak         say what the screen shows through the speech service\n"
            "  --speak-rate N  the same at rate N, -100 (slowest) to 100 (fastest)\n"
            "  --review [N]    review the last recorded game, or the Nth back\n"

@@ -172,6 +172,49 @@ TEST_F(CoachWindow, AdviceShowsBesideOrBelowTheGameThatStaysAsItIs) {
     ASSERT_NO_FATAL_FAILURE(expectEndedWith(0));
 }
 
+// Asked for with H, the advice of this wait shows, and is gone at the next
+// wait; the mode is remembered for a game started with --coach alone.
+TEST_F(CoachWindow, InTheAskModeHShowsThisWaitsAdvice) {
+    gameArguments = {"--coach=ask"};
+    coached = true;
+    environmentChanges.emplace_back("JATSI_DATA_DIR");
+    ASSERT_NO_FATAL_FAILURE(startGame());
+    const auto silentAt = [&](const std::string& what, const std::string& captionShown) {
+        return waitForPicture(what, [&](const Picture& picture) {
+            return caption(picture) == captionShown && stripText(picture).empty();
+        });
+    };
+    const std::optional<Picture> first = silentAt("the first throw, no advice", "Heitto1");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(differencesFromTheStartup(*first), 0);
+    ASSERT_NO_FATAL_FAILURE(press({"h"}));
+    const std::optional<Picture> asked = waitForAdvice("the advice asked for", "Heitto1", "");
+    ASSERT_TRUE(asked);
+    EXPECT_TRUE(hasDecimalComma(stripText(*asked))) << stripText(*asked);
+    // H held no die and threw nothing.
+    EXPECT_EQ(asked->pixels, first->pixels);
+
+    ASSERT_NO_FATAL_FAILURE(press({"Return", "Return"}));
+    ASSERT_TRUE(silentAt("the menu, the advice asked for before gone", "Heitto3"));
+    ASSERT_NO_FATAL_FAILURE(press({"shift+h"}));
+    const std::optional<Picture> menu = waitForAdvice("the menu's advice", "Heitto3", "");
+    ASSERT_TRUE(menu);
+    EXPECT_NE(stripText(*menu).find("Kirjaa "), std::string::npos) << stripText(*menu);
+    ASSERT_NO_FATAL_FAILURE(press({"Escape"}));
+    ASSERT_NO_FATAL_FAILURE(expectEndedWith(0));
+
+    std::ifstream kept(dataHome + "/config/jatsi/coach");
+    std::string mode;
+    std::getline(kept, mode);
+    EXPECT_EQ(mode, "ask");
+    ASSERT_NO_FATAL_FAILURE(startCoachedGame());
+    ASSERT_TRUE(silentAt("the first throw of a game with --coach, asking", "Heitto1"));
+    ASSERT_NO_FATAL_FAILURE(press({"Return", "Return"}));
+    ASSERT_TRUE(silentAt("the menu of a game with --coach, asking", "Heitto3"));
+    ASSERT_NO_FATAL_FAILURE(press({"Escape"}));
+    ASSERT_NO_FATAL_FAILURE(expectEndedWith(0));
+}
+
 class CoachWindowOnAWideScreen : public CoachWindow {
 protected:
     CoachWindowOnAWideScreen() { screenSize = "1920x1080x24"; }

@@ -46,6 +46,36 @@ const strategy::TurnAnalysis& Coach::analysisOf(const strategy::Position& positi
 
 namespace {
 
+// Whether the bonus is reached, or the open number rows can still bring the
+// upper total to it: five of a kind in each.
+bool bonusKept(strategy::CategoryMask open, int upper) {
+    int most = upper;
+    for (int c = 0; c < strategy::UpperCategoryCount; ++c) {
+        if ((open & strategy::categoryBit(c)) != 0) {
+            most += game::DiceCount * (c + 1);
+        }
+    }
+    return most >= strategy::BonusReached;
+}
+
+} // namespace
+
+bool givesUpBonus(const strategy::Position& position, int category, int best) {
+    const int upper = std::min(position.upperSum, strategy::BonusReached);
+    if (upper >= strategy::BonusReached || !bonusKept(position.open, upper)) {
+        return false;
+    }
+    const int throwIndex = strategy::throwIndexOf(position.dice);
+    const auto keptAfter = [&](int entered) {
+        const auto open =
+            static_cast<strategy::CategoryMask>(position.open & ~strategy::categoryBit(entered));
+        return bonusKept(open, strategy::enter(entered, throwIndex, upper).upperAfter);
+    };
+    return keptAfter(best) && !keptAfter(category);
+}
+
+namespace {
+
 // The coach's code page 437 lines as the host takes them.
 game::CoachAdvice told(const std::string& cp437Text, std::vector<platform::Keystroke> keys) {
     // Line by line: the code page draws a glyph for the line feed's code.
@@ -94,8 +124,9 @@ std::optional<game::CoachAdvice> Coach::adviseWait(const game::GameState& state,
         turns_.back().throws[static_cast<std::size_t>(throwNumber - 1)] = position.dice;
     }
     const strategy::TurnAnalysis& turn = analysisOf(position);
-    std::string text = lastCost_;
-    lastCost_.clear();
+    const std::string costLines = std::exchange(lastCost_, {});
+    const double cost = std::exchange(lastCostPoints_, 0);
+    std::string text = costLines;
     if (!text.empty()) {
         text += '\n';
     }
@@ -120,13 +151,47 @@ std::optional<game::CoachAdvice> Coach::adviseWait(const game::GameState& state,
     }
     waiting_ = position;
     waitingAt_ = at;
-    return told(text, std::move(keys));
+    return toldInMode(told(text, std::move(keys)), costLines, cost);
+}
+
+std::optional<game::CoachAdvice> Coach::toldInMode(game::CoachAdvice advice,
+                                                   const std::string& costLines, double cost) {
+    advice_ = advice;
+    std::optional<game::CoachAdvice> shown;
+    switch (mode_) {
+    case Mode::Always:
+        shown = std::move(advice);
+        break;
+    case Mode::Ask:
+        break;
+    case Mode::Tutor:
+        // What the choice cost and what was best, and nothing of this wait.
+        if (!costLines.empty() && cost > TutorCost) {
+            shown = told(costLines, {});
+        }
+        break;
+    }
+    if (!shown && std::exchange(showing_, false)) {
+        return game::CoachAdvice{};
+    }
+    showing_ = shown.has_value();
+    return shown;
+}
+
+std::optional<game::CoachAdvice> Coach::asked() {
+    if (!waiting_ || !advice_) {
+        return std::nullopt;
+    }
+    showing_ = true;
+    return advice_;
 }
 
 void Coach::switchedOff() {
     wholeGame_ = false;
     wasSwitchedOff_ = true;
     lastCost_.clear();
+    lastCostPoints_ = 0;
+    showing_ = false;
 }
 
 void Coach::choiceMade(const game::GameState& /*state*/, const game::Choice& choice) {
@@ -140,6 +205,7 @@ void Coach::choiceMade(const game::GameState& /*state*/, const game::Choice& cho
     waiting_.reset();
     const strategy::TurnAnalysis& turn = analysisOf(position);
     Decision decision{choice.at.turn, throwNumber, {}, bestThere_, 0};
+    bool bonusGivenUp = false;
     if (throwNumber < 3) {
         const strategy::HoldMask holds = choice.holds;
         decision.done = holdsText(position.dice, holds, Mood::Done);
@@ -163,11 +229,14 @@ void Coach::choiceMade(const game::GameState& /*state*/, const game::Choice& cho
         }
         decision.done = categoryText(chosen, Mood::Done);
         decision.cost = strategy::categoryCost(turn, position, chosen);
+        bonusGivenUp =
+            givesUpBonus(position, chosen, strategy::adviseCategory(turn, position).best.category);
         if (!turns_.empty()) {
             turns_.back().category = chosen;
         }
     }
-    lastCost_ = costText(decision.cost, decision.best);
+    lastCost_ = costText(decision.cost, decision.best, bonusGivenUp);
+    lastCostPoints_ = decision.cost;
     decisions_.push_back(std::move(decision));
     answered_ = waitingAt_;
 }
@@ -178,6 +247,12 @@ std::optional<game::CoachAdvice> Coach::reviewGame(const game::GameState& state)
     // which the coach sees from its start only if it sees its first wait.
     const bool sawTheStart = std::exchange(sawTheStart_, false);
     std::string text = std::exchange(lastCost_, {});
+    // A tutor tells the last choice's cost only as it tells every other.
+    if (mode_ == Mode::Tutor && !(std::exchange(lastCostPoints_, 0) > TutorCost)) {
+        text.clear();
+    }
+    waiting_.reset();
+    showing_ = true;
     if (!text.empty()) {
         text += '\n';
     }

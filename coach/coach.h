@@ -4,6 +4,7 @@
 // table, and answers with its advice as a value for the wait to tell.
 #pragma once
 
+#include "coach/mode.h"
 #include "coach/texts.h"
 #include "state/game.h"
 #include "state/state.h"
@@ -22,6 +23,14 @@ namespace coach {
 // the filled number rows' sum, the grand total and the sorted dice.
 strategy::Position positionOf(const game::GameState& state, int throwNumber);
 
+// Whether entering this category at the menu's position gives up the bonus:
+// before it the bonus is not yet reached but the open number rows can
+// still reach it, entering the best category keeps it reached or within
+// reach, and entering this one leaves it out of reach (the filled number
+// rows and five of a kind in each open one fall short of the threshold).
+// A hold never gives it up by itself, whatever its odds.
+bool givesUpBonus(const strategy::Position& position, int category, int best);
+
 // A coach that joins a game late, or misses a wait or a choice (turned off
 // and on again), still advises every wait it sees, but gives no review: the
 // account needs every choice from the first throw on. At the game's end it
@@ -29,10 +38,25 @@ strategy::Position positionOf(const game::GameState& state, int throwNumber);
 // if it were still news. What a choice cost is
 // told only at the wait right after it, and only for a choice at a wait the
 // coach advised.
+//
+// In every mode the coach follows each wait and choice alike, and the game
+// ends with its review; the mode says only what it tells at a wait. Asked
+// (Ask mode) or not, a game the coach was on in is a coached game. A wait
+// that tells nothing clears what the last one told.
 class Coach : public game::Adviser {
 public:
     // The table must outlive the coach.
-    explicit Coach(const strategy::ValueTable& table) : table_(table) {}
+    explicit Coach(const strategy::ValueTable& table, Mode mode = Mode::Always)
+        : table_(table), mode_(mode) {}
+
+    Mode mode() const { return mode_; }
+    // From the next wait on.
+    void setMode(Mode mode) { mode_ = mode; }
+    // What the coach would tell at the wait whose choice is awaited, as
+    // Always mode tells it; none once its choice is made, and none before
+    // the first wait. In Ask mode the host calls this when the player asks
+    // and shows it: the next wait then clears it.
+    std::optional<game::CoachAdvice> asked();
 
     std::optional<game::CoachAdvice> adviseWait(const game::GameState& state,
                                                 game::ChoiceAt at) override;
@@ -51,7 +75,16 @@ public:
 private:
     const strategy::TurnAnalysis& analysisOf(const strategy::Position& position);
 
+    // What the mode lets a wait tell of the advice it has.
+    std::optional<game::CoachAdvice> toldInMode(game::CoachAdvice advice,
+                                                const std::string& costLines, double cost);
+
     const strategy::ValueTable& table_;
+    Mode mode_;
+    // The advice of the wait whose choice is awaited, in full.
+    std::optional<game::CoachAdvice> advice_;
+    // Whether the last wait told something that is still shown.
+    bool showing_ = false;
     // The three waits of a turn share one analysis.
     std::unique_ptr<strategy::TurnAnalysis> turn_;
     // The wait whose choice is awaited, where it is, and the best choice
@@ -61,8 +94,10 @@ private:
     std::string bestThere_;
     // The last wait whose choice the coach saw.
     std::optional<game::ChoiceAt> answered_;
-    // What the last choice cost, for the next wait to tell.
+    // What the last choice cost, for the next wait to tell, as text and as
+    // points.
     std::string lastCost_;
+    double lastCostPoints_ = 0;
     std::vector<strategy::TurnRecord> turns_;
     // Whether the coach saw every wait and every choice of this game so far,
     // and if not, whether it saw the game's first wait and whether it was

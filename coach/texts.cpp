@@ -36,6 +36,7 @@ constexpr std::string_view WasBest = "Edellinen valintasi oli paras."_cp437;
 constexpr std::string_view Cost = "Edellinen valintasi maksoi "_cp437;
 constexpr std::string_view LessThanTenth = "alle 0,1"_cp437;
 constexpr std::string_view BestWas = " (paras: "_cp437;
+constexpr std::string_view BonusGivenUp = "Menetät bonuksen mahdollisuuden."_cp437;
 constexpr std::string_view GameOver = "Peli päättyi: "_cp437;
 constexpr std::string_view FinalScore = "Loppusumma "_cp437;
 constexpr std::string_view Start = " = alku "_cp437;
@@ -187,14 +188,19 @@ std::string categoryAdviceText(const strategy::CategoryAdvice& advice) {
     return text;
 }
 
-std::string costText(double cost, std::string_view best) {
+std::string costText(double cost, std::string_view best, bool bonusGivenUp) {
     // What is no number is no cost either.
     if (!(cost >= NoCost)) {
         return std::string(WasBest);
     }
     const std::string amount = tenthsOf(cost) == 0 ? std::string(LessThanTenth) : pointsText(cost);
-    return std::string(Cost) + amount + std::string(PointsWord) + std::string(BestWas) +
-           std::string(best) + ").";
+    std::string text = std::string(Cost) + amount + std::string(PointsWord) + std::string(BestWas) +
+                       std::string(best) + ").";
+    if (bonusGivenUp) {
+        text += '\n';
+        text += BonusGivenUp;
+    }
+    return text;
 }
 
 std::string notInTopTenText() {

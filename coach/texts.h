@@ -36,8 +36,9 @@ std::string categoryAdviceText(const strategy::CategoryAdvice& advice);
 constexpr double NoCost = 1e-9;
 
 // What the choice just made cost, told at the wait after it; best is the
-// best choice as an order.
-std::string costText(double cost, std::string_view best);
+// best choice as an order. A choice that gave up the bonus says so on a
+// line of its own ("Menetät bonuksen mahdollisuuden."): see givesUpBonus.
+std::string costText(double cost, std::string_view best, bool bonusGivenUp = false);
 
 // One decision of a game as the review lists it.
 struct Decision {

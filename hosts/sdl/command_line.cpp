@@ -7,9 +7,10 @@
 namespace hosts::sdl {
 
 const std::string_view Usage =
-    "usage: jatsi [--coach] [--speak] [--speak-rate N] | --review [N] | --stats\n"
+    "usage: jatsi [--coach[=MODE]] [--speak] [--speak-rate N] | --review [N] | --stats\n"
     "       | --export FILE | --import FILE\n"
     "  --coach         show the coach's advice (\"Opas\") beside or below the game\n"
+    "  --coach=MODE    the same as always, ask (advice on H) or tutor; remembered\n"
     "  --speak         say what the screen shows through the speech service\n"
     "  --speak-rate N  the same at rate N, -100 (slowest) to 100 (fastest)\n"
     "  --review [N]    review the last recorded game, or the Nth back\n"
@@ -85,6 +86,15 @@ CommandLine readCommandLine(std::span<const std::string_view> arguments) {
             asked = CommandLine::Answer::Statistics;
         } else if (argument == "--coach") {
             line.coach = true;
+        } else if (argument.starts_with("--coach=")) {
+            line.coach = true;
+            const std::string_view mode = argument.substr(std::string_view("--coach=").size());
+            line.coachMode = coach::modeNamed(mode);
+            if (!line.coachMode) {
+                line.answer = CommandLine::Answer::Refusal;
+                line.refusal = "--coach= takes always, ask or tutor, not '" + escaped(mode) + "'";
+                return line;
+            }
         } else if (argument == "--speak") {
             line.speak = true;
         } else if (argument == SpeakRateOption ||

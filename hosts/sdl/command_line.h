@@ -2,6 +2,8 @@
 // it refuses to start. Nothing here touches the window or the terminal.
 #pragma once
 
+#include "coach/mode.h"
+
 #include <optional>
 #include <span>
 #include <string>
@@ -22,6 +24,8 @@ struct CommandLine {
     enum class Answer { Game, Help, Version, Refusal, Review, Statistics, Export, Import };
     Answer answer = Answer::Game;
     bool coach = false;
+    // The coach's mode, for --coach=MODE; without it the one remembered.
+    std::optional<coach::Mode> coachMode;
     bool speak = false;
     // The rate of the speech (--speak-rate, which asks for speech too), or
     // the service's own.

@@ -15,6 +15,7 @@
 #include "game/main_sequence.h"
 #include "hosts/posix/record_store.h"
 #include "hosts/posix/terminal.h"
+#include "hosts/sdl/coach_mode.h"
 #include "hosts/sdl/coach_table.h"
 #include "hosts/sdl/command_line.h"
 #include "hosts/sdl/sdl_host.h"
@@ -192,6 +193,19 @@ int main(int argc, char** argv) {
                          problem.c_str());
         }
     }
+    // The mode asked for is kept for the next time; without one, the one kept.
+    std::optional<coach::Mode> coachMode = line.coachMode;
+    if (line.coach) {
+        const std::string modeFile = hosts::sdl::coachModePath();
+        if (coachMode) {
+            const std::string problem = hosts::sdl::rememberCoachMode(modeFile, *coachMode);
+            if (!problem.empty()) {
+                std::fprintf(stderr, "jatsi: %s\n", problem.c_str());
+            }
+        } else {
+            coachMode = hosts::sdl::rememberedCoachMode(modeFile);
+        }
+    }
     // The host comes first: it takes over the signals before any thread starts.
     hosts::sdl::SdlHost host(table != nullptr);
     if (line.speak) {
@@ -202,8 +216,16 @@ int main(int argc, char** argv) {
     host.hearAgainFrom(*game);
     std::unique_ptr<coach::Coach> adviser;
     if (table != nullptr) {
-        adviser = std::make_unique<coach::Coach>(*table);
+        adviser = std::make_unique<coach::Coach>(*table, coachMode.value_or(coach::Mode::Always));
         game->adviser = adviser.get();
+        if (adviser->mode() == coach::Mode::Ask) {
+            host.askFor([&host, &coach = *adviser] {
+                if (const std::optional<game::CoachAdvice> advice = coach.asked()) {
+                    const std::string spoken = game::spokenLine(advice->text);
+                    host.adviseAsked({advice->text, advice->keys, spoken});
+                }
+            });
+        }
     }
     // Each game is kept as it ends; a record that cannot be kept is said in
     // one line, and the game goes on as it would.

@@ -1,5 +1,6 @@
 #include "hosts/sdl/sdl_host.h"
 
+#include "coach/mode.h"
 #include "hosts/posix/files.h"
 #include "hosts/posix/signals.h"
 #include "hosts/posix/terminal.h"
@@ -433,6 +434,12 @@ SdlHost::EventKind SdlHost::handleEvent(const SDL_Event& event) {
     case SDL_TEXTINPUT: {
         const TranslatedText translated = translateText(event.text.text);
         for (const platform::Keystroke keystroke : translated.keystrokes) {
+            if (askedForAdvice && coach::asksForAdvice(keystroke) &&
+                (inputOffer.kind == platform::WaitKind::Holds ||
+                 inputOffer.kind == platform::WaitKind::Category)) {
+                askedForAdvice();
+                continue;
+            }
             queueKeystroke(keystroke);
         }
         // The name entry rings for a character it cannot take, as for any
@@ -608,12 +615,23 @@ void SdlHost::advise(const platform::Advice& advice) {
         // A voice reads a line break as the end of its text: the one line.
         narration->advised(advice.spoken);
     }
+    showInStrip(advice.text);
+}
+
+void SdlHost::adviseAsked(const platform::Advice& advice) {
+    if (narration) {
+        narration->heardAgain(advice.spoken);
+    }
+    showInStrip(advice.text);
+}
+
+void SdlHost::showInStrip(std::string_view text) {
     const posix::EndableCall endable;
     endIfSignalled();
-    if (adviceStrip == nullptr || advice.text == adviceShown) {
+    if (adviceStrip == nullptr || text == adviceShown) {
         return;
     }
-    adviceShown = advice.text;
+    adviceShown = text;
     // Drawn anew at the next paint, at the size the window then has.
     adviceStrip->width = 0;
     if (window == nullptr) {

@@ -22,6 +22,7 @@
 #include "platform/host.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -64,6 +65,15 @@ public:
     // game's texts from this game, and never reach it; without --speak
     // they are the game's keys as before.
     void hearAgainFrom(const game::Game& heard) { heardGame = &heard; }
+
+    // With the coach in its Ask mode: H at a hold choice or the category
+    // menu calls ask, and never reaches the game (whose keys there it is
+    // not); at any other wait H is typed as before. Without this call H is
+    // always the game's.
+    void askFor(std::function<void()> ask) { askedForAdvice = std::move(ask); }
+    // Shows the advice the player asked for, and says it at once with
+    // --speak: the wait it belongs to has begun already.
+    void adviseAsked(const platform::Advice& advice);
 
     // The game's view of this host: these three parts and its files.
     operator platform::Host() { return {*this, *this, *this, files}; }
@@ -132,6 +142,8 @@ private:
     // Says what a key to hear again asks for, with --speak; false for any
     // other key, and for every key without --speak.
     bool heardAgain(const SDL_KeyboardEvent& key, const hosts::KeyTranslation& translation);
+    // Shows the advice's text in the strip, painting it at once.
+    void showInStrip(std::string_view text);
     // Passes on, once, why the speaker fell silent.
     void reportSpeechTrouble();
 
@@ -174,6 +186,7 @@ private:
     // and the advice it shows; null without the strip.
     std::unique_ptr<AdviceStrip> adviceStrip;
     std::string adviceShown;
+    std::function<void()> askedForAdvice;
     WindowFiles files{*this};
 };
 

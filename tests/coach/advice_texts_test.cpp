@@ -176,6 +176,55 @@ const std::vector<WaitCase> Cases{
        "Edellinen valintasi maksoi 41,0 pistettä (paras: kirjaa Jatsi).",
        {},
        std::nullopt}}},
+    {"second throw, the next best just as good",
+     {Jatsi},
+     100,
+     // Any one die held, or none, makes a Jatsi with 1/1296: 50/1296 each.
+     {{2,
+       {1, 2, 3, 4, 5},
+       "Heitä kaikki uudelleen (odotettu loppusumma 100,0).\nToiseksi paras: pidä noppa 1: 1 "
+       "(yhtä hyvä).",
+       {Enter},
+       std::nullopt}}},
+    {"a category that gives up the bonus",
+     {Sixes, Chance},
+     145,
+     // From 45 the sixes alone are worth 6 * 5p + 50 * P(three or more),
+     // p = 91/216: 30,38; with 18 for the chance now, 48,38. The sixes now
+     // leave 57 with no number row open: 12 + 70/3, 13,05 less.
+     {{3,
+       {1, 2, 3, 6, 6},
+       "Kirjaa Sattuma: 18 pistettä (odotettu loppusumma 193,4).\nToiseksi paras: kirjaa "
+       "Kuutoset (13,05 huonompi).",
+       {characterKeystroke('t')},
+       Sixes},
+      // The grand total stays as it was: only the chance is left, as in
+      // the first case.
+      {1,
+       {1, 3, 5, 5, 6},
+       "Edellinen valintasi maksoi 13,0 pistettä (paras: kirjaa Sattuma).\nMenetät bonuksen "
+       "mahdollisuuden.\nPidä noppa 3, 4 ja 5: 5, 5, 6 (odotettu loppusumma 169,5).\nToiseksi "
+       "paras: pidä noppa 3 ja 5: 5, 6 (0,75 huonompi).",
+       {characterKeystroke('3'), characterKeystroke('4'), characterKeystroke('5'), Enter},
+       std::nullopt}},
+     true},
+    {"a costly category that keeps the bonus within reach",
+     {Sixes, Chance},
+     145,
+     // The chance now leaves the sixes alone from 45: 25 + 30,38 against
+     // 24 + 50 + 70/3.
+     {{3,
+       {1, 6, 6, 6, 6},
+       "Kirjaa Kuutoset: 24 pistettä + bonus 50 (odotettu loppusumma 242,3).\nToiseksi paras: "
+       "kirjaa Sattuma (41,95 huonompi).",
+       {characterKeystroke('6')},
+       Chance},
+      {1,
+       {1, 3, 5, 5, 6},
+       "Edellinen valintasi maksoi 42,0 pistettä (paras: kirjaa Kuutoset).",
+       {},
+       std::nullopt}},
+     true},
 };
 
 void setUp(game::GameState& state, const WaitCase& waitCase) {
@@ -237,6 +286,57 @@ TEST(CoachAdvice, EachKindOfWait) {
                 ++state.turnNumber;
             }
         }
+    }
+}
+
+// The bonus is given up only by a category that leaves it out of reach
+// where the best one keeps it: five of a kind in every open number row
+// short of 63.
+TEST(CoachAdvice, GivingUpTheBonus) {
+    constexpr int Fives = 4;
+    const struct {
+        const char* name;
+        std::vector<int> open;
+        int upperSum;
+        strategy::Dice dice;
+        int chosen;
+        int best;
+        bool givenUp;
+    } cases[]{
+        {"the sixes leave 57", {Sixes, Chance}, 45, {1, 2, 3, 6, 6}, Sixes, Chance, true},
+        {"the chance leaves 45 and the sixes",
+         {Sixes, Chance},
+         45,
+         {1, 6, 6, 6, 6},
+         Chance,
+         Sixes,
+         false},
+        {"the bonus already reached", {Sixes, Chance}, 70, {1, 2, 3, 6, 6}, Sixes, Chance, false},
+        {"out of reach already", {Ones, Chance}, 0, {1, 1, 1, 1, 1}, Chance, Ones, false},
+        {"the best gives it up as well",
+         {Fives, Sixes, Chance},
+         30,
+         {1, 1, 1, 1, 2},
+         Fives,
+         Sixes,
+         false},
+        {"the best keeps it", {Fives, Sixes, Chance}, 30, {1, 1, 1, 1, 2}, Fives, Chance, true},
+        // No fives: 33 and five sixes make exactly the threshold.
+        {"exactly within reach", {Fives, Sixes, Chance}, 33, {1, 1, 1, 1, 2}, Fives, Chance, false},
+        {"one short", {Fives, Sixes, Chance}, 32, {1, 1, 1, 1, 2}, Fives, Chance, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        strategy::Position position;
+        position.open = 0;
+        for (const int category : c.open) {
+            position.open = static_cast<strategy::CategoryMask>(position.open |
+                                                                strategy::categoryBit(category));
+        }
+        position.upperSum = c.upperSum;
+        position.dice = c.dice;
+        position.throwNumber = 3;
+        EXPECT_EQ(coach::givesUpBonus(position, c.chosen, c.best), c.givenUp);
     }
 }
 

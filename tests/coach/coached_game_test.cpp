@@ -507,4 +507,150 @@ TEST(CoachedGame, ChangesNothingTheGameShowsSaysOrOffers) {
     EXPECT_EQ(coached.game.state.rowScore, plain.game.state.rowScore);
 }
 
+// A coach in one mode beside one in Always mode, over the same game: what
+// each told at every wait, counted from 0, and what the one in the mode
+// answered when asked at the waits of `askAt` and after every choice.
+class BesideAlways : public game::Adviser {
+public:
+    explicit BesideAlways(coach::Mode mode) : tested_(builtTable(), mode) {}
+
+    std::set<int> askAt;
+    std::vector<std::optional<std::string>> told;
+    std::vector<std::string> always;
+    std::map<int, game::CoachAdvice> answered;
+    int answeredAfterAChoice = 0;
+    std::string review;
+    std::string alwaysReview;
+    const std::vector<coach::Decision>& decisions() const { return always_.decisions(); }
+
+    std::optional<game::CoachAdvice> adviseWait(const game::GameState& state,
+                                                game::ChoiceAt at) override {
+        always.push_back(always_.adviseWait(state, at).value().text);
+        std::optional<game::CoachAdvice> advice = tested_.adviseWait(state, at);
+        told.push_back(advice ? std::optional(advice->text) : std::nullopt);
+        const int wait = static_cast<int>(told.size()) - 1;
+        if (askAt.contains(wait)) {
+            answered[wait] = tested_.asked().value();
+        }
+        return advice;
+    }
+    void choiceMade(const game::GameState& state, const game::Choice& choice) override {
+        always_.choiceMade(state, choice);
+        tested_.choiceMade(state, choice);
+        answeredAfterAChoice += tested_.asked().has_value() ? 1 : 0;
+    }
+    std::optional<game::CoachAdvice> reviewGame(const game::GameState& state) override {
+        alwaysReview = always_.reviewGame(state).value().text;
+        std::optional<game::CoachAdvice> reviewed = tested_.reviewGame(state);
+        review = reviewed.value().text;
+        return reviewed;
+    }
+
+private:
+    coach::Coach tested_;
+    coach::Coach always_{builtTable()};
+};
+
+// Holds of every kind and a category for each turn: choices that cost
+// nothing, less than a point and more.
+std::string everyKindOfChoice() {
+    std::string script;
+    const std::string menuKeys = "1234567890qwert";
+    for (int turn = 0; turn < game::TurnCount; ++turn) {
+        script += std::to_string(turn % 5 + 1) + "<Enter>" + "15<Enter>";
+        script += menuKeys[static_cast<std::size_t>(turn)];
+    }
+    return script + "x";
+}
+
+TEST(CoachModes, AskedTheCoachTellsOnlyThatWaitsAdvice) {
+    ScriptedGame run;
+    BesideAlways beside(coach::Mode::Ask);
+    beside.askAt = {0, 1, 7, 44};
+    run.game.adviser = &beside;
+    playScripted(run, everyKindOfChoice());
+    ASSERT_EQ(beside.told.size(), 45U);
+    for (int wait = 0; wait < 45; ++wait) {
+        SCOPED_TRACE(wait);
+        // Nothing of its own; the advice asked for at the wait before is
+        // cleared.
+        if (beside.askAt.contains(wait - 1)) {
+            EXPECT_EQ(beside.told[static_cast<std::size_t>(wait)], "");
+        } else {
+            EXPECT_EQ(beside.told[static_cast<std::size_t>(wait)], std::nullopt);
+        }
+    }
+    for (const auto& [wait, advice] : beside.answered) {
+        SCOPED_TRACE(wait);
+        EXPECT_EQ(advice.text, beside.always[static_cast<std::size_t>(wait)]);
+        EXPECT_FALSE(advice.keys.empty());
+    }
+    EXPECT_EQ(beside.answered.size(), 4U);
+    // Once the choice is made there is nothing to ask for.
+    EXPECT_EQ(beside.answeredAfterAChoice, 0);
+    EXPECT_EQ(beside.review, beside.alwaysReview);
+    // A coached game all the same.
+    EXPECT_NE(beside.review.find("Opastettu peli ei pääse top10-listalle"), std::string::npos);
+}
+
+TEST(CoachModes, ATutorSpeaksOnlyAfterAChoiceCostingMoreThanAPoint) {
+    ScriptedGame run;
+    BesideAlways beside(coach::Mode::Tutor);
+    run.game.adviser = &beside;
+    playScripted(run, everyKindOfChoice());
+    ASSERT_EQ(beside.told.size(), 45U);
+    ASSERT_EQ(beside.decisions().size(), 45U);
+    int spoke = 0;
+    int letPass = 0;
+    for (std::size_t wait = 0; wait < 45; ++wait) {
+        SCOPED_TRACE(wait);
+        const std::optional<std::string>& told = beside.told[wait];
+        const double cost = wait > 0 ? beside.decisions()[wait - 1].cost : 0;
+        if (cost > 1) {
+            ++spoke;
+            // What it cost and what was best, as the coach in Always mode
+            // begins this wait's advice; nothing of this wait's choice.
+            ASSERT_TRUE(told.has_value());
+            EXPECT_TRUE(told->starts_with("Edellinen valintasi maksoi ")) << *told;
+            EXPECT_NE(told->find("(paras: "), std::string::npos) << *told;
+            EXPECT_TRUE(beside.always[wait].starts_with(*told + "\n")) << beside.always[wait];
+            EXPECT_EQ(told->find("odotettu"), std::string::npos) << *told;
+        } else {
+            letPass += cost >= coach::NoCost ? 1 : 0;
+            // Silent; what it said at the wait before is cleared.
+            const bool saidBefore =
+                wait > 0 && beside.told[wait - 1].has_value() && !beside.told[wait - 1]->empty();
+            EXPECT_EQ(told, saidBefore ? std::optional<std::string>("") : std::nullopt);
+        }
+    }
+    EXPECT_GT(spoke, 0);
+    EXPECT_GT(letPass, 0) << "the game must have a choice that costs a point or less";
+    // The review is the whole game's; the last choice's cost only past a point.
+    const double lastCost = beside.decisions().back().cost;
+    const std::string alwaysReview = beside.alwaysReview;
+    if (lastCost > 1) {
+        EXPECT_EQ(beside.review, alwaysReview);
+    } else {
+        EXPECT_EQ(beside.review, alwaysReview.substr(alwaysReview.find('\n') + 1));
+    }
+}
+
+TEST(CoachModes, NamesAndTheKeyToAsk) {
+    for (const coach::Mode mode : {coach::Mode::Always, coach::Mode::Ask, coach::Mode::Tutor}) {
+        EXPECT_EQ(coach::modeNamed(coach::modeName(mode)), mode);
+    }
+    EXPECT_EQ(coach::modeNamed("ask"), coach::Mode::Ask);
+    for (const char* other : {"", "Ask", "tutor ", "on"}) {
+        EXPECT_EQ(coach::modeNamed(other), std::nullopt) << other;
+    }
+    EXPECT_TRUE(coach::asksForAdvice(platform::characterKeystroke('h')));
+    EXPECT_TRUE(coach::asksForAdvice(platform::characterKeystroke('H')));
+    // No key of the hold choice or the menu.
+    for (const char key : std::string("12345\r1234567890qwertQWERT")) {
+        EXPECT_FALSE(
+            coach::asksForAdvice(platform::characterKeystroke(static_cast<std::uint8_t>(key))))
+            << key;
+    }
+}
+
 } // namespace

@@ -172,6 +172,49 @@ TEST_F(CoachWindow, AdviceShowsBesideOrBelowTheGameThatStaysAsItIs) {
     ASSERT_NO_FATAL_FAILURE(expectEndedWith(0));
 }
 
+// Asked for with H, the advice of this wait shows, and is gone at the next
+// wait; the mode is remembered for a game started with --coach alone.
+TEST_F(CoachWindow, InTheAskModeHShowsThisWaitsAdvice) {
+    gameArguments = {"--coach=ask"};
+    coached = true;
+    environmentChanges.emplace_back("JATSI_DATA_DIR");
+    ASSERT_NO_FATAL_FAILURE(startGame());
+    const auto silentAt = [&](const std::string& what, const std::string& captionShown) {
+        return waitForPicture(what, [&](const Picture& picture) {
+            return caption(picture) == captionShown && stripText(picture).empty();
+        });
+    };
+    const std::optional<Picture> first = silentAt("the first throw, no advice", "Heitto1");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(differencesFromTheStartup(*first), 0);
+    ASSERT_NO_FATAL_FAILURE(press({"h"}));
+    const std::optional<Picture> asked = waitForAdvice("the advice asked for", "Heitto1", "");
+    ASSERT_TRUE(asked);
+    EXPECT_TRUE(hasDecimalComma(stripText(*asked))) << stripText(*asked);
+    // H held no die and threw nothing.
+    EXPECT_EQ(asked->pixels, first->pixels);
+
+    ASSERT_NO_FATAL_FAILURE(press({"Return", "Return"}));
+    ASSERT_TRUE(silentAt("the menu, the advice asked for before gone", "Heitto3"));
+    ASSERT_NO_FATAL_FAILURE(press({"shift+h"}));
+    const std::optional<Picture> menu = waitForAdvice("the menu's advice", "Heitto3", "");
+    ASSERT_TRUE(menu);
+    EXPECT_NE(stripText(*menu).find("Kirjaa "), std::string::npos) << stripText(*menu);
+    ASSERT_NO_FATAL_FAILURE(press({"Escape"}));
+    ASSERT_NO_FATAL_FAILURE(expectEndedWith(0));
+
+    std::ifstream kept(dataHome + "/config/jatsi/coach");
+    std::string mode;
+    std::getline(kept, mode);
+    EXPECT_EQ(mode, "ask");
+    ASSERT_NO_FATAL_FAILURE(startCoachedGame());
+    ASSERT_TRUE(silentAt("the first throw of a game with --coach, asking", "Heitto1"));
+    ASSERT_NO_FATAL_FAILURE(press({"Return", "Return"}));
+    ASSERT_TRUE(silentAt("the menu of a game with --coach, asking", "Heitto3"));
+    ASSERT_NO_FATAL_FAILURE(press({"Escape"}));
+    ASSERT_NO_FATAL_FAILURE(expectEndedWith(0));
+}
+
 class CoachWindowOnAWideScreen : public CoachWindow {
 protected:
     CoachWindowOnAWideScreen() { screenSize = "1920x1080x24"; }
@@ -395,9 +438,10 @@ TEST_F(CoachWindow, UnknownOptionIsRefusedWithTheUsage) {
         game.start(argv, e2e::environmentWithDisplay(xvfb.display()), scratch, errorFile()));
     ASSERT_NO_FATAL_FAILURE(expectEndedWith(
         2, "jatsi: unknown option '--coahc'\n"
-           "usage: jatsi [--coach] [--speak] [--speak-rate N] | --review [N] | --stats\n"
+           "usage: jatsi [--coach[=MODE]] [--speak] [--speak-rate N] | --review [N] | --stats\n"
            "       | --export FILE | --import FILE\n"
            "  --coach         show the coach's advice (\"Opas\") beside or below the game\n"
+           "  --coach=MODE    the same as always, ask (advice on H) or tutor; remembered\n"
            "  --speak         say what the screen shows through the speech service\n"
            "  --speak-rate N  the same at rate N, -100 (slowest) to 100 (fastest)\n"
            "  --review [N]    review the last recorded game, or the Nth back\n"

@@ -20,9 +20,10 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr std::string_view Usage =
-    "usage: jatsi [--coach] [--speak] [--speak-rate N] | --review [N] | --stats\n"
+    "usage: jatsi [--coach[=MODE]] [--speak] [--speak-rate N] | --review [N] | --stats\n"
     "       | --export FILE | --import FILE\n"
     "  --coach         show the coach's advice (\"Opas\") beside or below the game\n"
+    "  --coach=MODE    the same as always, ask (advice on H) or tutor; remembered\n"
     "  --speak         say what the screen shows through the speech service\n"
     "  --speak-rate N  the same at rate N, -100 (slowest) to 100 (fastest)\n"
     "  --review [N]    review the last recorded game, or the Nth back\n"
@@ -102,7 +103,9 @@ TEST_F(CommandLine, AnyWrongArgumentIsRefusedWithTheUsageWhateverTheOrder) {
         {{"--help", "--bogus"}, "jatsi: unknown option '--bogus'"},
         {{"--bogus", "--help"}, "jatsi: unknown option '--bogus'"},
         {{"--version", "-x"}, "jatsi: unknown option '-x'"},
-        {{"--coach", "--speak", "--coach=yes"}, "jatsi: unknown option '--coach=yes'"},
+        {{"--coach", "--speak", "--coach=yes"},
+         "jatsi: --coach= takes always, ask or tutor, not 'yes'"},
+        {{"--coach="}, "jatsi: --coach= takes always, ask or tutor, not ''"},
         {{"extra"}, "jatsi: unexpected argument 'extra' (the game takes only options)"},
         {{"--help", "vornakip.dat"},
          "jatsi: unexpected argument 'vornakip.dat' (the game takes only options)"},

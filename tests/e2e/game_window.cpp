@@ -137,8 +137,9 @@ void GameWindowTest::startGame() {
         withChanges(environmentWithDisplay(xvfb.display()),
                     {"DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR", "SDL_AUDIODRIVER=disk",
                      "SDL_DISKAUDIOFILE=/dev/null", gameMarker,
-                     // The games' record stays with the test's files.
-                     "XDG_DATA_HOME=" + dataHome});
+                     // The games' record and the remembered settings stay
+                     // with the test's files.
+                     "XDG_DATA_HOME=" + dataHome, "XDG_CONFIG_HOME=" + dataHome + "/config"});
     environment = withChanges(std::move(environment), environmentChanges);
     ASSERT_TRUE(game.start(argv, environment, scratch, errorFile(), passedFd, errorFd));
     for (;;) {

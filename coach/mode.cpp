@@ -1,0 +1,40 @@
+#include "coach/mode.h"
+
+#include <array>
+#include <utility>
+
+namespace coach {
+
+namespace {
+
+constexpr std::array<std::pair<Mode, std::string_view>, 3> Names{{
+    {Mode::Always, "always"},
+    {Mode::Ask, "ask"},
+    {Mode::Tutor, "tutor"},
+}};
+
+} // namespace
+
+std::string_view modeName(Mode mode) {
+    for (const auto& [named, name] : Names) {
+        if (named == mode) {
+            return name;
+        }
+    }
+    return Names.front().second;
+}
+
+std::optional<Mode> modeNamed(std::string_view name) {
+    for (const auto& [mode, named] : Names) {
+        if (named == name) {
+            return mode;
+        }
+    }
+    return std::nullopt;
+}
+
+bool asksForAdvice(platform::Keystroke key) {
+    return key == platform::characterKeystroke('h') || key == platform::characterKeystroke('H');
+}
+
+} // namespace coach

@@ -1,0 +1,35 @@
+// How the coach speaks up: at every wait, only when asked, or as a tutor
+// who says nothing until a choice costs more than a point. Its names are
+// the words the command line and the remembered setting use.
+#pragma once
+
+#include "platform/keystroke.h"
+
+#include <optional>
+#include <string_view>
+
+namespace coach {
+
+enum class Mode {
+    // The advice at every wait of a turn, and what the last choice cost.
+    Always,
+    // Nothing until the player asks with AskKey: then this wait's advice.
+    Ask,
+    // Only what a choice cost, when it cost more than TutorCost, and what
+    // was best there.
+    Tutor,
+};
+
+// "always", "ask", "tutor".
+std::string_view modeName(Mode mode);
+// The mode of a name modeName gives; none for any other text.
+std::optional<Mode> modeNamed(std::string_view name);
+
+// A tutor lets a choice pass that costs this much or less.
+constexpr double TutorCost = 1.0;
+
+// The key that asks for the advice in Ask mode, H in either case: no key of
+// the hold choice or the category menu.
+bool asksForAdvice(platform::Keystroke key);
+
+} // namespace coach

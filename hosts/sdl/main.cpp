@@ -15,6 +15,7 @@
 #include "hosts/posix/terminal.h"
 #include "hosts/sdl/coach_table.h"
 #include "hosts/sdl/command_line.h"
+#include "hosts/sdl/late_coach.h"
 #include "hosts/sdl/sdl_host.h"
 #include "record/recorder.h"
 #include "record/review.h"
@@ -138,29 +139,34 @@ int main(int argc, char** argv) {
     case hosts::sdl::CommandLine::Answer::Game:
         break;
     }
-    // The table is loaded before the window opens; a game without it plays
-    // on as a game without the coach.
-    std::unique_ptr<strategy::ValueTable> table;
+    // The table's file is read and checked before the window opens, its
+    // values decoded while the game starts; a game without it plays on as a
+    // game without the coach.
+    const auto withoutTheCoach = [](const std::string& problem) {
+        std::fprintf(stderr, "jatsi: %s; the game goes on without the coach\n", problem.c_str());
+    };
+    std::optional<hosts::sdl::CoachTableBytes> table;
     if (line.coach) {
         std::string problem;
-        table = hosts::sdl::loadCoachTable(problem);
-        if (table == nullptr) {
-            std::fprintf(stderr, "jatsi: %s; the game goes on without the coach\n",
-                         problem.c_str());
+        table = hosts::sdl::readCoachTable(problem);
+        if (!table) {
+            withoutTheCoach(problem);
         }
     }
     // The host comes first: it takes over the signals before any thread starts.
-    hosts::sdl::SdlHost host(table != nullptr);
+    hosts::sdl::SdlHost host(table.has_value());
     if (line.speak) {
         host.speak(line.speakRate);
     }
     // The game holds the whole display model, too large for the stack.
     const auto game = std::make_unique<game::Game>(host);
     host.hearAgainFrom(*game);
-    std::unique_ptr<coach::Coach> adviser;
-    if (table != nullptr) {
-        adviser = std::make_unique<coach::Coach>(*table);
+    std::unique_ptr<hosts::sdl::LateCoach> adviser;
+    if (table) {
+        adviser = std::make_unique<hosts::sdl::LateCoach>(
+            std::move(*table), host, hosts::sdl::wakeWaitingGame, withoutTheCoach);
         game->adviser = adviser.get();
+        host.whenWoken([&adviser] { adviser->woken(); });
     }
     // Each game is kept as it ends; a record that cannot be kept is said in
     // one line, and the game goes on as it would.

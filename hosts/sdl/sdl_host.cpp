@@ -58,6 +58,14 @@ bool wakeGameThread() {
     return true;
 }
 
+} // namespace
+
+bool wakeWaitingGame() {
+    return wakeGameThread();
+}
+
+namespace {
+
 // SDL's last error as "SDL: ...", or nothing when it has none worth showing:
 // after some failures it holds bytes of a string already freed.
 std::string sdlError() {
@@ -386,6 +394,9 @@ void SdlHost::queueKeystroke(platform::Keystroke keystroke) {
 
 SdlHost::EventKind SdlHost::handleEvent(const SDL_Event& event) {
     EventKind kind = EventKind::Other;
+    if (event.type == wakeEventType && wokenHook) {
+        wokenHook();
+    }
     switch (event.type) {
     case SDL_QUIT:
         SdlHost::exitProcess(0);

@@ -22,6 +22,7 @@
 #include "platform/host.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,6 +42,11 @@ struct Game;
 }
 
 namespace hosts::sdl {
+
+// From any thread: wakes the game thread's wait for events, and true; false
+// while the window's events are not open (before the window opens, or once
+// it closed), when there is no wait to wake.
+bool wakeWaitingGame();
 
 class SdlHost : public platform::Console, public platform::Outputs, public platform::Process {
 public:
@@ -64,6 +70,10 @@ public:
     // game's texts from this game, and never reach it; without --speak
     // they are the game's keys as before.
     void hearAgainFrom(const game::Game& heard) { heardGame = &heard; }
+    // Called on the game thread for each wake that reaches the window's
+    // events (wakeWaitingGame's, the signal watcher's, the bell's): each
+    // call asks whether what the hook waits for has come.
+    void whenWoken(std::function<void()> hook) { wokenHook = std::move(hook); }
 
     // The game's view of this host: these three parts and its files.
     operator platform::Host() { return {*this, *this, *this, files}; }
@@ -102,6 +112,8 @@ private:
     private:
         SdlHost& owner;
     };
+
+    std::function<void()> wokenHook;
 
     enum class EventKind { Other, KeyPress };
 

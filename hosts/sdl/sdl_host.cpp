@@ -395,7 +395,10 @@ void SdlHost::queueKeystroke(platform::Keystroke keystroke) {
 SdlHost::EventKind SdlHost::handleEvent(const SDL_Event& event) {
     EventKind kind = EventKind::Other;
     if (event.type == wakeEventType && wokenHook) {
+        // What the hook advises is for the wait under way, begun already.
+        adviceIsLate = true;
         wokenHook();
+        adviceIsLate = false;
     }
     switch (event.type) {
     case SDL_QUIT:
@@ -617,7 +620,11 @@ bool SdlHost::heardAgain(const SDL_KeyboardEvent& key, const hosts::KeyTranslati
 void SdlHost::advise(const platform::Advice& advice) {
     if (narration) {
         // A voice reads a line break as the end of its text: the one line.
-        narration->advised(advice.spoken);
+        if (adviceIsLate) {
+            narration->advisedLate(advice.spoken);
+        } else {
+            narration->advised(advice.spoken);
+        }
     }
     const posix::EndableCall endable;
     endIfSignalled();

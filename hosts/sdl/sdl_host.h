@@ -114,6 +114,8 @@ private:
     };
 
     std::function<void()> wokenHook;
+    // While the woken hook runs: advice it gives is for a wait begun already.
+    bool adviceIsLate = false;
 
     enum class EventKind { Other, KeyPress };
 

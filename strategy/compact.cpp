@@ -467,41 +467,49 @@ std::vector<std::uint8_t> ValueTable::compactBytes() const {
     return compactBytesOf(values_);
 }
 
-std::optional<ValueTable> ValueTable::fromBytes(std::span<const std::uint8_t> bytes,
-                                                std::string* error) {
+bool ValueTable::compactHeaderSound(std::span<const std::uint8_t> bytes, std::string* error) {
     if (bytes.size() < CompactHeaderSize) {
         refuse(error, "is too short for its header (" + std::to_string(bytes.size()) + " bytes)");
-        return std::nullopt;
+        return false;
     }
     if (getWord(&bytes[0]) != CompactMagic) {
         refuse(error, "is not one of this game (wrong magic)");
-        return std::nullopt;
+        return false;
     }
     if (getWord(&bytes[4]) != CompactVersion) {
         refuse(error, "is of version " + std::to_string(getWord(&bytes[4])) + ", not " +
                           std::to_string(CompactVersion));
-        return std::nullopt;
+        return false;
     }
     if (getWord(&bytes[8]) != ReachableStateCount) {
         refuse(error, "holds " + std::to_string(getWord(&bytes[8])) + " values, not " +
                           std::to_string(ReachableStateCount));
-        return std::nullopt;
+        return false;
     }
     if (getWord(&bytes[16]) != 0) {
         refuse(error, "is of an unknown form (its reserved header word is " +
                           std::to_string(getWord(&bytes[16])) + ", not 0)");
-        return std::nullopt;
+        return false;
     }
     if (bytes.size() > CompactFileLimit) {
         refuse(error, "is too long (" + std::to_string(bytes.size()) + " bytes, more than " +
                           std::to_string(CompactFileLimit) + ")");
-        return std::nullopt;
+        return false;
     }
     const std::span<const std::uint8_t> payload = bytes.subspan(CompactHeaderSize);
     if (fnv1a(payload) != getWord(&bytes[12])) {
         refuse(error, "is damaged (its hash does not match)");
+        return false;
+    }
+    return true;
+}
+
+std::optional<ValueTable> ValueTable::fromBytes(std::span<const std::uint8_t> bytes,
+                                                std::string* error) {
+    if (!compactHeaderSound(bytes, error)) {
         return std::nullopt;
     }
+    const std::span<const std::uint8_t> payload = bytes.subspan(CompactHeaderSize);
     // Decoded straight into the form kept: each row's first value, and the
     // others as steps above it. A row and the rows it is foretold from have
     // the same reachable upper totals, so the k-th of one stands by the k-th

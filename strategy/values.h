@@ -124,6 +124,11 @@ public:
     // others as 16-bit steps above it: 2.9 MB, where the doubles take 16 MiB.
     [[nodiscard]] static std::optional<ValueTable> fromBytes(std::span<const std::uint8_t> bytes,
                                                              std::string* error = nullptr);
+    // Whether bytes have the compact form's header, length and hash, as
+    // fromBytes checks them first: a cut, damaged or foreign file shows here
+    // in about a millisecond; only its values take the whole decoding.
+    [[nodiscard]] static bool compactHeaderSound(std::span<const std::uint8_t> bytes,
+                                                 std::string* error = nullptr);
     // The compact file at path, read as fromBytes reads bytes: nothing, and
     // why, for a file that cannot be read or is no such table. Reads at most
     // one byte more than the table, so that no file (a device that never

@@ -48,12 +48,12 @@ std::string executableDirectory() {
 
 } // namespace
 
-std::unique_ptr<strategy::ValueTable> loadCoachTableFrom(const std::vector<std::string>& places,
-                                                         std::string& problem) {
+std::optional<CoachTableBytes> readCoachTableFrom(const std::vector<std::string>& places,
+                                                  std::string& problem) {
     if (places.empty()) {
         problem = "the coach's table " + std::string(CoachTableName) +
                   " cannot be found: the game's own directory is unknown (set JATSI_DATA_DIR)";
-        return nullptr;
+        return std::nullopt;
     }
     const std::string* found = nullptr;
     for (const std::string& place : places) {
@@ -69,23 +69,47 @@ std::unique_ptr<strategy::ValueTable> loadCoachTableFrom(const std::vector<std::
             tried += (tried.empty() ? "" : ", ") + place;
         }
         problem = "the coach's table is missing (looked for " + tried + ")";
-        return nullptr;
+        return std::nullopt;
     }
     // One byte more than the table, so that a longer file shows as one.
-    const posix::DataFile file =
-        posix::readDataFile(*found, strategy::ValueTable::CompactFileLimit + 1);
+    posix::DataFile file = posix::readDataFile(*found, strategy::ValueTable::CompactFileLimit + 1);
     if (!file.problem.empty()) {
         problem = "the coach's table cannot be used: " + file.problem;
-        return nullptr;
+        return std::nullopt;
     }
     std::string refused;
+    if (!strategy::ValueTable::compactHeaderSound(file.bytes, &refused)) {
+        problem = refusal(*found, refused);
+        return std::nullopt;
+    }
+    return CoachTableBytes{*found, std::move(file.bytes)};
+}
+
+std::string refusal(const std::string& path, const std::string& reason) {
+    return "the coach's table cannot be used: " + path + ": " + reason;
+}
+
+std::unique_ptr<strategy::ValueTable> decodeCoachTable(const CoachTableBytes& read,
+                                                       std::string& problem) {
+    std::string refused;
     std::optional<strategy::ValueTable> table =
-        strategy::ValueTable::fromBytes(file.bytes, &refused);
+        strategy::ValueTable::fromBytes(read.bytes, &refused);
     if (!table) {
-        problem = "the coach's table cannot be used: " + *found + ": " + refused;
+        problem = refusal(read.path, refused);
         return nullptr;
     }
     return std::make_unique<strategy::ValueTable>(std::move(*table));
+}
+
+std::unique_ptr<strategy::ValueTable> loadCoachTableFrom(const std::vector<std::string>& places,
+                                                         std::string& problem) {
+    const std::optional<CoachTableBytes> read = readCoachTableFrom(places, problem);
+    return read ? decodeCoachTable(*read, problem) : nullptr;
+}
+
+std::optional<CoachTableBytes> readCoachTable(std::string& problem) {
+    return readCoachTableFrom(
+        coachTablePlaces(std::getenv("JATSI_DATA_DIR"), executableDirectory()), problem);
 }
 
 std::unique_ptr<strategy::ValueTable> loadCoachTable(std::string& problem) {

@@ -15,7 +15,9 @@
 
 #include "strategy/values.h"
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,5 +42,25 @@ std::unique_ptr<strategy::ValueTable> loadCoachTableFrom(const std::vector<std::
 
 // The same from coachTablePlaces, with the override from JATSI_DATA_DIR.
 std::unique_ptr<strategy::ValueTable> loadCoachTable(std::string& problem);
+
+// The table's file as read, before its values are decoded.
+struct CoachTableBytes {
+    std::string path;
+    std::vector<std::uint8_t> bytes;
+};
+
+// The first step of loadCoachTableFrom, quick: the file found and read, its
+// header, length and hash checked; null with problem set as there.
+std::optional<CoachTableBytes> readCoachTableFrom(const std::vector<std::string>& places,
+                                                  std::string& problem);
+std::optional<CoachTableBytes> readCoachTable(std::string& problem);
+
+// The second step, the slow one: the values decoded, or null with problem
+// set to one line saying why not.
+std::unique_ptr<strategy::ValueTable> decodeCoachTable(const CoachTableBytes& read,
+                                                       std::string& problem);
+
+// The line for a table at path refused for reason.
+std::string refusal(const std::string& path, const std::string& reason);
 
 } // namespace hosts::sdl

@@ -18,6 +18,7 @@
 #include "hosts/sdl/coach_mode.h"
 #include "hosts/sdl/coach_table.h"
 #include "hosts/sdl/command_line.h"
+#include "hosts/sdl/late_coach.h"
 #include "hosts/sdl/sdl_host.h"
 #include "record/recorder.h"
 #include "record/review.h"
@@ -182,15 +183,18 @@ int main(int argc, char** argv) {
     case hosts::sdl::CommandLine::Answer::Game:
         break;
     }
-    // The table is loaded before the window opens; a game without it plays
-    // on as a game without the coach.
-    std::unique_ptr<strategy::ValueTable> table;
+    // The table's file is read and checked before the window opens, its
+    // values decoded while the game starts; a game without it plays on as a
+    // game without the coach.
+    const auto withoutTheCoach = [](const std::string& problem) {
+        std::fprintf(stderr, "jatsi: %s; the game goes on without the coach\n", problem.c_str());
+    };
+    std::optional<hosts::sdl::CoachTableBytes> table;
     if (line.coach) {
         std::string problem;
-        table = hosts::sdl::loadCoachTable(problem);
-        if (table == nullptr) {
-            std::fprintf(stderr, "jatsi: %s; the game goes on without the coach\n",
-                         problem.c_str());
+        table = hosts::sdl::readCoachTable(problem);
+        if (!table) {
+            withoutTheCoach(problem);
         }
     }
     // The mode asked for is kept for the next time; without one, the one kept.
@@ -207,20 +211,28 @@ int main(int argc, char** argv) {
         }
     }
     // The host comes first: it takes over the signals before any thread starts.
-    hosts::sdl::SdlHost host(table != nullptr);
+    hosts::sdl::SdlHost host(table.has_value());
     if (line.speak) {
         host.speak(line.speakRate);
     }
     // The game holds the whole display model, too large for the stack.
     const auto game = std::make_unique<game::Game>(host);
     host.hearAgainFrom(*game);
-    std::unique_ptr<coach::Coach> adviser;
-    if (table != nullptr) {
-        adviser = std::make_unique<coach::Coach>(*table, coachMode.value_or(coach::Mode::Always));
+    std::unique_ptr<hosts::sdl::LateCoach> adviser;
+    if (table) {
+        const coach::Mode mode = coachMode.value_or(coach::Mode::Always);
+        adviser = std::make_unique<hosts::sdl::LateCoach>(
+            std::move(*table), host, hosts::sdl::wakeWaitingGame, withoutTheCoach, mode);
         game->adviser = adviser.get();
-        if (adviser->mode() == coach::Mode::Ask) {
-            host.askFor([&host, &coach = *adviser] {
-                if (const std::optional<game::CoachAdvice> advice = coach.asked()) {
+        host.whenWoken([&adviser] { adviser->woken(); });
+        if (mode == coach::Mode::Ask) {
+            // Asked before the table is ready, the coach has nothing yet.
+            host.askFor([&host, &late = *adviser] {
+                coach::Coach* const coach = late.coach();
+                if (coach == nullptr) {
+                    return;
+                }
+                if (const std::optional<game::CoachAdvice> advice = coach->asked()) {
                     const std::string spoken = game::spokenLine(advice->text);
                     host.adviseAsked({advice->text, advice->keys, spoken});
                 }

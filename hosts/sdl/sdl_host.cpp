@@ -59,6 +59,14 @@ bool wakeGameThread() {
     return true;
 }
 
+} // namespace
+
+bool wakeWaitingGame() {
+    return wakeGameThread();
+}
+
+namespace {
+
 // SDL's last error as "SDL: ...", or nothing when it has none worth showing:
 // after some failures it holds bytes of a string already freed.
 std::string sdlError() {
@@ -387,6 +395,12 @@ void SdlHost::queueKeystroke(platform::Keystroke keystroke) {
 
 SdlHost::EventKind SdlHost::handleEvent(const SDL_Event& event) {
     EventKind kind = EventKind::Other;
+    if (event.type == wakeEventType && wokenHook) {
+        // What the hook advises is for the wait under way, begun already.
+        adviceIsLate = true;
+        wokenHook();
+        adviceIsLate = false;
+    }
     switch (event.type) {
     case SDL_QUIT:
         SdlHost::exitProcess(0);
@@ -613,7 +627,11 @@ bool SdlHost::heardAgain(const SDL_KeyboardEvent& key, const hosts::KeyTranslati
 void SdlHost::advise(const platform::Advice& advice) {
     if (narration) {
         // A voice reads a line break as the end of its text: the one line.
-        narration->advised(advice.spoken);
+        if (adviceIsLate) {
+            narration->advisedLate(advice.spoken);
+        } else {
+            narration->advised(advice.spoken);
+        }
     }
     showInStrip(advice.text);
 }

@@ -43,6 +43,11 @@ struct Game;
 
 namespace hosts::sdl {
 
+// From any thread: wakes the game thread's wait for events, and true; false
+// while the window's events are not open (before the window opens, or once
+// it closed), when there is no wait to wake.
+bool wakeWaitingGame();
+
 class SdlHost : public platform::Console, public platform::Outputs, public platform::Process {
 public:
     // Takes over SIGINT, SIGTERM and SIGHUP (unless they were ignored when the
@@ -65,6 +70,10 @@ public:
     // game's texts from this game, and never reach it; without --speak
     // they are the game's keys as before.
     void hearAgainFrom(const game::Game& heard) { heardGame = &heard; }
+    // Called on the game thread for each wake that reaches the window's
+    // events (wakeWaitingGame's, the signal watcher's, the bell's): each
+    // call asks whether what the hook waits for has come.
+    void whenWoken(std::function<void()> hook) { wokenHook = std::move(hook); }
 
     // With the coach in its Ask mode: H at a hold choice or the category
     // menu calls ask, and never reaches the game (whose keys there it is
@@ -112,6 +121,10 @@ private:
     private:
         SdlHost& owner;
     };
+
+    std::function<void()> wokenHook;
+    // While the woken hook runs: advice it gives is for a wait begun already.
+    bool adviceIsLate = false;
 
     enum class EventKind { Other, KeyPress };
 

@@ -14,6 +14,13 @@ void Narration::advised(std::string_view utf8) {
     advice = std::string(utf8);
 }
 
+void Narration::advisedLate(std::string_view utf8) {
+    sayHeld(false);
+    if (!utf8.empty()) {
+        voice.say(spokenSigns(utf8), false);
+    }
+}
+
 void Narration::heardAgain(std::string_view utf8) {
     if (!utf8.empty()) {
         voice.say(utf8, true);

@@ -37,6 +37,9 @@ public:
     void described(std::string_view utf8);
     // Outputs::advise, with the advice's text as one line.
     void advised(std::string_view utf8);
+    // Advice for the wait under way, told after the wait began (the coach
+    // was not yet ready when it did): said now, after what is being said.
+    void advisedLate(std::string_view utf8);
     // A key to hear again, with its text; empty says nothing.
     void heardAgain(std::string_view utf8);
     // Console::offerInput: the wait begins.

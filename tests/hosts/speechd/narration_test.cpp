@@ -21,7 +21,8 @@ public:
     std::vector<std::string> said;
 };
 
-// The host's calls, in order: "d:text" describe, "a:text" advise, "h:text"
+// The host's calls, in order: "d:text" describe, "a:text" advise, "l:text"
+// advice that comes once its wait began, "h:text"
 // a key to hear again, "o" the wait's offer, "p" a poll for input, "e" the
 // end of the program.
 std::vector<std::string> narrate(const std::vector<std::string>& calls) {
@@ -32,6 +33,8 @@ std::vector<std::string> narrate(const std::vector<std::string>& calls) {
             narration.described(call.substr(2));
         } else if (call.starts_with("a:")) {
             narration.advised(call.substr(2));
+        } else if (call.starts_with("l:")) {
+            narration.advisedLate(call.substr(2));
         } else if (call.starts_with("h:")) {
             narration.heardAgain(call.substr(2));
         } else if (call == "o") {
@@ -88,6 +91,12 @@ INSTANTIATE_TEST_SUITE_P(
              {"d:Heitto1: 1, 2, 2, 6, 6.", "o", "p", "h:Nopat: 1, 2 pidetty.", "p",
               "d:Noppa 1 pidetty: 1.", "p"},
              {"!Heitto1: 1, 2, 2, 6, 6.", "!Nopat: 1, 2 pidetty.", "Noppa 1 pidetty: 1."}},
+        // Advice that comes after its wait began follows what is being
+        // said, and waits for no next wait.
+        Case{"LateAdviceFollowsTheWaitAtOnce",
+             {"d:Heitto1: 1, 2, 2, 5, 6.", "o", "p", "l:Pidä noppa 4 ja 5.", "p",
+              "d:Noppa 1 pidetty: 1.", "p"},
+             {"!Heitto1: 1, 2, 2, 5, 6.", "Pidä noppa 4 ja 5.", "Noppa 1 pidetty: 1."}},
         Case{"EmptyHeardAgainSaysNothing", {"d:Kirjattu.", "o", "h:", "p"}, {"!Kirjattu."}},
         Case{"EmptyAdviceSaysNothing", {"d:Valitse rivi.", "a:", "o"}, {"!Valitse rivi."}},
         Case{"AdviceWithoutDescription", {"a:Heitä kaikki.", "o"}, {"Heitä kaikki."}},

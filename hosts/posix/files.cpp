@@ -742,21 +742,27 @@ platform::FileError byteAt(int handle, std::uint64_t offset, char& byte) {
     return moved.error;
 }
 
+// The record's file opened for appending and locked, in file; or why not.
+platform::FileError lockedForAppending(std::string_view name, Descriptor& file) {
+    const std::optional<std::string> path = systemName(name);
+    if (!path) {
+        return EINVAL;
+    }
+    const platform::OpenedFile opened = openForAppending(*path);
+    if (opened.handle < 0) {
+        return opened.error;
+    }
+    file = Descriptor(opened.handle);
+    return lockWithin(file.get(), LockWaitMilliseconds);
+}
+
 } // namespace
 
 Appended appendLine(std::string_view name, std::string_view line,
                     bool (*accepts)(std::string_view start)) {
-    const std::optional<std::string> path = systemName(name);
-    if (!path) {
-        return {EINVAL, false};
-    }
-    const platform::OpenedFile opened = openForAppending(*path);
-    if (opened.handle < 0) {
-        return {opened.error, false};
-    }
-    const Descriptor file(opened.handle);
-    if (const platform::FileError locked = lockWithin(file.get(), LockWaitMilliseconds)) {
-        return {locked, false};
+    Descriptor file;
+    if (const platform::FileError error = lockedForAppending(name, file)) {
+        return {error, false};
     }
     // Under the lock the end stays where it is until this write.
     struct stat status {};
@@ -788,17 +794,9 @@ Appended appendLine(std::string_view name, std::string_view line,
 Appended
 appendAfterReading(std::string_view name,
                    const std::function<std::optional<std::string>(std::string_view)>& added) {
-    const std::optional<std::string> path = systemName(name);
-    if (!path) {
-        return {EINVAL, false};
-    }
-    const platform::OpenedFile opened = openForAppending(*path);
-    if (opened.handle < 0) {
-        return {opened.error, false};
-    }
-    const Descriptor file(opened.handle);
-    if (const platform::FileError locked = lockWithin(file.get(), LockWaitMilliseconds)) {
-        return {locked, false};
+    Descriptor file;
+    if (const platform::FileError error = lockedForAppending(name, file)) {
+        return {error, false};
     }
     // The whole file as it stands under the lock, which keeps it so.
     std::string whole;

@@ -17,7 +17,7 @@ void Narration::advised(std::string_view utf8) {
 void Narration::advisedLate(std::string_view utf8) {
     sayHeld(false);
     if (!utf8.empty()) {
-        voice.say(spokenSigns(utf8), false);
+        voice.say(utf8, false);
     }
 }
 

@@ -19,19 +19,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::string_view Usage =
-    "usage: jatsi [--coach[=MODE]] [--speak] [--speak-rate N] | --review [N] | --stats\n"
-    "       | --export FILE | --import FILE\n"
-    "  --coach         show the coach's advice (\"Opas\") beside or below the game\n"
-    "  --coach=MODE    the same as always, ask (advice on H) or tutor; remembered\n"
-    "  --speak         say what the screen shows through the speech service\n"
-    "  --speak-rate N  the same at rate N, -100 (slowest) to 100 (fastest)\n"
-    "  --review [N]    review the last recorded game, or the Nth back\n"
-    "  --stats         show the statistics of the recorded games\n"
-    "  --export FILE   write the record's games to FILE, a new file\n"
-    "  --import FILE   add the games of FILE that the record does not hold\n"
-    "  --help          show this and end\n"
-    "  --version       show the game's version and end\n";
+using e2e::Usage;
 
 struct Ended {
     e2e::ExitStatus status;

@@ -16,6 +16,22 @@ struct _XDisplay;
 
 namespace e2e {
 
+// The game's usage, as the tests expect it word for word: on standard output
+// for --help, after the reason on standard error for a wrong command line.
+inline constexpr std::string_view Usage =
+    "usage: jatsi [--coach[=MODE]] [--speak] [--speak-rate N] | --review [N] | --stats\n"
+    "       | --export FILE | --import FILE\n"
+    "  --coach         show the coach's advice (\"Opas\") beside or below the game\n"
+    "  --coach=MODE    the same as always, ask (advice on H) or tutor; remembered\n"
+    "  --speak         say what the screen shows through the speech service\n"
+    "  --speak-rate N  the same at rate N, -100 (slowest) to 100 (fastest)\n"
+    "  --review [N]    review the last recorded game, or the Nth back\n"
+    "  --stats         show the statistics of the recorded games\n"
+    "  --export FILE   write the record's games to FILE, a new file\n"
+    "  --import FILE   add the games of FILE that the record does not hold\n"
+    "  --help          show this and end\n"
+    "  --version       show the game's version and end\n";
+
 struct ExitStatus {
     bool exited = false; // false when a signal ended the process
     int code = 0;        // the exit status, or the number of that signal

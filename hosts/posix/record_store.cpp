@@ -1,6 +1,7 @@
 #include "hosts/posix/record_store.h"
 
 #include "hosts/posix/files.h"
+#include "hosts/posix/setting_file.h"
 #include "record/exchange.h"
 
 #include <array>
@@ -30,14 +31,7 @@ std::string directoryOf(const std::string& path) {
 } // namespace
 
 std::string recordPath(const char* dataHome, const char* home) {
-    // The base directory specification ignores a relative path.
-    if (dataHome != nullptr && dataHome[0] == '/') {
-        return std::string(dataHome) + "/" + std::string(FileName);
-    }
-    if (home != nullptr && home[0] == '/') {
-        return std::string(home) + "/.local/share/" + std::string(FileName);
-    }
-    return {};
+    return userFilePath(dataHome, home, ".local/share", FileName);
 }
 
 std::string recordPath() {

@@ -31,15 +31,27 @@ bool writeAll(int handle, std::string_view text) {
 
 } // namespace
 
+std::string userFilePath(const char* xdgHome, const char* home, std::string_view homeDefault,
+                         std::string_view rest) {
+    std::string path;
+    if (xdgHome != nullptr && xdgHome[0] == '/') {
+        path = xdgHome;
+    } else if (home != nullptr && home[0] == '/') {
+        path = home;
+        path += '/';
+        path += homeDefault;
+    } else {
+        return {};
+    }
+    path += '/';
+    path += rest;
+    return path;
+}
+
 std::string settingPath(const char* configHome, const char* home, std::string_view name) {
-    // The base directory specification ignores a relative path.
-    if (configHome != nullptr && configHome[0] == '/') {
-        return std::string(configHome) + "/jatsi/" + std::string(name);
-    }
-    if (home != nullptr && home[0] == '/') {
-        return std::string(home) + "/.config/jatsi/" + std::string(name);
-    }
-    return {};
+    std::string rest = "jatsi/";
+    rest += name;
+    return userFilePath(configHome, home, ".config", rest);
 }
 
 std::optional<std::string> readSetting(const std::string& path, std::size_t mostBytes) {

@@ -9,6 +9,14 @@
 
 namespace hosts::posix {
 
+// A file of the player's under an XDG base directory: the directory named
+// by xdgHome (XDG_DATA_HOME, XDG_CONFIG_HOME) when it is an absolute path,
+// else homeDefault under HOME (".local/share", ".config"), then rest
+// ("jatsi/games.jsonl"). Either value may be null; empty when neither gives
+// an absolute path (a relative one does not count).
+std::string userFilePath(const char* xdgHome, const char* home, std::string_view homeDefault,
+                         std::string_view rest);
+
 // The setting's path from the environment's values (either may be null):
 // XDG_CONFIG_HOME when it is an absolute path, else HOME's .config; empty
 // when neither gives one.

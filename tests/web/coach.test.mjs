@@ -15,6 +15,7 @@ import {SiteDir, headlessGame, replayKeys, skipWithoutSite} from "./lib/frames.m
 import {gameState, openGame, settled, startPlaying} from "./lib/game.mjs";
 import {browserSuite, changedSite} from "./lib/harness.mjs";
 import {parseKeyScript, sendPress} from "./lib/keys.mjs";
+import {eventually} from "./lib/storage.mjs";
 import {Portrait} from "./lib/touch.mjs";
 import {gzipSync} from "node:zlib";
 
@@ -41,14 +42,6 @@ function recordAdvice() {
             }
         }).observe(document.getElementById("coach-text"), {childList: true, subtree: true});
     });
-}
-
-// Until check() holds, polled with a generous limit.
-async function until(check, what) {
-    for (const deadline = Date.now() + Patience; !check();) {
-        assert.ok(Date.now() < deadline, what);
-        await new Promise(resolve => setTimeout(resolve, 20));
-    }
 }
 
 const adviceText = page => page.$eval("#coach-text", text => text.textContent);
@@ -413,11 +406,11 @@ describe("the coach in the page", {skip: skipWithoutSite, concurrency: 4}, () =>
             let state = await gameState(page);
             await page.click("#coach-switch");
             await coachReady(page, first);
-            await until(() => site.requests.includes(TablePath), "the table asked for");
+            await eventually(() => site.requests.includes(TablePath), "the table asked for");
             await page.click("#coach-switch");
             assert.equal(await coachState(page), "off");
             await page.click("#coach-switch");
-            await until(
+            await eventually(
                 () => site.requests.filter(path => path === TablePath).length === 2,
                 "the table asked for again",
             );
@@ -545,7 +538,7 @@ describe("the coach in the page", {skip: skipWithoutSite, concurrency: 4}, () =>
             assert.deepEqual(await page.evaluate(() => window.jatsiTaken), [], "no table taken");
             // The page lets the answer go, having read no more of it than
             // the table's size and what the line holds on its way.
-            await until(() => served.dropped === 1, "the answer given up");
+            await eventually(() => served.dropped === 1, "the answer given up");
             assert.ok(served.written < TableBytes + LineHolds, `${served.written} bytes sent`);
             await page.evaluate(() => {
                 window.jatsiToggle.checked = false;

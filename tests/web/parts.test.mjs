@@ -15,6 +15,7 @@ import {Introduction, gameState, isShown, openGame, settled} from "./lib/game.mj
 import {browserSuite, changedSite} from "./lib/harness.mjs";
 import {parseKeyScript, sendPress} from "./lib/keys.mjs";
 import {serveDirectory} from "./lib/server.mjs";
+import {eventually} from "./lib/storage.mjs";
 import {Portrait, shownKeys} from "./lib/touch.mjs";
 
 const Patience = 30_000;
@@ -134,13 +135,10 @@ describe("the page's parts", {skip: skipWithoutSite, concurrency: 5}, () => {
         t.after(() => site.close());
         const game = await openGame(await suite.context(t), site);
         const {page, session} = game;
-        for (const deadline = Date.now() + Patience; ;) {
-            if (site.requests.filter(path => path === "/mirror.js").length === 2) {
-                break;
-            }
-            assert.ok(Date.now() < deadline, "mirror.js was not asked for again");
-            await new Promise(resolve => setTimeout(resolve, 20));
-        }
+        await eventually(
+            () => site.requests.filter(path => path === "/mirror.js").length === 2,
+            "mirror.js was not asked for again",
+        );
         assert.deepEqual(await gameState(page), {game: "loading", waits: 0});
         await sendPress(session, parseKeyScript("1")[0]);
         assert.equal(await spokenText(page), "", "nothing said before the part has come");

@@ -172,6 +172,11 @@ describe("the coach's modes in the page", {skip: skipWithoutSite, concurrency: 4
                 }
                 assert.equal(await adviceText(page), advice.text, `${what}: asked`);
                 assert.equal(
+                    await page.$eval("#spoken", region => region.lastElementChild?.textContent),
+                    advice.spoken,
+                    `${what}: said`,
+                );
+                assert.equal(
                     (await gameState(page)).waits,
                     state.waits,
                     `${what}: the ask reached the game`,

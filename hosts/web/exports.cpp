@@ -5,12 +5,14 @@
 #include "hosts/web/web_host.h"
 #include "speech/hear_again.h"
 #include "state/game.h"
+#include "state/wait.h"
 #include "strategy/values.h"
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,13 +38,31 @@ std::optional<strategy::ValueTable> valueTable;
 std::optional<coach::Coach> theCoach;
 std::string tableError;
 bool coachOn = false;
+// How the coach speaks up, from the next wait on; the page sets it before
+// the table comes, too, and the coach starts in it.
+coach::Mode coachMode = coach::Mode::Always;
 // Far more than the compact table, far less than the module's memory.
 constexpr std::uint32_t TableSizeLimit = 64U << 20U;
 
+// The advice of the wait that goes on, which the player asked for.
+void showAsked() {
+    if (!coachOn || !theCoach) {
+        return;
+    }
+    if (const std::optional<game::CoachAdvice> advice = theCoach->asked()) {
+        const std::string spoken = game::spokenLine(advice->text);
+        host.adviseAsked({advice->text, advice->keys, spoken});
+    }
+}
+
+// The game's adviser, and H the coach's, as the switch and the mode have
+// them.
 void adviseIfOn() {
     if (runningGame != nullptr) {
         runningGame->adviser = coachOn && theCoach ? &*theCoach : nullptr;
     }
+    host.askFor(coachOn && theCoach && coachMode == coach::Mode::Ask ? showAsked
+                                                                     : std::function<void()>());
 }
 
 // The page writes event.key here, UTF-8, before it calls jatsi_key_down,
@@ -79,7 +99,7 @@ struct Constant {
 
 // The numbers the page must agree on with this build, by name: the errno
 // values of this C library (not the build machine's), the answer bits of a
-// key event, and the room for its key.
+// key event, the room for its key, and the coach's modes.
 constexpr std::array Constants{
     Constant{"EACCES", EACCES},
     Constant{"EAGAIN", EAGAIN},
@@ -101,6 +121,9 @@ constexpr std::array Constants{
     Constant{"TEXT_LINE_BREAK", TextLineBreak},
     Constant{"TEXT_COMPOSE", TextCompose},
     Constant{"TEXT_END_COMPOSITION", TextEndComposition},
+    Constant{"COACH_ALWAYS", static_cast<long>(coach::Mode::Always)},
+    Constant{"COACH_ASK", static_cast<long>(coach::Mode::Ask)},
+    Constant{"COACH_TUTOR", static_cast<long>(coach::Mode::Tutor)},
 };
 
 // The decimal digits of a value of at least 0.
@@ -216,7 +239,7 @@ JATSI_EXPORT("jatsi_coach_load") const char* jatsiCoachLoad(std::uint32_t size) 
     } else if (!theCoach) {
         valueTable = strategy::ValueTable::fromBytes(tableBytes, &tableError);
         if (valueTable) {
-            theCoach.emplace(*valueTable);
+            theCoach.emplace(*valueTable, coachMode);
         } else if (tableError.empty()) {
             tableError = "the table is refused";
         }
@@ -232,6 +255,35 @@ JATSI_EXPORT("jatsi_coach_switch") void jatsiCoachSwitch(int on) {
     }
     coachOn = on != 0;
     adviseIfOn();
+}
+
+// The coach's mode (a COACH_ constant) from the next wait on: 1 when it is
+// one, else 0 and the mode stays.
+JATSI_EXPORT("jatsi_coach_mode") int jatsiCoachMode(int mode) {
+    switch (static_cast<coach::Mode>(mode)) {
+    case coach::Mode::Always:
+    case coach::Mode::Ask:
+    case coach::Mode::Tutor:
+        coachMode = static_cast<coach::Mode>(mode);
+        break;
+    default:
+        return 0;
+    }
+    if (theCoach) {
+        theCoach->setMode(coachMode);
+    }
+    adviseIfOn();
+    return 1;
+}
+
+// The player asks for this wait's advice, as H does at a hold choice or
+// the menu: it comes through the page's import advise, then the wait's
+// offer again with its keys marked. Nothing where the coach is off, not in
+// the mode that waits to be asked, or at no choice.
+JATSI_EXPORT("jatsi_coach_ask") void jatsiCoachAsk() {
+    if (coachMode == coach::Mode::Ask) {
+        showAsked();
+    }
 }
 
 // The game in a few words, said as the page opens (speech::introduction).

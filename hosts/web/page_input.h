@@ -31,6 +31,8 @@ public:
 
     // The wait that begins now; it holds until the next one.
     void offer(const platform::InputOffer& offered);
+    // The wait's offer as it was given.
+    const platform::InputOffer& offered() const { return current; }
     // The offer as the page reads it, UTF-8: a line with the kind ("holds",
     // "category", "line", "any-key"), then a line for each key in the order
     // shown, its caption and its name separated by a tab.

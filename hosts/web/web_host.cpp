@@ -1,5 +1,6 @@
 #include "hosts/web/web_host.h"
 
+#include "coach/mode.h"
 #include "hosts/web/imports.h"
 #include "hosts/web/mirror_json.h"
 #include "platform/ega_palette.h"
@@ -76,10 +77,37 @@ bool WebHost::heardAgain(const KeyEvent& event) {
     return true;
 }
 
+bool WebHost::askedWith(const KeyEvent& event) {
+    const platform::WaitKind kind = input.offered().kind;
+    if (!askedForAdvice ||
+        (kind != platform::WaitKind::Holds && kind != platform::WaitKind::Category)) {
+        return false;
+    }
+    const hosts::KeyTranslation translation = translateKeyEvent(event);
+    if (translation.action != hosts::KeyAction::Deliver ||
+        !coach::asksForAdvice(translation.keystroke)) {
+        return false;
+    }
+    // A held key asks once.
+    if (!event.repeat) {
+        askedForAdvice();
+    }
+    return true;
+}
+
+void WebHost::adviseAsked(const platform::Advice& advice) {
+    advise(advice);
+    // The wait's offer again, now with the advice's keys among its own; the
+    // page marks them as it does at any wait's offer.
+    const platform::InputOffer offered = input.offered();
+    offerInput(offered);
+}
+
 PageAnswer WebHost::keyDown(const KeyEvent& event) {
-    if (heardAgain(event)) {
+    if (heardAgain(event) || askedWith(event)) {
         // Taken, so that the browser does nothing with it either (F3's
-        // search); it ends no wait.
+        // search); it ends no wait. The coach's key is the same: the game
+        // never sees it.
         PageAnswer answer;
         answer.taken = true;
         return answer;

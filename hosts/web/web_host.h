@@ -11,8 +11,10 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 namespace game {
 struct Game;
@@ -60,16 +62,29 @@ public:
     // Sounds the bell for a key or a character that was dropped.
     PageAnswer ringForDropped(PageAnswer answer);
 
+    // While the coach waits to be asked: the key that asks (H) at a hold
+    // choice or the category menu calls ask and never reaches the game;
+    // everywhere else (the name entry) it is typed as ever. None: H is
+    // the game's at every wait.
+    void askFor(std::function<void()> ask) { askedForAdvice = std::move(ask); }
+    // The advice asked for at the wait that goes on: its text and line go
+    // to the page as any wait's advice does, and its keys are marked among
+    // those this wait offers.
+    void adviseAsked(const platform::Advice& advice);
+
 private:
     // Waits on the page until the keyboard says the wait is over.
     void waitForInput(Keyboard::Wait kind);
 
     // Says what a key to hear again asks for: whether the key was one.
     bool heardAgain(const KeyEvent& event);
+    // Asks the coach where the key is the one that asks: whether it was.
+    bool askedWith(const KeyEvent& event);
 
     Keyboard keyboard;
     PageInput input{keyboard};
     const game::Game* heardGame = nullptr;
+    std::function<void()> askedForAdvice;
     PageFiles files;
     // The frame as the page's canvas takes it: one RGBA pixel in 4 bytes.
     // Each present writes it whole before the page reads it, so it is not

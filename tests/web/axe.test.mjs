@@ -71,7 +71,11 @@ describe("axe-core finds nothing wrong", {skip: skipWithoutSite}, () => {
             const menuAt = parseKeyScript("1 3 <Enter> 2 <Enter>").length;
             const nameAt = presses.findIndex(press => press.token === "P");
             const finalAt = presses.length - 1;
-            const game = await openGame(await suite.context(t), suite.site, {viewport});
+            // The coach, once on, in the mode whose button shows.
+            const game = await openGame(await suite.context(t), suite.site, {
+                viewport,
+                prepare: [[() => localStorage.setItem("jatsi-opas-tapa", "ask")]],
+            });
             const {page, session} = game;
             const checked = [];
             const check = async what => {
@@ -105,6 +109,7 @@ describe("axe-core finds nothing wrong", {skip: skipWithoutSite}, () => {
             await page.click("#play-again");
             await startPlaying(game);
             state = await settled(page);
+            await page.click("#coach-ask");
             await check("the hold choice with the coach");
             for (const press of parseKeyScript("1 3 <Enter> 2 <Enter>")) {
                 await sendPress(session, press);

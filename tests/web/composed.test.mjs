@@ -51,6 +51,15 @@ async function switchCoach(page, on) {
     );
 }
 
+// Runs in the page before its scripts: the coach in the mode that waits to
+// be asked, whose button shows beside its modes.
+function askMode() {
+    localStorage.setItem("jatsi-opas-tapa", "ask");
+}
+
+// The coach's modes and its button, which show with its advice here.
+const CoachParts = ["section#coach", "fieldset#coach-mode", 'button#coach-ask "Näytä neuvo"'];
+
 describe("nothing of the page over the screen", {skip: skipWithoutSite}, () => {
     const suite = browserSuite();
 
@@ -60,7 +69,10 @@ describe("nothing of the page over the screen", {skip: skipWithoutSite}, () => {
             const menuAt = parseKeyScript("1 3 <Enter> 2 <Enter>").length;
             const nameAt = presses.findIndex(press => press.token === "P");
             const finalAt = presses.length - 1;
-            const game = await openGame(await suite.context(t), suite.site, {viewport});
+            const game = await openGame(await suite.context(t), suite.site, {
+                viewport,
+                prepare: [[askMode]],
+            });
             const {page, session} = game;
             const compact = viewport.width < 640 || viewport.hasTouch === true;
 
@@ -87,9 +99,9 @@ describe("nothing of the page over the screen", {skip: skipWithoutSite}, () => {
                 } else if (k === nameAt) {
                     await check("the name entry", ["input#name-field"]);
                     await switchCoach(page, true);
-                    await check("the name entry with the coach", ["section#coach"]);
+                    await check("the name entry with the coach", CoachParts);
                 } else if (k === finalAt) {
-                    await check("the final list with the coach", ["section#coach"]);
+                    await check("the final list with the coach", CoachParts);
                     await switchCoach(page, false);
                     await check("the final list", []);
                 }
@@ -99,17 +111,30 @@ describe("nothing of the page over the screen", {skip: skipWithoutSite}, () => {
             assert.equal(state.game, "ended");
             await check("the game's end", ["button#play-again"]);
             await switchCoach(page, true);
-            await check("the game's end with the coach", ["button#play-again", "section#coach"]);
+            await check("the game's end with the coach", ["button#play-again", ...CoachParts]);
 
             await page.click("#play-again");
             await startPlaying(game);
             state = await settled(page);
-            await check("a new game's hold choice with the coach", ["section#coach", ...keys]);
+            // The advice asked for (by H, which scrolls nothing), as long as
+            // it comes at these waits.
+            const [ask] = parseKeyScript("h");
+            await sendPress(session, ask);
+            await check("a new game's hold choice with the coach", [
+                ...CoachParts,
+                'p#coach-text "Pidä',
+                ...keys,
+            ]);
             for (const press of parseKeyScript("1 3 <Enter> 2 <Enter>")) {
                 await sendPress(session, press);
                 state = await settled(page, state.waits);
             }
-            await check("its category menu with the coach", ["section#coach", ...keys]);
+            await sendPress(session, ask);
+            await check("its category menu with the coach", [
+                ...CoachParts,
+                'p#coach-text "',
+                ...keys,
+            ]);
             assert.deepEqual(game.errors, []);
         });
     }

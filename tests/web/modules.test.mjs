@@ -135,6 +135,7 @@ describe("the page's modules", () => {
             [
                 "bell.js",
                 "coach.js",
+                "coach_mode.js",
                 "key_panel.js",
                 "mirror.js",
                 "name_field.js",

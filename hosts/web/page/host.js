@@ -278,6 +278,25 @@ export class RunningGame {
         return null;
     }
 
+    // The coach's mode from the next wait on, by the coach's own name for
+    // it ("always", "ask", "tutor").
+    async coachMode(name) {
+        await this.ready;
+        const mode = this.constants[`COACH_${name.toUpperCase()}`];
+        if (!this.ended && mode !== undefined) {
+            this.exports.jatsi_coach_mode(mode);
+        }
+    }
+
+    // The player asks for this wait's advice (the coach in the mode that
+    // waits to be asked): it comes as any wait's does, through advise and
+    // the wait's offer again.
+    askCoach() {
+        if (this.listening()) {
+            this.exports.jatsi_coach_ask();
+        }
+    }
+
     // The game's line of a problem, as the desktop's goes to standard error.
     // A line that begins so tells of a list the game did not save
     // (highscores/): the player is told why in Finnish, on the page and

@@ -3,7 +3,8 @@
 // (key_panel.js), the name field for the device's own keyboard
 // (name_field.js), the screen's tables for a screen reader (mirror.js), the
 // bell (bell.js) and the service worker (offline.js), fetched once that
-// frame is put; the coach's switch, and the coach (coach.js) once it is on;
+// frame is put; the coach's switch, and the coach (coach.js) with its modes
+// (coach_mode.js) once it is on;
 // the keyboard's focus and its veil; the game's state on <html data-game
 // data-waits>; and a fresh game for each click on "Play again". Nothing runs
 // between events: no timer, no animation loop.
@@ -237,8 +238,9 @@ const CoachMissing =
     "Kytke Opas pois ja uudelleen päälle, niin lataus yritetään uudelleen.";
 function loadCoach() {
     root.dataset.coach = "loading";
-    coachLoading ??= import("./coach.js").then(
-        ({Coach}) => {
+    coachLoading ??= Promise.all([import("./coach.js"), import("./coach_mode.js")]).then(
+        ([{Coach}, modes]) => {
+            chooseModes(modes);
             coach = new Coach(
                 {
                     toggle: coachToggle,
@@ -261,6 +263,27 @@ function loadCoach() {
     );
     return coachLoading;
 }
+// The coach's mode (coach_mode.js), loaded with the coach: each game gets
+// it before its table, and a mode the player picks counts from the game's
+// next wait. The button that asks for the advice gives the keys back to the
+// game, as the switch does.
+let modeChoice = null;
+function chooseModes({ModeChoice}) {
+    modeChoice = new ModeChoice(
+        {group: document.getElementById("coach-mode"), ask: document.getElementById("coach-ask")},
+        {
+            chosen: mode => game?.coachMode(mode),
+            asked: () => {
+                game?.askCoach();
+                if (game) {
+                    focusKeys(offer.kind === "line" && lastPointer !== "mouse");
+                }
+            },
+        },
+    );
+    game?.coachMode(modeChoice.mode);
+}
+
 coachToggle.checked = coachStored();
 screen.coaching = coachToggle.checked;
 if (coachToggle.checked) {
@@ -548,6 +571,9 @@ async function play(module) {
     delete root.dataset.exitStatus;
     root.dataset.game = "loading";
     game = new RunningGame(module, page);
+    if (modeChoice) {
+        game.coachMode(modeChoice.mode);
+    }
     if (coach?.bytes) {
         // Taken before the game starts, so its first wait is advised.
         game.coach(coach.bytes, coach.advising).then(

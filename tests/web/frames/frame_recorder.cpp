@@ -31,7 +31,7 @@ void RecordingHost::recordFrame() {
 RecordedGame recordGame(std::string_view keys, float secondsSinceMidnight,
                         const std::optional<std::vector<std::uint8_t>>& startingList,
                         std::span<const hosts::headless::MemoryFileSystem::Fault> faults,
-                        const strategy::ValueTable* coachTable) {
+                        const strategy::ValueTable* coachTable, coach::Mode coachMode) {
     RecordingHost host;
     host.clockSeconds = secondsSinceMidnight;
     host.addScript(keys);
@@ -44,7 +44,7 @@ RecordedGame recordGame(std::string_view keys, float secondsSinceMidnight,
     const auto game = std::make_unique<game::Game>(host);
     std::optional<coach::Coach> coach;
     if (coachTable != nullptr) {
-        game->adviser = &coach.emplace(*coachTable);
+        game->adviser = &coach.emplace(*coachTable, coachMode);
     }
     try {
         game::runGame(*game);

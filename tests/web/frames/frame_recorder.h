@@ -2,6 +2,7 @@
 // kept: what the browser's canvas must show at the same wait.
 #pragma once
 
+#include "coach/mode.h"
 #include "hosts/headless/headless_host.h"
 #include "strategy/values.h"
 
@@ -52,10 +53,12 @@ struct RecordedGame {
 
 // Plays the key script's tokens (HeadlessHost::addScript) from start-up on
 // the fixed clock, with the list file the directory holds at the start and
-// the file operations that fail; with a value table, the coach is on.
+// the file operations that fail; with a value table, the coach is on, in
+// coachMode.
 RecordedGame recordGame(std::string_view keys, float secondsSinceMidnight,
                         const std::optional<std::vector<std::uint8_t>>& startingList,
                         std::span<const hosts::headless::MemoryFileSystem::Fault> faults = {},
-                        const strategy::ValueTable* coachTable = nullptr);
+                        const strategy::ValueTable* coachTable = nullptr,
+                        coach::Mode coachMode = coach::Mode::Always);
 
 } // namespace frames

@@ -3,7 +3,8 @@
 // file the game leaves.
 //
 //   jatsi_frames [--fail OPERATION=ERROR]... [--descriptions SAID]
-//                [--coach TABLE ADVISED] KEYS SECONDS FRAMES LIST [STARTING_LIST]
+//                [--coach TABLE ADVISED] [--coach-mode MODE] KEYS SECONDS FRAMES LIST
+//                [STARTING_LIST]
 //
 // KEYS holds the headless host's key tokens (lines starting with '#' are
 // comments); SECONDS is the time of day the game seeds from, in seconds since
@@ -19,7 +20,8 @@
 // --coach turns the coach on with the compact value table TABLE; ADVISED
 // receives what it advised (Outputs::advise), one JSON object a line:
 // {"wait": waits before it, "text": its text, "spoken": the same as one line,
-// "keys": [[character, scan code], ...]}.
+// "keys": [[character, scan code], ...]}. --coach-mode puts the coach in
+// MODE ("always", the default, "ask" or "tutor").
 // A line on standard output tells the number of waits, the exit status (null
 // when the keys ran out first) and whether a list file was left.
 #include "tests/web/frames/frame_recorder.h"
@@ -188,10 +190,19 @@ int main(int argc, char** argv) {
     const char* saidPath = nullptr;
     const char* tablePath = nullptr;
     const char* advisedPath = nullptr;
+    coach::Mode coachMode = coach::Mode::Always;
     while (argc >= 3 && (std::string_view(argv[1]) == "--fail" ||
                          std::string_view(argv[1]) == "--descriptions" ||
-                         std::string_view(argv[1]) == "--coach")) {
-        if (std::string_view(argv[1]) == "--coach") {
+                         std::string_view(argv[1]) == "--coach" ||
+                         std::string_view(argv[1]) == "--coach-mode")) {
+        if (std::string_view(argv[1]) == "--coach-mode") {
+            const std::optional<coach::Mode> mode = coach::modeNamed(argv[2]);
+            if (!mode) {
+                std::fprintf(stderr, "%s: '%s' is no mode of the coach\n", program, argv[2]);
+                return 2;
+            }
+            coachMode = *mode;
+        } else if (std::string_view(argv[1]) == "--coach") {
             if (argc < 4) {
                 break;
             }
@@ -215,7 +226,7 @@ int main(int argc, char** argv) {
     if (argc != 5 && argc != 6) {
         std::fprintf(stderr,
                      "usage: %s [--fail OPERATION=ERROR]... [--descriptions SAID] [--coach TABLE "
-                     "ADVISED] KEYS SECONDS FRAMES LIST [STARTING_LIST]\n",
+                     "ADVISED] [--coach-mode MODE] KEYS SECONDS FRAMES LIST [STARTING_LIST]\n",
                      program);
         return 2;
     }
@@ -250,8 +261,8 @@ int main(int argc, char** argv) {
 
     frames::RecordedGame recorded;
     try {
-        recorded =
-            frames::recordGame(*keys, *seconds, startingList, faults, table ? &*table : nullptr);
+        recorded = frames::recordGame(*keys, *seconds, startingList, faults,
+                                      table ? &*table : nullptr, coachMode);
     } catch (const std::invalid_argument& error) {
         std::fprintf(stderr, "%s: %s: %s\n", program, argv[1], error.what());
         return 1;

@@ -58,13 +58,25 @@ const recorded = new Map();
 // said holds what the game said, in order, as {before, text}: before is the
 // number of waits that came before it, so what is said by wait k + 1 (after
 // k presses) is the last with before <= k. With coach, the game is played
-// with the coach on from the start, with the site's table, and advice holds
+// with the coach on from the start, with the site's table, in coachMode
+// ("always", "ask", "tutor"; the coach's own when none), and advice holds
 // what it advised, in order, as {before, text, keys}: keys are the
 // keystrokes of the advice ({character, scanCode}).
-export function headlessGame(script, startingList = null, failing = [], {coach = false} = {}) {
-    const key = JSON.stringify([script, startingList?.toString("base64") ?? null, failing, coach]);
+export function headlessGame(
+    script,
+    startingList = null,
+    failing = [],
+    {coach = false, coachMode = null} = {},
+) {
+    const key = JSON.stringify([
+        script,
+        startingList?.toString("base64") ?? null,
+        failing,
+        coach,
+        coachMode,
+    ]);
     if (!recorded.has(key)) {
-        recorded.set(key, runFramesTool(script, startingList, failing, coach));
+        recorded.set(key, runFramesTool(script, startingList, failing, coach, coachMode));
     }
     return recorded.get(key);
 }
@@ -86,7 +98,7 @@ function parseAdvice(text) {
         });
 }
 
-async function runFramesTool(script, startingList, failing, coach) {
+async function runFramesTool(script, startingList, failing, coach, coachMode) {
     if (!existsSync(FramesTool)) {
         throw new Error(`no ${FramesTool}: build the target jatsi_frames, or set JATSI_FRAMES`);
     }
@@ -100,6 +112,7 @@ async function runFramesTool(script, startingList, failing, coach) {
         const args = [
             ...failing.flatMap(fault => ["--fail", fault]),
             ...(coach ? ["--coach", join(SiteDir, "opas.bin"), adviceFile] : []),
+            ...(coachMode ? ["--coach-mode", coachMode] : []),
             "--descriptions",
             saidFile,
             keysFile,

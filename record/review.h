@@ -16,13 +16,18 @@
 namespace record {
 
 struct Review {
+    // Up to the last choice made: for a game Escape ended, the sheet's
+    // points then and the expected rest from there.
     strategy::GameAccount account;
-    // The 45 decisions in play order, as the coach words them (code page
-    // 437), each with its cost.
+    // The decisions in play order, as the coach words them (code page
+    // 437), each with its cost: 45 in a finished game.
     std::vector<coach::Decision> decisions;
+    // The turn Escape ended the game in, 0 for a finished game.
+    int stoppedInTurn = 0;
 };
 
-// The review of a complete game (GameRecord::complete).
+// The review of a recorded game, finished or ended by Escape: the decisions
+// made before it ended.
 Review reviewOf(const strategy::ValueTable& table, const GameRecord& game);
 
 // Marks of a decision by what it cost: "??" above VeryBadLoss, "?" above

@@ -82,11 +82,6 @@ int review(int back) {
         return FailureStatus;
     }
     const record::GameRecord& game = (*games)[games->size() - static_cast<std::size_t>(back)];
-    if (!game.complete()) {
-        std::fprintf(stderr, "jatsi: that game was ended in turn %zu: it has no review\n",
-                     game.turns.size());
-        return FailureStatus;
-    }
     std::string problem;
     const std::unique_ptr<strategy::ValueTable> table = hosts::sdl::loadCoachTable(problem);
     if (table == nullptr) {

@@ -280,4 +280,14 @@ std::string reviewText(const GameRecord& game, const Review& review) {
     return text;
 }
 
+std::string afterListText(const GameRecord& game, const Review& review) {
+    std::string text;
+    if (game.coached) {
+        text += utf8Lines(coach::notInTopTenText());
+        text += '\n';
+    }
+    text += reviewText(game, review);
+    return text;
+}
+
 } // namespace record

@@ -51,6 +51,11 @@ std::string_view ratingWord(double loss);
 // The whole review as printed, UTF-8, one line each '\n'.
 std::string reviewText(const GameRecord& game, const Review& review);
 
+// The review a window shows once the game's last list is up: for a game
+// the coach was on in, which the list kept out, the coach's line saying so
+// first; then the whole review as reviewText prints it.
+std::string afterListText(const GameRecord& game, const Review& review);
+
 // The record's time of day as the review shows it: "14.6.2025 klo 18.03",
 // or the text as it is when it is no time the game writes.
 std::string whenText(std::string_view ended);

@@ -244,6 +244,13 @@ int main(int argc, char** argv) {
         if (!problem.empty()) {
             host.reportProblem(problem);
         }
+        // With the coach, the last list is followed by the game's whole
+        // review, as --review prints it: it goes to the strip at the list's
+        // wait, in place of the coach's shorter one.
+        const strategy::ValueTable* const values = adviser ? adviser->table() : nullptr;
+        if (values != nullptr && kept.complete()) {
+            game->review = record::afterListText(kept, record::reviewOf(*values, kept));
+        }
     });
     game->recorder = &recorder;
     game::runGame(*game);

@@ -422,6 +422,12 @@ TEST_F(RecordFault, AFailureAtAnyCallIsSaidAndLeavesTheEarlierGames) {
                 lay(before);
                 const Outcome outcome = keptInChild(file, game, {{at, Act::Fail, error}});
                 ASSERT_FALSE(outcome.killed);
+                // A flush that fails, of the file or of the directory that
+                // holds its new name, leaves the game not surely on the
+                // disk: never said to be kept.
+                if (call == "fsync") {
+                    EXPECT_NE(outcome.said, "");
+                }
                 if (!outcome.said.empty()) {
                     EXPECT_NE(outcome.said.find(std::strerror(error)), std::string::npos)
                         << outcome.said;

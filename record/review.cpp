@@ -72,14 +72,21 @@ Review reviewOf(const strategy::ValueTable& table, const GameRecord& game) {
     int turnNumber = 0;
     for (const RecordedTurn& recorded : game.turns) {
         ++turnNumber;
+        // A turn Escape ended before its first throw has nothing to review.
+        if (recorded.throwsSeen == 0) {
+            break;
+        }
         strategy::TurnRecord turn;
         for (std::size_t t = 0; t < 3; ++t) {
             turn.throws[t] = recorded.throws[t];
         }
         turn.holds = recorded.holds;
-        turn.category = categoryOfRow(recorded.row);
+        const bool entered = recorded.row != 0;
+        turn.category = entered ? categoryOfRow(recorded.row) : 0;
+        turn.throwsSeen = recorded.throwsSeen;
+        turn.choicesMade = recorded.holdsChosen + (entered ? 1 : 0);
         const strategy::TurnAnalysis analysis(table, open, upperSum);
-        for (int throwNumber = 1; throwNumber <= 3; ++throwNumber) {
+        for (int throwNumber = 1; throwNumber <= turn.choicesMade; ++throwNumber) {
             const strategy::Position position{
                 open, upperSum, turn.throws[static_cast<std::size_t>(throwNumber - 1)], throwNumber,
                 score};
@@ -101,6 +108,10 @@ Review reviewOf(const strategy::ValueTable& table, const GameRecord& game) {
             }
             review.decisions.push_back(std::move(decision));
         }
+        if (!entered) {
+            turns.push_back(turn);
+            break;
+        }
         const strategy::Entry entry =
             strategy::enter(turn.category, strategy::throwIndexOf(turn.throws[2]),
                             std::min(upperSum, strategy::BonusReached));
@@ -112,6 +123,10 @@ Review reviewOf(const strategy::ValueTable& table, const GameRecord& game) {
         turns.push_back(turn);
     }
     review.account = strategy::accountGame(table, turns);
+    if (!game.complete()) {
+        const bool lastEntered = !game.turns.empty() && game.turns.back().row != 0;
+        review.stoppedInTurn = static_cast<int>(game.turns.size()) + (lastEntered ? 1 : 0);
+    }
     return review;
 }
 
@@ -169,18 +184,53 @@ std::string reviewText(const GameRecord& game, const Review& review) {
     if (costliest.size() > 3) {
         costliest.resize(3);
     }
-    text += utf8Lines(coach::reviewText(game.score, account, costliest)) + '\n';
-
     // As the sum shows them: the start and the loss in tenths, the luck the rest.
     const double start = std::round(account.startValue * 10) / 10;
     const double loss = std::round(account.loss * 10) / 10;
-    text +=
-        "Tuurilla korjattu tulos (loppusumma - tuuri): " + coach::pointsText(start - loss) + ".\n";
     const std::size_t count = review.decisions.size();
+    const bool unfinished = review.stoppedInTurn > 0;
+    if (unfinished) {
+        // No final score: the sum is of the points on the sheet and the
+        // expected rest from the last choice made.
+        const double expected = std::round((account.score + account.restValue) * 10) / 10;
+        const double luck = expected - start + loss;
+        text += "Peli keskeytettiin vuorossa ";
+        text += std::to_string(review.stoppedInTurn);
+        text += ": arvio kattaa ";
+        text += std::to_string(count);
+        text += " päätöstä.\nPisteitä ";
+        text += std::to_string(account.score);
+        text += ", odotettu loppusumma ";
+        text += coach::pointsText(expected);
+        text += " = alku ";
+        text += coach::pointsText(start);
+        text += luck < 0 ? " - tuuri " : " + tuuri ";
+        text += coach::pointsText(std::abs(luck));
+        text += " - menetys ";
+        text += coach::pointsText(loss);
+        text += ".\n";
+        // The coach's costliest decisions, as it words them after its sum.
+        const std::string told = coach::reviewText(game.score, account, costliest);
+        const std::size_t sumEnd = told.find('\n', told.find('\n') + 1);
+        if (sumEnd != std::string::npos) {
+            text += utf8Lines(told.substr(sumEnd + 1)) + '\n';
+        }
+        text += "Tuurilla korjattu odotettu tulos (odotettu loppusumma - tuuri): ";
+        text += coach::pointsText(start - loss);
+        text += ".\n";
+    } else {
+        text += utf8Lines(coach::reviewText(game.score, account, costliest)) + '\n';
+        text += "Tuurilla korjattu tulos (loppusumma - tuuri): " + coach::pointsText(start - loss) +
+                ".\n";
+    }
     text += "Menetys päätöstä kohden: " +
             hundredthsText(count > 0 ? account.loss / static_cast<double>(count) : 0.0) + " (" +
             std::to_string(count) + " päätöstä).\n";
-    text += "Arvosana: " + std::string(ratingWord(account.loss)) + ".\n";
+    if (unfinished) {
+        text += "Arvosana: ei arvosanaa, peli jäi kesken.\n";
+    } else {
+        text += "Arvosana: " + std::string(ratingWord(account.loss)) + ".\n";
+    }
 
     std::vector<strategy::AccountEntry> throws;
     for (const strategy::AccountEntry& entry : account.entries) {
@@ -227,6 +277,16 @@ std::string reviewText(const GameRecord& game, const Review& review) {
         }
         text += line + '\n';
     }
+    return text;
+}
+
+std::string afterListText(const GameRecord& game, const Review& review) {
+    std::string text;
+    if (game.coached) {
+        text += utf8Lines(coach::notInTopTenText());
+        text += '\n';
+    }
+    text += reviewText(game, review);
     return text;
 }
 

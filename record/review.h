@@ -16,13 +16,18 @@
 namespace record {
 
 struct Review {
+    // Up to the last choice made: for a game Escape ended, the sheet's
+    // points then and the expected rest from there.
     strategy::GameAccount account;
-    // The 45 decisions in play order, as the coach words them (code page
-    // 437), each with its cost.
+    // The decisions in play order, as the coach words them (code page
+    // 437), each with its cost: 45 in a finished game.
     std::vector<coach::Decision> decisions;
+    // The turn Escape ended the game in, 0 for a finished game.
+    int stoppedInTurn = 0;
 };
 
-// The review of a complete game (GameRecord::complete).
+// The review of a recorded game, finished or ended by Escape: the decisions
+// made before it ended.
 Review reviewOf(const strategy::ValueTable& table, const GameRecord& game);
 
 // Marks of a decision by what it cost: "??" above VeryBadLoss, "?" above
@@ -45,6 +50,11 @@ std::string_view ratingWord(double loss);
 
 // The whole review as printed, UTF-8, one line each '\n'.
 std::string reviewText(const GameRecord& game, const Review& review);
+
+// The review a window shows once the game's last list is up: for a game
+// the coach was on in, which the list kept out, the coach's line saying so
+// first; then the whole review as reviewText prints it.
+std::string afterListText(const GameRecord& game, const Review& review);
 
 // The record's time of day as the review shows it: "14.6.2025 klo 18.03",
 // or the text as it is when it is no time the game writes.

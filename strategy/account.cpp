@@ -31,10 +31,17 @@ GameAccount accountGame(const ValueTable& table, std::span<const TurnRecord> tur
     int turnNumber = 0;
     for (const TurnRecord& record : turns) {
         ++turnNumber;
+        const bool cutShort = record.choicesMade < 3;
+        JATSI_EXPECTS(!cutShort || turnNumber == static_cast<int>(turns.size()),
+                      "only the last turn is cut short");
+        JATSI_EXPECTS(record.throwsSeen >= 1 && record.throwsSeen <= 3 &&
+                          record.choicesMade <= record.throwsSeen &&
+                          record.choicesMade >= record.throwsSeen - 1,
+                      "a choice follows each throw but the last seen");
         const TurnAnalysis turn(table, open, upper);
         const TurnValues& values = turn.values();
         double expected = score + table.value(open, upper);
-        for (int throwNumber = 1; throwNumber <= 3; ++throwNumber) {
+        for (int throwNumber = 1; throwNumber <= record.throwsSeen; ++throwNumber) {
             const Dice& dice = record.throws[static_cast<std::size_t>(throwNumber - 1)];
             const auto t = static_cast<std::size_t>(throwIndexOf(dice));
             if (throwNumber > 1) {
@@ -48,6 +55,10 @@ GameAccount accountGame(const ValueTable& table, std::span<const TurnRecord> tur
             account.entries.push_back({turnNumber, AccountEntry::Kind::Throw, throwNumber, expected,
                                        thrown, thrown, thrown - expected});
             account.luck += thrown - expected;
+            expected = thrown;
+            if (throwNumber > record.choicesMade) {
+                break;
+            }
             const Position position{open, upper, dice, throwNumber, score};
             double chosen = 0;
             AccountEntry::Kind kind = AccountEntry::Kind::Holds;
@@ -63,6 +74,11 @@ GameAccount accountGame(const ValueTable& table, std::span<const TurnRecord> tur
                 {turnNumber, kind, throwNumber, thrown, chosen, thrown, thrown - chosen});
             account.loss += thrown - chosen;
             expected = chosen;
+        }
+        if (cutShort) {
+            account.score = score;
+            account.restValue = expected - score;
+            return account;
         }
         const Entry entry = enter(record.category, throwIndexOf(record.throws[2]), upper);
         score += entry.points + entry.bonus;

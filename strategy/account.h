@@ -18,6 +18,11 @@ struct TurnRecord {
     // The holds chosen after throws 1 and 2.
     std::array<HoldMask, 2> holds{};
     int category = 0;
+    // How far the turn got: the throws seen and the choices made after them
+    // (the holds, then the category). Only a game's last turn, the one it
+    // was ended in, stops short of three of each.
+    int throwsSeen = 3;
+    int choicesMade = 3;
 };
 
 struct AccountEntry {
@@ -45,6 +50,9 @@ struct GameAccount {
     std::vector<AccountEntry> entries;
 };
 
+// A game ended in its last turn is accounted up to its last choice made:
+// the rest is then the expected rest from there.
+//
 // The record must be one a game can make, or the call aborts as a broken
 // contract (strategy/failure.h): no keep that the next throw does not show,
 // no category filled twice, at most fifteen turns.

@@ -675,8 +675,14 @@ platform::OpenedFile openForAppending(const std::string& path) {
             openAt(directory.get(), leaf.c_str(),
                    O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
         if (handle >= 0) {
-            // The new name reaches the disk with its directory.
-            flushHandle(directory.get());
+            // The new name reaches the disk only with its directory. Should
+            // that flush fail, nothing is written and the game is said not to
+            // be kept; the empty file stays, as another game may have found
+            // it already.
+            if (const platform::FileError error = flushHandle(directory.get())) {
+                ::close(handle);
+                return {-1, error, false};
+            }
             return keepIfRegular(handle);
         }
         if (errno != EEXIST) {

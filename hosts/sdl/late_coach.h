@@ -53,6 +53,9 @@ public:
     // The coach, once the table is ready and sound; null before and after a
     // refusal.
     coach::Coach* coach() const { return coach_.get(); }
+    // The coach's table, once ready and sound; null before and after a
+    // refusal.
+    const strategy::ValueTable* table() const { return coach_ ? table_.get() : nullptr; }
 
 private:
     // The table taken from the decoding thread (waiting for it), the coach

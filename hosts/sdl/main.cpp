@@ -82,11 +82,6 @@ int review(int back) {
         return FailureStatus;
     }
     const record::GameRecord& game = (*games)[games->size() - static_cast<std::size_t>(back)];
-    if (!game.complete()) {
-        std::fprintf(stderr, "jatsi: that game was ended in turn %zu: it has no review\n",
-                     game.turns.size());
-        return FailureStatus;
-    }
     std::string problem;
     const std::unique_ptr<strategy::ValueTable> table = hosts::sdl::loadCoachTable(problem);
     if (table == nullptr) {
@@ -248,6 +243,13 @@ int main(int argc, char** argv) {
         const std::string problem = hosts::posix::keepRecord(recordFile, kept);
         if (!problem.empty()) {
             host.reportProblem(problem);
+        }
+        // With the coach, the last list is followed by the game's whole
+        // review, as --review prints it: it goes to the strip at the list's
+        // wait, in place of the coach's shorter one.
+        const strategy::ValueTable* const values = adviser ? adviser->table() : nullptr;
+        if (values != nullptr && kept.complete()) {
+            game->review = record::afterListText(kept, record::reviewOf(*values, kept));
         }
     });
     game->recorder = &recorder;

@@ -260,6 +260,23 @@ TEST_F(CoachWindowOnAWideScreen, FullScreenShowsTheGameAndTheStripAlike) {
     }));
 }
 
+// Words and numbers alone: the strip breaks a line where the review does not.
+std::string words(std::string_view text) {
+    std::string joined;
+    for (const char character : text) {
+        const bool blank = character == ' ' || character == '\n';
+        if (!blank) {
+            joined += character;
+        } else if (!joined.empty() && joined.back() != ' ') {
+            joined += ' ';
+        }
+    }
+    if (!joined.empty() && joined.back() == ' ') {
+        joined.pop_back();
+    }
+    return joined;
+}
+
 TEST_F(CoachWindow, TheReviewFollowsTheWholeGame) {
     ASSERT_NO_FATAL_FAILURE(startCoachedGame());
     ASSERT_TRUE(playFifteenTurns());
@@ -272,24 +289,21 @@ TEST_F(CoachWindow, TheReviewFollowsTheWholeGame) {
     ASSERT_TRUE(list);
     const std::optional<int> score = finalScore(*list);
     ASSERT_TRUE(score);
-    // The review sets the final score against the best play's mean.
+    // The whole review of the game follows the list, as much as fits.
     const std::optional<Picture> review = waitForPicture("the review", [](const Picture& picture) {
-        return stripText(picture).find("248,4") != std::string::npos;
+        return stripText(picture).find("Arvio pelistä") != std::string::npos;
     });
-    ASSERT_TRUE(review) << "no review with 248,4 in the strip";
+    ASSERT_TRUE(review) << "no review in the strip";
     const std::string text = stripText(*review);
-    EXPECT_NE(text.find(std::to_string(*score)), std::string::npos) << text;
-    // The three costliest decisions of a game without a hold, each of them
-    // whole, fit in the strip: none is cut off at its foot.
-    std::size_t turns = 0;
-    for (std::size_t at = text.find("Vuoro "); at != std::string::npos;
-         at = text.find("Vuoro ", at + 1)) {
-        ++turns;
-    }
-    EXPECT_EQ(turns, 3U) << text;
-    EXPECT_TRUE(text.ends_with(".\n")) << text;
-    // One line says why the list has no place for the game.
-    EXPECT_NE(text.find("Opastettu peli ei pääse top10-listalle"), std::string::npos) << text;
+    // First the one line that says why the list has no place for the game.
+    EXPECT_TRUE(text.starts_with(
+        "Opastettu peli ei pääse top10-listalle: se on kirjattu pelien arkistoon.\nArvio pelistä "))
+        << text;
+    EXPECT_NE(text.find("Peli päättyi: " + std::to_string(*score) + " pistettä."),
+              std::string::npos)
+        << text;
+    // Nothing of the last menu's advice is left.
+    EXPECT_EQ(text.find("(odotettu loppusumma"), std::string::npos) << text;
 
     // The record keeps the game, marked, with no name.
     ASSERT_NO_FATAL_FAILURE(press({"space"}));
@@ -301,6 +315,29 @@ TEST_F(CoachWindow, TheReviewFollowsTheWholeGame) {
               std::string::npos)
         << kept;
     EXPECT_NE(kept.find(R"("coached":true)"), std::string::npos) << kept;
+
+    // What the strip showed is the start of what --review prints of it.
+    const std::string printed = scratch + "/review.txt";
+    e2e::ChildProcess reviewing;
+    ASSERT_TRUE(reviewing.start({"sh", "-c", "out=$1; shift; exec \"$@\" >\"$out\"", "sh", printed,
+                                 JATSI_BINARY, "--review"},
+                                e2e::withChanges(e2e::environmentWithDisplay(""),
+                                                 {"XDG_DATA_HOME=" + dataHome, "JATSI_DATA_DIR"}),
+                                scratch, ""));
+    const std::optional<e2e::ExitStatus> status = reviewing.waitForExit(e2e::ScreenTimeout);
+    ASSERT_TRUE(status && status->exited && status->code == 0);
+    std::ifstream printedIn(printed, std::ios::binary);
+    const std::string told{std::istreambuf_iterator<char>(printedIn),
+                           std::istreambuf_iterator<char>()};
+    ASSERT_TRUE(told.starts_with("Arvio pelistä ")) << told;
+    const std::string shown = words(text);
+    EXPECT_TRUE(
+        words("Opastettu peli ei pääse top10-listalle: se on kirjattu pelien arkistoon.\n" + told)
+            .starts_with(shown))
+        << shown << "\n---\n"
+        << told;
+    // More than the coach's own few lines.
+    EXPECT_GT(std::count(text.begin(), text.end(), '\n'), 5) << text;
 }
 
 // The window's size on desktops of four shapes, without the coach and with

@@ -57,9 +57,11 @@ protected:
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         const std::string errorFile = scratch + "/stderr";
         e2e::ChildProcess game;
-        // The games' record stays with the test's files.
-        const std::vector<std::string> environment = e2e::withChanges(
-            e2e::environmentWithDisplay(""), {"XDG_DATA_HOME=" + scratch + "/data"});
+        // The games' record stays with the test's files; the coach's table
+        // is the one beside the binary in the build tree.
+        const std::vector<std::string> environment =
+            e2e::withChanges(e2e::environmentWithDisplay(""),
+                             {"XDG_DATA_HOME=" + scratch + "/data", "JATSI_DATA_DIR"});
         if (!game.start(argv, environment, scratch, errorFile)) {
             ADD_FAILURE() << "the game could not be started";
             return std::nullopt;
@@ -239,6 +241,37 @@ TEST_F(CommandLine, ExportAndImportSayWhatTheyDid) {
         expected << record::recordLine(record_test::sampleGame(score)) << "\n";
     }
     EXPECT_EQ(readWhole(record), expected.str());
+}
+
+// A game Escape ended in its seventh turn: --review reviews the choices
+// made before, and --stats counts it apart from the finished games.
+TEST_F(CommandLine, ReviewsAGameEscapeEndedUpToItsLastChoice) {
+    record::GameRecord escaped = record_test::sampleGame(20);
+    escaped.turns.resize(7);
+    escaped.turns.back().row = 0;
+    escaped.turns.back().points = 0;
+    escaped.escaped = true;
+    escaped.name.reset();
+    std::filesystem::create_directories(scratch + "/data/jatsi");
+    std::ofstream(scratch + "/data/jatsi/games.jsonl") << record::recordLine(escaped) << "\n";
+
+    const std::optional<Ended> review = run({"--review"});
+    ASSERT_TRUE(review);
+    EXPECT_TRUE(review->status.exited && review->status.code == 0) << review->error;
+    EXPECT_EQ(review->error, "");
+    EXPECT_TRUE(review->output.starts_with("Arvio pelistä 14.6.2025 klo 18.03, ilman opasta.\n"
+                                           "Peli keskeytettiin vuorossa 7: arvio kattaa 20 "
+                                           "päätöstä.\n"))
+        << review->output;
+    EXPECT_NE(review->output.find("\nArvosana: ei arvosanaa, peli jäi kesken.\n"),
+              std::string::npos)
+        << review->output;
+
+    const std::optional<Ended> statistics = run({"--stats"});
+    ASSERT_TRUE(statistics);
+    EXPECT_TRUE(statistics->status.exited && statistics->status.code == 0) << statistics->error;
+    EXPECT_NE(statistics->output.find("Keskeytettyjä pelejä: 1\n"), std::string::npos)
+        << statistics->output;
 }
 
 } // namespace

@@ -95,6 +95,120 @@ TEST(Review, ACoachedGameAsksNoNameAndTheCoachSaysWhy) {
         << run.host.advice.back().text;
 }
 
+// A random player's game ended by Escape at the category menu of a turn.
+class EscapingHost : public record_test::PlayingHost {
+public:
+    EscapingHost(player::Policy& policy, int turn) : PlayingHost(policy), escapeIn_(turn) {}
+    void offerInput(const platform::InputOffer& offer) override {
+        if (offer.kind == platform::WaitKind::Category && ++menus_ == escapeIn_) {
+            addScript("<Esc>");
+            HeadlessHost::offerInput(offer);
+            return;
+        }
+        PlayingHost::offerInput(offer);
+    }
+
+private:
+    int escapeIn_;
+    int menus_ = 0;
+};
+
+// The same seed's dice and choices as CoachedRun's, without the coach.
+GameRecord escapedIn(int turn, std::uint64_t seed) {
+    player::RandomPolicy policy(seed);
+    EscapingHost host(policy, turn);
+    host.clockSeconds = player::clockOfGame(seed);
+    game::Game game(host);
+    host.watch(game.state);
+    std::vector<GameRecord> kept;
+    record::GameRecorder recorder([&](GameRecord& done) { kept.push_back(done); });
+    game.recorder = &recorder;
+    try {
+        game::runGame(game);
+    } catch (const hosts::headless::HostExit&) {
+    }
+    EXPECT_EQ(kept.size(), 1U);
+    return kept.empty() ? GameRecord{} : kept.front();
+}
+
+// The number of tenths a "12,3" or "-4,5" of the text stands for.
+long long tenthsIn(const std::string& text, std::size_t at) {
+    const bool negative = text[at] == '-';
+    const std::size_t comma = text.find(',', at);
+    const long long whole = std::stoll(text.substr(at, comma - at));
+    const long long tenth = text[comma + 1] - '0';
+    return whole * 10 + (negative ? -tenth : tenth);
+}
+
+// A game Escape ended is reviewed up to its last choice: each decision and
+// each throw's luck as in the same game played on to its end.
+TEST(Review, OfAGameEscapeEndedCoversTheDecisionsMadeSoFar) {
+    const CoachedRun whole(11);
+    ASSERT_EQ(whole.kept.size(), 1U);
+    const record::Review full = record::reviewOf(builtTable(), whole.kept.front());
+    for (const int turn : {1, 7, 15}) {
+        SCOPED_TRACE(testing::Message() << "ended in turn " << turn);
+        const GameRecord escaped = escapedIn(turn, 11);
+        ASSERT_TRUE(escaped.escaped);
+        const record::ReadLine read = record::readLine(record::recordLine(escaped));
+        ASSERT_EQ(read.kind, record::LineKind::Game);
+        const record::Review review = record::reviewOf(builtTable(), read.game);
+        EXPECT_EQ(review.stoppedInTurn, turn);
+        // Three decisions a turn entered, and the two holds of the last.
+        const std::size_t made = static_cast<std::size_t>(turn - 1) * 3 + 2;
+        ASSERT_EQ(review.decisions.size(), made);
+        for (std::size_t d = 0; d < made; ++d) {
+            SCOPED_TRACE(testing::Message() << "decision " << d);
+            EXPECT_EQ(review.decisions[d].turn, full.decisions[d].turn);
+            EXPECT_EQ(review.decisions[d].done, full.decisions[d].done);
+            EXPECT_EQ(review.decisions[d].best, full.decisions[d].best);
+            EXPECT_EQ(review.decisions[d].cost, full.decisions[d].cost);
+        }
+        // The luck of every throw seen, the last menu's included, and the
+        // loss of every choice made.
+        double luck = 0;
+        double loss = 0;
+        const std::size_t entries = static_cast<std::size_t>(turn - 1) * 6 + 5;
+        for (std::size_t e = 0; e < entries; ++e) {
+            const strategy::AccountEntry& entry = full.account.entries[e];
+            (entry.kind == strategy::AccountEntry::Kind::Throw ? luck : loss) += entry.amount;
+        }
+        EXPECT_EQ(review.account.entries.size(), entries);
+        EXPECT_DOUBLE_EQ(review.account.luck, luck);
+        EXPECT_DOUBLE_EQ(review.account.loss, loss);
+        EXPECT_EQ(review.account.score, escaped.score);
+        EXPECT_NEAR(review.account.startValue + review.account.luck - review.account.loss,
+                    review.account.score + review.account.restValue, 1e-9);
+
+        // Printed: marked unfinished, no rating, and a sum that adds up.
+        const std::string text = record::reviewText(read.game, review);
+        EXPECT_NE(text.find("Peli keskeytettiin vuorossa " + std::to_string(turn) +
+                            ": arvio kattaa " + std::to_string(made) + " päätöstä.\n"),
+                  std::string::npos)
+            << text;
+        EXPECT_NE(text.find("Arvosana: ei arvosanaa, peli jäi kesken.\n"), std::string::npos);
+        EXPECT_EQ(text.find("Peli päättyi"), std::string::npos) << text;
+        const std::size_t sum = text.find("odotettu loppusumma ");
+        ASSERT_NE(sum, std::string::npos) << text;
+        const std::size_t start = text.find("alku ", sum);
+        const std::size_t lucky = text.find("tuuri ", sum);
+        const std::size_t lost = text.find("menetys ", sum);
+        ASSERT_NE(lost, std::string::npos) << text;
+        const long long sign = text[lucky - 2] == '-' ? -1 : 1;
+        EXPECT_EQ(tenthsIn(text, sum + 20), tenthsIn(text, start + 5) +
+                                                sign * tenthsIn(text, lucky + 6) -
+                                                tenthsIn(text, lost + 8))
+            << text.substr(sum, text.find('\n', sum) - sum);
+        std::size_t lines = 0;
+        for (std::size_t at = text.find("\n  Vuoro "); at != std::string::npos;
+             at = text.find("\n  Vuoro ", at + 1)) {
+            ++lines;
+        }
+        // The decisions, and the luckiest and unluckiest throws.
+        EXPECT_EQ(lines, made + 6);
+    }
+}
+
 TEST(Review, MarksAndRatesByFixedBounds) {
     struct Case {
         double loss;

@@ -93,6 +93,10 @@ TEST(AccountGameDeathTest, RecordsNoGameCanMakeBreakTheContract) {
     twice[1].category = twice[0].category;
     EXPECT_DEATH(strategy::accountGame(builtTable(), twice), "the category is not open");
 
+    std::vector<strategy::TurnRecord> cutEarly = played.turns;
+    cutEarly[3].choicesMade = 2;
+    EXPECT_DEATH(strategy::accountGame(builtTable(), cutEarly), "only the last turn is cut short");
+
     std::vector<strategy::TurnRecord> unsorted = played.turns;
     unsorted[2].throws[2] = {6, 5, 4, 3, 2};
     EXPECT_DEATH(strategy::accountGame(builtTable(), unsorted), "dice are five sorted values 1..6");

@@ -1,0 +1,36 @@
+#include "coach/answer_bytes.h"
+
+#include "state/adviser_bytes.h"
+
+#include <optional>
+
+namespace coach {
+
+std::vector<std::uint8_t> answerRequest(Coach& coach, game::GameState& state,
+                                        std::span<const std::uint8_t> request) {
+    const std::optional<game::AdviserRequest> read = game::readAdviserRequest(request, state);
+    if (!read) {
+        return {};
+    }
+    std::optional<game::CoachAdvice> told;
+    switch (read->call) {
+    case game::AdviserCall::AdviseWait:
+        told = coach.adviseWait(state, read->choice.at);
+        break;
+    case game::AdviserCall::ChoiceMade:
+        coach.choiceMade(state, read->choice);
+        break;
+    case game::AdviserCall::ReviewGame:
+        told = coach.reviewGame(state);
+        break;
+    case game::AdviserCall::SwitchedOff:
+        coach.switchedOff();
+        break;
+    case game::AdviserCall::Asked:
+        told = coach.asked();
+        break;
+    }
+    return game::writeAdviserAnswer(told);
+}
+
+} // namespace coach

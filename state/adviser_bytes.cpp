@@ -142,9 +142,9 @@ std::optional<AdviserRequest> readAdviserRequest(std::span<const std::uint8_t> b
     // A choice stands at a turn and a throw of the game, with dice thrown;
     // holds name five places and a row one of the sheet's.
     const bool choiceSound =
-        !atAChoice(request.call) || (within(request.choice.at.turn, 1, TurnCount) &&
-                                     within(request.choice.at.throwNumber, 1, 3) &&
-                                     allWithin(read.dice, 1, DieFaces));
+        !atAChoice(request.call) ||
+        (within(request.choice.at.turn, 1, TurnCount) &&
+         within(request.choice.at.throwNumber, 1, 3) && allWithin(read.dice, 1, DieFaces));
     if (!reader.ok || !choiceSound || request.choice.holds >= 1U << DiceCount ||
         request.choice.row > ScoreRow::Count || !allWithin(read.dice, 0, DieFaces) ||
         !allWithin(read.held, 0, 1) || !allWithin(read.rowUsed, 0, 1) ||
@@ -159,7 +159,8 @@ std::optional<AdviserRequest> readAdviserRequest(std::span<const std::uint8_t> b
 }
 
 std::vector<std::uint8_t> writeAdviserAnswer(const std::optional<CoachAdvice>& advice) {
-    std::vector<std::uint8_t> bytes{AdviserBytesVersion, advice ? std::uint8_t{1} : std::uint8_t{0}};
+    std::vector<std::uint8_t> bytes{AdviserBytesVersion,
+                                    advice ? std::uint8_t{1} : std::uint8_t{0}};
     if (!advice) {
         return bytes;
     }

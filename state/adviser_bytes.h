@@ -76,8 +76,7 @@ public:
     int unreadAnswers() const { return unread_; }
 
 private:
-    std::optional<CoachAdvice> call(AdviserCall call, const GameState& state,
-                                    const Choice& choice);
+    std::optional<CoachAdvice> call(AdviserCall call, const GameState& state, const Choice& choice);
 
     Channel channel_;
     int unread_ = 0;

@@ -4,9 +4,8 @@
 // coach's copy of the state.
 #include "state/adviser_bytes.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <optional>
 #include <string>
 #include <vector>
@@ -77,9 +76,13 @@ TEST(AdviserBytes, EveryCallGoesAcrossWithWhatTheCoachReads) {
     huge.rowScore[ScoreRow::GrandTotal] = INT16_MAX;
     const RequestCase cases[] = {
         {"the first wait", AdviserCall::AdviseWait, thrown({1, 2, 3, 4, 5}), {{1, 1}, 0, 0}},
-        {"every die held", AdviserCall::ChoiceMade, thrown({6, 6, 6, 6, 6}, {1, 1, 1, 1, 1}),
+        {"every die held",
+         AdviserCall::ChoiceMade,
+         thrown({6, 6, 6, 6, 6}, {1, 1, 1, 1, 1}),
          {{15, 2}, 0x1F, 0}},
-        {"the last row entered", AdviserCall::ChoiceMade, lastMenu(),
+        {"the last row entered",
+         AdviserCall::ChoiceMade,
+         lastMenu(),
          {{15, 3}, 0, ScoreRow::Chance}},
         {"the review of a huge score", AdviserCall::ReviewGame, huge, {}},
         {"switched off before a throw", AdviserCall::SwitchedOff, fresh(), {}},
@@ -87,7 +90,8 @@ TEST(AdviserBytes, EveryCallGoesAcrossWithWhatTheCoachReads) {
     };
     for (const RequestCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::vector<std::uint8_t> bytes = game::writeAdviserRequest(c.call, c.state, c.choice);
+        const std::vector<std::uint8_t> bytes =
+            game::writeAdviserRequest(c.call, c.state, c.choice);
         GameState far;
         far.turnNumber = 9;
         far.randomState = 4711;
@@ -117,13 +121,20 @@ TEST(AdviserBytes, BytesThatAreNoCallOfAGameAreRefused) {
         std::uint8_t value;
     };
     const Damage damages[] = {
-        {"another version", 0, 2},       {"no call", 1, 0},
-        {"an unknown call", 1, 6},       {"the sixteenth turn", 2, 16},
-        {"no turn", 2, 0},               {"a fourth throw", 3, 4},
-        {"no throw", 3, 0},              {"a sixth place held", 4, 0x20},
-        {"a row beyond the sheet", 5, 19}, {"a die of seven", 6, 7},
-        {"an unthrown die", 8, 0},       {"a hold of two", 16, 2},
-        {"a row used twice", 26, 2},     {"a negative score", 63, 0xFF},
+        {"another version", 0, 2},
+        {"no call", 1, 0},
+        {"an unknown call", 1, 6},
+        {"the sixteenth turn", 2, 16},
+        {"no turn", 2, 0},
+        {"a fourth throw", 3, 4},
+        {"no throw", 3, 0},
+        {"a sixth place held", 4, 0x20},
+        {"a row beyond the sheet", 5, 19},
+        {"a die of seven", 6, 7},
+        {"an unthrown die", 8, 0},
+        {"a hold of two", 16, 2},
+        {"a row used twice", 26, 2},
+        {"a negative score", 63, 0xFF},
     };
     std::vector<std::pair<std::string, std::vector<std::uint8_t>>> refused;
     for (const Damage& damage : damages) {
@@ -144,13 +155,13 @@ TEST(AdviserBytes, BytesThatAreNoCallOfAGameAreRefused) {
     }
     // Before the first throw a die may be 0, but only where no choice stands.
     GameState far;
-    EXPECT_TRUE(game::readAdviserRequest(
-                    game::writeAdviserRequest(AdviserCall::ReviewGame, fresh()), far)
-                    .has_value());
-    EXPECT_FALSE(game::readAdviserRequest(
-                     game::writeAdviserRequest(AdviserCall::AdviseWait, fresh(), {{1, 1}, 0, 0}),
-                     far)
-                     .has_value());
+    EXPECT_TRUE(
+        game::readAdviserRequest(game::writeAdviserRequest(AdviserCall::ReviewGame, fresh()), far)
+            .has_value());
+    EXPECT_FALSE(
+        game::readAdviserRequest(
+            game::writeAdviserRequest(AdviserCall::AdviseWait, fresh(), {{1, 1}, 0, 0}), far)
+            .has_value());
 }
 
 TEST(AdviserBytes, AnAnswerTellsNothingAClearingOrItsAdvice) {

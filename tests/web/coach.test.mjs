@@ -95,8 +95,12 @@ const TableBytes = existsSync(SiteTable) ? statSync(SiteTable).size : 0;
 // table's size.
 const LineHolds = 28 * 1024 * 1024;
 
-// A stand-in server on the loopback interface for the coach's module alone:
-// a blank page at /, the site's coach.js beside it, and the table as
+// What of the site the coach's script needs beside it: the scripts it
+// imports and the coach's module.
+const SiteScripts = new Set(["/coach.js", "/wasi.js", "/opas.wasm"]);
+
+// A stand-in server on the loopback interface for the coach's script alone:
+// a blank page at /, the site's coach.js and what it needs beside it, and the table as
 // answer(response, n) answers its n-th request (from 1). Resolves to {url,
 // tableRequests, written: the table's bytes sent so far, dropped: the
 // table's answers the client went away from before their end}; closed when
@@ -107,12 +111,14 @@ async function tableServer(t, answer) {
         if (request.url === "/") {
             response.writeHead(200, {"Content-Type": "text/html; charset=utf-8"});
             response.end("<!doctype html><title>Opas</title>");
-        } else if (request.url === "/coach.js") {
+        } else if (SiteScripts.has(request.url)) {
             response.writeHead(200, {
-                "Content-Type": "text/javascript",
+                "Content-Type": request.url.endsWith(".js")
+                    ? "text/javascript"
+                    : "application/wasm",
                 "Cache-Control": "no-store",
             });
-            response.end(await readFile(join(SiteDir, "coach.js")));
+            response.end(await readFile(join(SiteDir, request.url.slice(1))));
         } else if (request.url === TablePath) {
             served.tableRequests += 1;
             response.once("close", () => {

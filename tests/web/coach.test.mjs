@@ -21,6 +21,9 @@ import {gzipSync} from "node:zlib";
 
 const TableName = "opas.bin";
 const TablePath = `/${TableName}`;
+const ModuleName = "opas.wasm";
+const ModulePath = `/${ModuleName}`;
+const CoachPaths = [ModulePath, TablePath];
 const PressTimeout = 10_000;
 const Patience = 30_000;
 
@@ -233,15 +236,17 @@ describe("the coach in the page", {skip: skipWithoutSite, concurrency: 4}, () =>
             desktop.advice.map(advice => advice.text).filter(text => text !== ""),
         );
         assert.equal(await adviceText(page), desktop.advice.at(-1).text, "the review stays");
-        assert.equal(
-            site.requests.filter(path => path === TablePath).length,
-            1,
-            "the page fetched the table once",
-        );
+        for (const path of CoachPaths) {
+            assert.equal(
+                site.requests.filter(requested => requested === path).length,
+                1,
+                `the page fetched ${path} once`,
+            );
+        }
         assert.deepEqual(game.errors, []);
     });
 
-    test("off, the page never asks for the table, the worker neither", async t => {
+    test("off through a whole game, no byte of the coach's module or table is asked for, the worker's neither", async t => {
         const site = await changedSite(t, async () => {});
         const game = await openGame(await suite.context(t), site);
         const {page, session} = game;
@@ -253,25 +258,33 @@ describe("the coach in the page", {skip: skipWithoutSite, concurrency: 4}, () =>
             timeout: Patience,
         });
         let state = await gameState(page);
-        for (const press of parseKeyScript("1 3 <Enter> 2 <Enter>")) {
+        for (const press of parseKeyScript(await replayKeys("whole_game.keys"))) {
             await sendPress(session, press);
-            state = await settled(page, state.waits);
+            state = await settled(page, state.waits, PressTimeout, press.token);
         }
+        assert.equal(state.game, "ended");
         await page.reload({waitUntil: "load"});
         await startPlaying(game);
         assert.deepEqual(
-            site.requests.filter(path => path === TablePath),
+            site.requests.filter(path => CoachPaths.includes(path)),
             [],
-            "no request for the table",
+            "no request for the coach's module or table",
         );
-        const kept = await page.evaluate(async name => {
-            const names = await caches.keys();
-            const found = await Promise.all(
-                names.map(async cache => (await caches.open(cache)).match(name)),
-            );
-            return found.some(response => response !== undefined);
-        }, TableName);
-        assert.equal(kept, false, "no cache holds the table");
+        const kept = await page.evaluate(
+            async names => {
+                const found = [];
+                for (const cache of await caches.keys()) {
+                    for (const name of names) {
+                        if (await (await caches.open(cache)).match(name)) {
+                            found.push(name);
+                        }
+                    }
+                }
+                return found;
+            },
+            CoachPaths.map(path => path.slice(1)),
+        );
+        assert.deepEqual(kept, [], "no cache holds them");
         assert.deepEqual(game.errors, []);
     });
 
@@ -323,11 +336,13 @@ describe("the coach in the page", {skip: skipWithoutSite, concurrency: 4}, () =>
         await settled(page, state.waits);
         assert.equal(await adviceText(page), shown, "nothing new while off");
         assert.equal(await page.evaluate(() => document.activeElement?.id), "game");
-        assert.equal(
-            site.requests.filter(path => path === TablePath).length,
-            1,
-            "the table was fetched once",
-        );
+        for (const path of CoachPaths) {
+            assert.equal(
+                site.requests.filter(requested => requested === path).length,
+                1,
+                `${path} was fetched once`,
+            );
+        }
         assert.deepEqual(game.errors, []);
     });
 
@@ -368,6 +383,16 @@ describe("the coach in the page", {skip: skipWithoutSite, concurrency: 4}, () =>
             what: "a table cut short",
             change: directory => truncate(join(directory, TableName), 1000),
             says: /^Opasta ei saatu ladattua: taulukko on viallinen\./,
+        },
+        {
+            what: "a site without the coach's module",
+            change: directory => rm(join(directory, ModuleName)),
+            says: /^Opasta ei saatu ladattua: palvelin vastasi 404/,
+        },
+        {
+            what: "a coach's module of another kind",
+            change: directory => writeFile(join(directory, ModuleName), "<!doctype html>\n"),
+            says: /^Opasta ei saatu ladattua: oppaan tiedosto on viallinen\./,
         },
         {
             what: "a table of another kind",

@@ -29,6 +29,18 @@ std::vector<std::uint8_t> answerRequest(Coach& coach, game::GameState& state,
     case game::AdviserCall::Asked:
         told = coach.asked();
         break;
+    case game::AdviserCall::SetMode:
+        switch (static_cast<Mode>(read->setting)) {
+        case Mode::Always:
+        case Mode::Ask:
+        case Mode::Tutor:
+            coach.setMode(static_cast<Mode>(read->setting));
+            break;
+        default:
+            // No mode of the coach's: no answer.
+            return {};
+        }
+        break;
     }
     return game::writeAdviserAnswer(told);
 }

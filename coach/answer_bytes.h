@@ -14,7 +14,8 @@ namespace coach {
 
 // The call in request, its part of the game's state read into state (the
 // coach's own copy, which it reads at the call), made of coach; the answer's
-// bytes, or none for bytes that are no call.
+// bytes, or none for bytes that are no call (a mode that is none of the
+// coach's too).
 std::vector<std::uint8_t> answerRequest(Coach& coach, game::GameState& state,
                                         std::span<const std::uint8_t> request);
 

@@ -9,7 +9,8 @@ namespace game {
 
 namespace {
 
-constexpr std::size_t ChoiceBytes = 4;
+// The choice's four bytes and the setting.
+constexpr std::size_t ChoiceBytes = 5;
 constexpr std::size_t StateWords = 2 * DiceCount + 2 * ScoreRow::Count;
 constexpr std::size_t RequestSize = 2 + ChoiceBytes + 2 * StateWords;
 
@@ -83,7 +84,7 @@ bool atAChoice(AdviserCall call) {
 } // namespace
 
 std::vector<std::uint8_t> writeAdviserRequest(AdviserCall call, const GameState& state,
-                                              const Choice& choice) {
+                                              const Choice& choice, std::uint8_t setting) {
     std::vector<std::uint8_t> bytes;
     bytes.reserve(RequestSize);
     bytes.push_back(AdviserBytesVersion);
@@ -92,6 +93,7 @@ std::vector<std::uint8_t> writeAdviserRequest(AdviserCall call, const GameState&
     bytes.push_back(static_cast<std::uint8_t>(choice.at.throwNumber));
     bytes.push_back(choice.holds);
     bytes.push_back(static_cast<std::uint8_t>(choice.row));
+    bytes.push_back(setting);
     for (const std::int16_t die : state.dice.items) {
         putWord(bytes, die);
     }
@@ -118,7 +120,7 @@ std::optional<AdviserRequest> readAdviserRequest(std::span<const std::uint8_t> b
     }
     const std::uint8_t call = reader.byte();
     if (!within(call, static_cast<int>(AdviserCall::AdviseWait),
-                static_cast<int>(AdviserCall::Asked))) {
+                static_cast<int>(AdviserCall::SetMode))) {
         return std::nullopt;
     }
     AdviserRequest request{static_cast<AdviserCall>(call), {}};
@@ -126,6 +128,7 @@ std::optional<AdviserRequest> readAdviserRequest(std::span<const std::uint8_t> b
     request.choice.at.throwNumber = reader.byte();
     request.choice.holds = reader.byte();
     request.choice.row = reader.byte();
+    request.setting = reader.byte();
     GameState read;
     for (std::int16_t& die : read.dice.items) {
         die = reader.word();
@@ -209,8 +212,9 @@ bool readAdviserAnswer(std::span<const std::uint8_t> bytes, std::optional<CoachA
 }
 
 std::optional<CoachAdvice> AdviserOverBytes::call(AdviserCall call, const GameState& state,
-                                                  const Choice& choice) {
-    const std::vector<std::uint8_t> answer = channel_(writeAdviserRequest(call, state, choice));
+                                                  const Choice& choice, std::uint8_t setting) {
+    const std::vector<std::uint8_t> answer =
+        channel_(writeAdviserRequest(call, state, choice, setting));
     std::optional<CoachAdvice> advice;
     if (!readAdviserAnswer(answer, advice)) {
         ++unread_;
@@ -237,6 +241,10 @@ void AdviserOverBytes::switchedOff(const GameState& state) {
 
 std::optional<CoachAdvice> AdviserOverBytes::asked(const GameState& state) {
     return call(AdviserCall::Asked, state, {});
+}
+
+void AdviserOverBytes::setMode(const GameState& state, std::uint8_t mode) {
+    call(AdviserCall::SetMode, state, {}, mode);
 }
 
 } // namespace game

@@ -4,8 +4,9 @@
 // layout is written and read here only, by both sides.
 //
 // A call: the layout's version, the call's kind, then the choice (turn,
-// throw, holds, row, a byte each), then the dice, the holds, the rows used
-// and the rows' scores, each a 16-bit little-endian word.
+// throw, holds, row, a byte each), a setting (a byte), then the dice, the
+// holds, the rows used and the rows' scores, each a 16-bit little-endian
+// word.
 // An answer: the version, whether the coach tells anything (0 or 1), then,
 // where it does, the text's length in bytes (32 bits, little-endian), the
 // text, the count of keys (a byte) and each key as its character and its
@@ -34,6 +35,9 @@ enum class AdviserCall : std::uint8_t {
     SwitchedOff = 4,
     // The player asked for the advice of the wait (coach::Coach::asked).
     Asked = 5,
+    // How the coach speaks up from the next wait on (coach::Coach::setMode):
+    // the setting is the mode's value.
+    SetMode = 6,
 };
 
 // A call as it was read: its kind and, for a wait or a choice, where it
@@ -41,11 +45,13 @@ enum class AdviserCall : std::uint8_t {
 struct AdviserRequest {
     AdviserCall call = AdviserCall::AdviseWait;
     Choice choice;
+    // What a call that sets something sets; 0 for the others.
+    std::uint8_t setting = 0;
 };
 
 // The bytes of a call, with what the coach reads of state.
 std::vector<std::uint8_t> writeAdviserRequest(AdviserCall call, const GameState& state,
-                                              const Choice& choice = {});
+                                              const Choice& choice = {}, std::uint8_t setting = 0);
 // The call of bytes, its part of the state written into state; none where
 // the bytes are not a call of this layout, or the state they carry is none
 // a game has (a die or a place out of its range, a negative score): then
@@ -71,12 +77,15 @@ public:
     std::optional<CoachAdvice> reviewGame(const GameState& state) override;
     void switchedOff(const GameState& state);
     std::optional<CoachAdvice> asked(const GameState& state);
+    // The coach's mode (coach::Mode's value) from the next wait on.
+    void setMode(const GameState& state, std::uint8_t mode);
 
     // How many answers could not be read, for the host to tell.
     int unreadAnswers() const { return unread_; }
 
 private:
-    std::optional<CoachAdvice> call(AdviserCall call, const GameState& state, const Choice& choice);
+    std::optional<CoachAdvice> call(AdviserCall call, const GameState& state, const Choice& choice,
+                                    std::uint8_t setting = 0);
 
     Channel channel_;
     int unread_ = 0;

@@ -175,8 +175,8 @@ TEST(CoachedGame, OverBytesTheCoachTellsWhatItTellsBesideTheGame) {
     }
 }
 
-TEST(CoachedGame, OverBytesAskingAndTurningOffReachTheCoach) {
-    coach::Coach far(builtTable(), coach::Mode::Ask);
+TEST(CoachedGame, OverBytesTheModeAskingAndTurningOffReachTheCoach) {
+    coach::Coach far(builtTable());
     coach::Coach beside(builtTable(), coach::Mode::Ask);
     game::GameState farState;
     game::AdviserOverBytes near([&](std::span<const std::uint8_t> request) {
@@ -186,6 +186,8 @@ TEST(CoachedGame, OverBytesAskingAndTurningOffReachTheCoach) {
     for (int die = 1; die <= game::DiceCount; ++die) {
         state.dice[die] = static_cast<std::int16_t>(die);
     }
+    near.setMode(state, static_cast<std::uint8_t>(coach::Mode::Ask));
+    EXPECT_EQ(far.mode(), coach::Mode::Ask);
     EXPECT_EQ(near.adviseWait(state, {1, 1}), std::nullopt) << "asked for, not told";
     EXPECT_EQ(beside.adviseWait(state, {1, 1}), std::nullopt);
     const std::optional<game::CoachAdvice> asked = near.asked(state);
@@ -197,9 +199,13 @@ TEST(CoachedGame, OverBytesAskingAndTurningOffReachTheCoach) {
     ASSERT_TRUE(review.has_value());
     EXPECT_NE(review->text.find("opas oli välillä pois päältä."), std::string::npos)
         << review->text;
-    // Bytes that are no call are answered with none.
-    EXPECT_TRUE(coach::answerRequest(far, farState, {}).empty());
     EXPECT_EQ(near.unreadAnswers(), 0);
+    // Bytes that are no call, and a mode that is none, are answered with
+    // none, and the mode stays.
+    EXPECT_TRUE(coach::answerRequest(far, farState, {}).empty());
+    near.setMode(state, 3);
+    EXPECT_EQ(near.unreadAnswers(), 1);
+    EXPECT_EQ(far.mode(), coach::Mode::Ask);
 }
 
 TEST(CoachedGame, ACoachTurnedOnLateAdvisesButGivesNoReview) {

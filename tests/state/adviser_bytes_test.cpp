@@ -69,6 +69,7 @@ struct RequestCase {
     AdviserCall call;
     GameState state;
     game::Choice choice;
+    std::uint8_t setting = 0;
 };
 
 TEST(AdviserBytes, EveryCallGoesAcrossWithWhatTheCoachReads) {
@@ -87,11 +88,12 @@ TEST(AdviserBytes, EveryCallGoesAcrossWithWhatTheCoachReads) {
         {"the review of a huge score", AdviserCall::ReviewGame, huge, {}},
         {"switched off before a throw", AdviserCall::SwitchedOff, fresh(), {}},
         {"asked", AdviserCall::Asked, thrown({2, 2, 5, 1, 3}, {1, 1, 0, 0, 0}), {}},
+        {"a mode set", AdviserCall::SetMode, fresh(), {}, 2},
     };
     for (const RequestCase& c : cases) {
         SCOPED_TRACE(c.name);
         const std::vector<std::uint8_t> bytes =
-            game::writeAdviserRequest(c.call, c.state, c.choice);
+            game::writeAdviserRequest(c.call, c.state, c.choice, c.setting);
         GameState far;
         far.turnNumber = 9;
         far.randomState = 4711;
@@ -101,6 +103,7 @@ TEST(AdviserBytes, EveryCallGoesAcrossWithWhatTheCoachReads) {
         EXPECT_EQ(read->choice.at, c.choice.at);
         EXPECT_EQ(read->choice.holds, c.choice.holds);
         EXPECT_EQ(read->choice.row, c.choice.row);
+        EXPECT_EQ(read->setting, c.setting);
         EXPECT_TRUE(carried(far) == carried(c.state));
         // What the coach does not read stays the coach's own.
         EXPECT_EQ(far.turnNumber, 9);
@@ -112,9 +115,9 @@ TEST(AdviserBytes, BytesThatAreNoCallOfAGameAreRefused) {
     const GameState state = thrown({3, 3, 4, 5, 6}, {0, 1, 0, 0, 1});
     const std::vector<std::uint8_t> good =
         game::writeAdviserRequest(AdviserCall::ChoiceMade, state, {{7, 2}, 0x12, 0});
-    // Offsets: 0 version, 1 call, 2 turn, 3 throw, 4 holds, 5 row, then the
-    // words of the dice (6), the holds (16), the rows used (26) and their
-    // scores (62).
+    // Offsets: 0 version, 1 call, 2 turn, 3 throw, 4 holds, 5 row, 6 the
+    // setting, then the words of the dice (7), the holds (17), the rows used
+    // (27) and their scores (63).
     struct Damage {
         const char* name;
         std::size_t at;
@@ -123,18 +126,18 @@ TEST(AdviserBytes, BytesThatAreNoCallOfAGameAreRefused) {
     const Damage damages[] = {
         {"another version", 0, 2},
         {"no call", 1, 0},
-        {"an unknown call", 1, 6},
+        {"an unknown call", 1, 7},
         {"the sixteenth turn", 2, 16},
         {"no turn", 2, 0},
         {"a fourth throw", 3, 4},
         {"no throw", 3, 0},
         {"a sixth place held", 4, 0x20},
         {"a row beyond the sheet", 5, 19},
-        {"a die of seven", 6, 7},
-        {"an unthrown die", 8, 0},
-        {"a hold of two", 16, 2},
-        {"a row used twice", 26, 2},
-        {"a negative score", 63, 0xFF},
+        {"a die of seven", 7, 7},
+        {"an unthrown die", 9, 0},
+        {"a hold of two", 17, 2},
+        {"a row used of two", 27, 2},
+        {"a negative score", 64, 0xFF},
     };
     std::vector<std::pair<std::string, std::vector<std::uint8_t>>> refused;
     for (const Damage& damage : damages) {

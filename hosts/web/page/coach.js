@@ -360,13 +360,14 @@ export class Coach {
             return this.instance;
         }
         const bytes = await this.fetchFile(ModuleName, signal, fresh, wholeBody, progressed);
-        let module;
+        // Bytes that are no module of the coach's, or one that does not
+        // start, are the file's fault, not the line's.
+        let instance;
         try {
-            module = await WebAssembly.compile(bytes);
+            instance = await CoachModule.instantiate(await WebAssembly.compile(bytes));
         } catch (exception) {
             throw new TableMissing("oppaan tiedosto on viallinen", reasonOf(exception));
         }
-        const instance = await CoachModule.instantiate(module);
         if (!signal.aborted) {
             this.instance = instance;
         }

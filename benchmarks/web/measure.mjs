@@ -503,9 +503,10 @@ function siteSize(directory) {
     return size;
 }
 
-// The bytes of each of WireFiles, as files and gzip -9'd.
+// The bytes of each of WireFiles the site has, as files and gzip -9'd.
 function wireSizes(directory) {
-    return WireFiles.map(name => {
+    const names = readdirSync(directory);
+    return WireFiles.filter(name => names.includes(name)).map(name => {
         const file = join(directory, name);
         return {
             name,

@@ -147,36 +147,41 @@ async function tableServer(t, answer) {
     return served;
 }
 
-// In the page: the coach with a switch that is on, a region and its text
-// of their own, a fetch given up after stallMilliseconds without a byte,
-// and every table it hands over taken, on window.jatsiTaken as SHA-256
-// digests in hex.
-async function startCoach(page, stallMilliseconds) {
-    await page.evaluate(async stall => {
-        const {Coach} = await import(new URL("coach.js", location.href));
-        const toggle = Object.assign(document.createElement("input"), {type: "checkbox"});
-        toggle.checked = true;
-        const region = document.createElement("section");
-        const text = document.createElement("p");
-        region.append(text);
-        document.body.append(toggle, region);
-        window.jatsiTaken = [];
-        window.jatsiCoach = new Coach(
-            {toggle, region, text},
-            {
-                async loaded(bytes) {
-                    const digest = new Uint8Array(await crypto.subtle.digest("SHA-256", bytes));
-                    window.jatsiTaken.push(
-                        [...digest].map(byte => byte.toString(16).padStart(2, "0")).join(""),
-                    );
-                    return null;
+// In the page: the coach with a switch that is on (unless told), a region
+// and its text of their own, a fetch given up after stallMilliseconds
+// without a byte, and every table it hands over taken, on window.jatsiTaken
+// as SHA-256 digests in hex.
+async function startCoach(page, stallMilliseconds, on = true) {
+    await page.evaluate(
+        async (stall, checked) => {
+            const {Coach} = await import(new URL("coach.js", location.href));
+            const toggle = Object.assign(document.createElement("input"), {type: "checkbox"});
+            toggle.checked = checked;
+            const region = document.createElement("section");
+            const text = document.createElement("p");
+            region.append(text);
+            document.body.append(toggle, region);
+            window.jatsiTaken = [];
+            window.jatsiCoach = new Coach(
+                {toggle, region, text},
+                {
+                    async loaded(bytes) {
+                        const digest = new Uint8Array(await crypto.subtle.digest("SHA-256", bytes));
+                        window.jatsiTaken.push(
+                            [...digest].map(byte => byte.toString(16).padStart(2, "0")).join(""),
+                        );
+                        return null;
+                    },
+                    stallMilliseconds: stall,
                 },
-                stallMilliseconds: stall,
-            },
-        );
-        window.jatsiText = text;
-        window.jatsiToggle = toggle;
-    }, stallMilliseconds);
+            );
+            window.jatsiText = text;
+            window.jatsiToggle = toggle;
+            window.jatsiRegion = region;
+        },
+        stallMilliseconds,
+        on,
+    );
 }
 
 const sha256 = bytes => createHash("sha256").update(bytes).digest("hex");
@@ -597,6 +602,40 @@ describe("the coach in the page", {skip: skipWithoutSite, concurrency: 4}, () =>
         await page.goto(served.url);
         await startCoach(page, Patience);
         await coachReady(page);
+        assert.deepEqual(await page.evaluate(() => window.jatsiTaken), [sha256(table)]);
+    });
+
+    test("asked for its module with the switch off, the coach fetches it and the table once and stays off", async t => {
+        const table = await readFile(join(SiteDir, TableName));
+        const served = await tableServer(t, response => {
+            response.writeHead(200, {"Content-Length": table.length});
+            response.end(table);
+        });
+        const page = await (await suite.context(t)).newPage();
+        await page.goto(served.url);
+        await startCoach(page, Patience, false);
+        assert.equal(served.tableRequests, 0, "nothing fetched while off");
+        const got = await page.evaluate(async () => {
+            const [first, second] = await Promise.all([
+                window.jatsiCoach.module(),
+                window.jatsiCoach.module(),
+            ]);
+            return {
+                same: first === second,
+                attaches: first.attach(),
+                calls: typeof first.exports.jatsi_coach_call,
+                coach: document.documentElement.dataset.coach,
+                hidden: window.jatsiRegion.hidden,
+            };
+        });
+        assert.deepEqual(got, {
+            same: true,
+            attaches: true,
+            calls: "function",
+            coach: "off",
+            hidden: true,
+        });
+        assert.equal(served.tableRequests, 1);
         assert.deepEqual(await page.evaluate(() => window.jatsiTaken), [sha256(table)]);
     });
 

@@ -7,6 +7,7 @@
 // relays them to the coach here and its answers back at once.
 #include "coach/answer_bytes.h"
 #include "coach/coach.h"
+#include "hosts/web/coach_module.h"
 #include "state/state.h"
 #include "strategy/values.h"
 
@@ -41,6 +42,10 @@ constexpr std::uint32_t RequestSizeLimit = 4096;
 std::string constantsText;
 
 } // namespace
+
+const strategy::ValueTable* hosts::web::coachTable() {
+    return valueTable ? &*valueTable : nullptr;
+}
 
 extern "C" {
 

@@ -33,8 +33,4 @@ std::optional<Mode> modeNamed(std::string_view name) {
     return std::nullopt;
 }
 
-bool asksForAdvice(platform::Keystroke key) {
-    return key == platform::characterKeystroke('h') || key == platform::characterKeystroke('H');
-}
-
 } // namespace coach

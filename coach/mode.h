@@ -29,7 +29,11 @@ std::optional<Mode> modeNamed(std::string_view name);
 constexpr double TutorCost = 1.0;
 
 // The key that asks for the advice in Ask mode, H in either case: no key of
-// the hold choice or the category menu.
-bool asksForAdvice(platform::Keystroke key);
+// the hold choice or the category menu. Here in the header, so that a host
+// whose coach runs apart from the game (the page's) needs no coach code to
+// know it.
+constexpr bool asksForAdvice(platform::Keystroke key) {
+    return key == platform::characterKeystroke('h') || key == platform::characterKeystroke('H');
+}
 
 } // namespace coach

@@ -1,10 +1,15 @@
 // Measures the game's page against the bare page beside it (bare/) in
 // Debian's Chromium, headless, and prints the figures in the table the
 // window's are printed in (../table.mjs): page load to the first frame (a
-// first load, and a second one from the service worker), key
+// first load, and a second one from the service worker), against the bare
+// page and against a second floor, the bare page that first compiles and
+// instantiates the site's own jatsi.wasm (bare_module/); key
 // to frame over hold toggles, the work of an idle page, the site's size
-// gzipped, and the coach: from its switch to the first advice, and from a
-// load with it on to the first advice. Both pages run in the same browser with the same probe,
+// gzipped and the wire sizes of the game's module, the coach's module and
+// its table, and the coach: from its switch to the first advice (over
+// loopback, and on a slow mobile line: DevTools' network emulation, 150 ms
+// round trip and 1.6 Mbit/s, the site served by tools/web --serve), and
+// from a load with it on to the first advice. Both pages run in the same browser with the same probe,
 // installed by this script before their own scripts: putImageData wrapped
 // to note the time of each frame, and a keydown listener ahead of the
 // page's own.
@@ -12,15 +17,16 @@
 //   node benchmarks/web/measure.mjs [--site DIR] [--runs N] [--idle-seconds S] [--keys N]
 //
 // Exits 0 when every figure could be measured, met or not, 1 when not.
-import {execFileSync} from "node:child_process";
-import {readFileSync, readdirSync} from "node:fs";
-import {availableParallelism, cpus} from "node:os";
+import {execFileSync, spawn} from "node:child_process";
+import {copyFileSync, mkdtempSync, readFileSync, readdirSync, realpathSync, rmSync} from "node:fs";
+import {createServer} from "node:net";
+import {availableParallelism, cpus, tmpdir} from "node:os";
 import {dirname, join} from "node:path";
 import {fileURLToPath} from "node:url";
 import {setTimeout as sleep} from "node:timers/promises";
 import {parseArgs} from "node:util";
 import {launchChromium} from "../../tests/web/lib/browser.mjs";
-import {SiteDir} from "../../tests/web/lib/frames.mjs";
+import {RepoRoot, SiteDir} from "../../tests/web/lib/frames.mjs";
 import {gameState, openGame, settled, startPlaying} from "../../tests/web/lib/game.mjs";
 import {parseKeyScript, sendPress} from "../../tests/web/lib/keys.mjs";
 import {serveDirectory} from "../../tests/web/lib/server.mjs";
@@ -28,6 +34,18 @@ import {clockTicks, cpuTime} from "../proc.mjs";
 import {count, header, met, ms, note, ratio, row, stats} from "../table.mjs";
 
 const BareDir = join(dirname(fileURLToPath(import.meta.url)), "bare");
+const BareModuleDir = join(dirname(fileURLToPath(import.meta.url)), "bare_module");
+// The slow mobile line of the coach's figure, as DevTools emulates it: the
+// round trip's time and the throughput each way, in bytes a second.
+const SlowLine = {
+    offline: false,
+    latency: 150,
+    downloadThroughput: 1.6e6 / 8,
+    uploadThroughput: 0.75e6 / 8,
+};
+// The files whose wire sizes are reported: the game's module, the coach's
+// module and its table.
+const WireFiles = ["jatsi.wasm", "opas.wasm", "opas.bin"];
 const LoadTimeout = 30_000;
 const SettleSeconds = 12;
 // A page that is not cross-origin isolated sees performance.now() in steps
@@ -129,6 +147,102 @@ async function coachSwitchTimes(browser, site) {
     } finally {
         await context.close();
     }
+}
+
+// The line of the page and of every service worker of its context (the
+// worker fetches what it answers the page with) emulated as line says.
+async function emulateLine(context, page, line) {
+    const sessions = [await page.createCDPSession()];
+    for (const target of context.targets()) {
+        if (target.type() === "service_worker") {
+            sessions.push(await target.createCDPSession());
+        }
+    }
+    for (const session of sessions) {
+        await session.send("Network.enable");
+        await session.send("Network.emulateNetworkConditions", line);
+    }
+}
+
+// The coach switched on at the first wait of a fresh context, on the slow
+// line, the page loaded and its worker in control (as a player switches it
+// on once the game is there), then Enter pressed once it is ready: from the
+// switch to the advice of the next wait.
+async function coachSlowTimes(browser, site) {
+    const context = await browser.createBrowserContext();
+    try {
+        const game = await openGame(context, site, {prepare: [[coachProbe]]});
+        await startPlaying(game);
+        await game.page.waitForFunction(() => navigator.serviceWorker.controller !== null, {
+            polling: 50,
+            timeout: LoadTimeout,
+        });
+        await emulateLine(context, game.page, SlowLine);
+        await game.page.click("#coach-switch");
+        await game.page.waitForFunction(() => document.documentElement.dataset.coach === "ready", {
+            polling: "mutation",
+            timeout: 4 * LoadTimeout,
+        });
+        const {waits} = await gameState(game.page);
+        await sendPress(game.session, parseKeyScript("<Enter>")[0]);
+        await settled(game.page, waits, LoadTimeout, "the wait after the switch");
+        const times = await game.page.evaluate(() => window.coachTimes);
+        const advised = firstAdvice(times.texts);
+        if (times.switched === null || times.ready === null || advised === undefined) {
+            throw new Error("the coach gave no advice after its switch on the slow line");
+        }
+        return {ready: times.ready - times.switched, advice: advised - times.switched};
+    } finally {
+        await context.close();
+    }
+}
+
+// A port of the loopback interface that is free now.
+async function freePort() {
+    const server = createServer();
+    await new Promise(resolve => server.listen(0, "127.0.0.1", resolve));
+    const {port} = server.address();
+    await new Promise(resolve => server.close(resolve));
+    return port;
+}
+
+// The site as tools/web --serve serves it (Python's server, which does not
+// compress), where it is the site that tools/web builds; another site, by
+// the measurement's own server, which does not compress either. Resolves
+// once it answers; close() ends it.
+async function serveAsTheToolDoes(directory) {
+    if (realpathSync(directory) !== realpathSync(SiteDir)) {
+        note(`browser: ${directory} is not tools/web's site: served by the measurement's server`);
+        return {...(await serveDirectory(directory)), by: "the measurement's server"};
+    }
+    const port = await freePort();
+    // Its build's and its requests' lines are not the measurement's.
+    const server = spawn(join(RepoRoot, "tools/web"), ["--serve", String(port)], {
+        stdio: "ignore",
+    });
+    const exited = new Promise(resolve => server.once("exit", resolve));
+    const url = `http://127.0.0.1:${port}/`;
+    for (const end = Date.now() + 4 * LoadTimeout; ;) {
+        try {
+            if ((await fetch(url)).ok) {
+                break;
+            }
+        } catch {
+            // Not listening yet.
+        }
+        if (server.exitCode !== null || Date.now() > end) {
+            throw new Error("tools/web --serve did not serve the site");
+        }
+        await sleep(100);
+    }
+    return {
+        url,
+        by: "tools/web --serve",
+        close: async () => {
+            server.kill();
+            await exited;
+        },
+    };
 }
 
 // A load with the coach left on: from navigation start to the first
@@ -389,18 +503,33 @@ function siteSize(directory) {
     return size;
 }
 
+// The bytes of each of WireFiles the site has, as files and gzip -9'd.
+function wireSizes(directory) {
+    const names = readdirSync(directory);
+    return WireFiles.filter(name => names.includes(name)).map(name => {
+        const file = join(directory, name);
+        return {
+            name,
+            raw: readFileSync(file).length,
+            gzipped: execFileSync("gzip", ["-9", "-n", "-c", file], {maxBuffer: 64 << 20}).length,
+        };
+    });
+}
+
 const kb = bytes => (bytes / 1000).toFixed(1);
 
 // The table, in the columns of the window's.
-function printTable({chromium, version, loads, keys, idle, size, coach}) {
+function printTable({chromium, version, loads, keys, idle, size, wire, coach}) {
     const ofLoads = figure => ({
         game: stats(loads.game.map(load => load[figure])),
         bare: stats(loads.bare.map(load => load[figure])),
+        module: stats(loads.module.map(load => load[figure])),
     });
     const first = ofLoads("first");
     const again = {
         game: stats(loads.again.game.map(load => load.first)),
         bare: stats(loads.again.bare.map(load => load.first)),
+        module: stats(loads.again.module.map(load => load.first)),
     };
     const fromWorker = loads.again.game.every(load => load.worker);
     const fetched = ofLoads("fetched");
@@ -415,6 +544,10 @@ function printTable({chromium, version, loads, keys, idle, size, coach}) {
     console.log(
         `Bare page: ${join(BareDir, "index.html")} ` +
             "(the same canvas, one black putImageData, then nothing)",
+    );
+    console.log(
+        `Bare page with the module: ${join(BareModuleDir, "index.html")} ` +
+            "(the site's jatsi.wasm compiled and instantiated, do-nothing imports, then the same frame)",
     );
     console.log(
         `Browser: ${version} headless (${chromium}), node ${process.version}; ` +
@@ -432,6 +565,15 @@ function printTable({chromium, version, loads, keys, idle, size, coach}) {
         met(first.game.median <= first.bare.median * 1.2),
     );
     row("  min / max", range(first.game), range(first.bare));
+    row(
+        "  against the bare page with the module: median",
+        `${ms(first.game.median)} ms`,
+        `${ms(first.module.median)} ms`,
+        ratio(first.game.median, first.module.median),
+        "<= 1.2x",
+        met(first.game.median <= first.module.median * 1.2),
+    );
+    row("    min / max", range(first.game), range(first.module));
     const steps = ofLoads("scripts");
     const median = figure => stats(loads.game.map(load => load[figure] ?? NaN)).median;
     row(
@@ -452,6 +594,15 @@ function printTable({chromium, version, loads, keys, idle, size, coach}) {
         met(fromWorker && again.game.median <= again.bare.median * 1.2),
     );
     row("  min / max", range(again.game), range(again.bare));
+    row(
+        "  against the bare page with the module: median",
+        `${ms(again.game.median)} ms`,
+        `${ms(again.module.median)} ms`,
+        ratio(again.game.median, again.module.median),
+        "<= 1.2x",
+        met(fromWorker && again.game.median <= again.module.median * 1.2),
+    );
+    row("    min / max", range(again.game), range(again.module));
     row(
         `key to put, hold toggles (n=${keys.length}): median`,
         `${ms(heard.median)} ms`,
@@ -509,9 +660,12 @@ function printTable({chromium, version, loads, keys, idle, size, coach}) {
         `${kb(size.bare.raw)}/${kb(fetched.bare.median)}`,
     );
     row(
-        `  the coach's table apart (${size.game.apart.files} file), gzip -9 / as a file`,
+        `  the coach's module and table apart (${size.game.apart.files} files), gzip -9 / as files`,
         `${kb(size.game.apart.gzipped)}/${kb(size.game.apart.raw)} kB`,
     );
+    for (const {name, raw, gzipped} of wire) {
+        row(`  wire size of ${name}: as a file / gzip -9`, `${raw}/${gzipped} B`);
+    }
     const ready = stats(coach.switched.map(times => times.ready));
     const advice = stats(coach.switched.map(times => times.advice));
     const loaded = stats(coach.loaded);
@@ -530,10 +684,31 @@ function printTable({chromium, version, loads, keys, idle, size, coach}) {
         `${ms(loaded.median)} ms`,
     );
     row("  min / max", range(loaded));
+    const slow = stats(coach.slow.map(times => times.advice));
+    const slowReady = stats(coach.slow.map(times => times.ready));
+    row(
+        `coach on the slow line: switch to first advice (median of ${coach.slow.length})`,
+        `${ms(slow.median)} ms`,
+        "",
+        "",
+        "<= 5000 ms",
+        met(slow.max <= 5000),
+    );
+    row("  min / max", range(slow));
+    row(
+        "  switch to the module and table loaded: median / max",
+        `${ms(slowReady.median)}/${ms(slowReady.max)} ms`,
+    );
+    row(`  150 ms round trip, 1.6 Mbit/s, served by ${coach.slowBy}`, "");
 }
+
+// Switches on the slow line: each takes seconds.
+const SlowRuns = Math.min(runs, 5);
 
 async function main() {
     const chromium = await launchChromium();
+    let bareModule = null;
+    let slowSite = null;
     const servers = [];
     const serve = async (directory, headers) => {
         servers.push(await serveDirectory(directory, headers));
@@ -541,21 +716,35 @@ async function main() {
     };
     try {
         const {browser} = chromium;
-        const sites = {game: await serve(options.site), bare: await serve(BareDir)};
+        // The second floor runs the site's own module, copied beside it.
+        bareModule = mkdtempSync(join(tmpdir(), "jatsi-bare-module-"));
+        for (const name of readdirSync(BareModuleDir)) {
+            copyFileSync(join(BareModuleDir, name), join(bareModule, name));
+        }
+        copyFileSync(join(options.site, "jatsi.wasm"), join(bareModule, "jatsi.wasm"));
+        const sites = {
+            game: await serve(options.site),
+            bare: await serve(BareDir),
+            module: await serve(bareModule),
+        };
+        const pages = ["game", "bare", "module"];
+        // Each in turn first, then second, then last.
+        const order = run => pages.map((_, k) => pages[(k + run) % pages.length]);
         note(`browser: page load, ${runs} runs of each page`);
         // A load of each first, not counted: the browser's first context
-        // starts some of its services. Then the two take turns at going first.
-        await loadTimes(browser, sites.game);
-        await loadTimes(browser, sites.bare);
-        const loads = {game: [], bare: [], again: {game: [], bare: []}};
+        // starts some of its services. Then the pages take turns at going first.
+        for (const which of pages) {
+            await loadTimes(browser, sites[which]);
+        }
+        const loads = {game: [], bare: [], module: [], again: {game: [], bare: [], module: []}};
         for (let run = 0; run < runs; ++run) {
-            for (const which of run % 2 ? ["bare", "game"] : ["game", "bare"]) {
+            for (const which of order(run)) {
                 loads[which].push(await loadTimes(browser, sites[which]));
             }
         }
         note(`browser: a second load from the service worker, ${runs} runs of each page`);
         for (let run = 0; run < runs; ++run) {
-            for (const which of run % 2 ? ["bare", "game"] : ["game", "bare"]) {
+            for (const which of order(run)) {
                 loads.again[which].push(await reloadTimes(browser, sites[which]));
             }
         }
@@ -570,10 +759,16 @@ async function main() {
             bare: await idleWork(browser, sites.bare),
         };
         note(`browser: the coach, ${runs} switches and ${runs} loads with it on`);
-        const coach = {switched: [], loaded: []};
+        const coach = {switched: [], loaded: [], slow: []};
         for (let run = 0; run < runs; ++run) {
             coach.switched.push(await coachSwitchTimes(browser, sites.game));
             coach.loaded.push(await coachLoadTimes(browser, sites.game));
+        }
+        slowSite = await serveAsTheToolDoes(options.site);
+        coach.slowBy = slowSite.by;
+        note(`browser: the coach on the slow line, ${SlowRuns} switches, served by ${slowSite.by}`);
+        for (let run = 0; run < SlowRuns; ++run) {
+            coach.slow.push(await coachSlowTimes(browser, slowSite));
         }
         printTable({
             coach,
@@ -583,11 +778,16 @@ async function main() {
             keys,
             idle,
             size: {game: siteSize(options.site), bare: siteSize(BareDir)},
+            wire: wireSizes(options.site),
         });
     } finally {
         await chromium.close();
         for (const server of servers) {
             await server.close();
+        }
+        await slowSite?.close();
+        if (bareModule) {
+            rmSync(bareModule, {recursive: true, force: true});
         }
     }
 }

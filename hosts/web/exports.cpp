@@ -1,12 +1,13 @@
 // Jatsi in a web page: the functions the page calls. One instance of the
 // module plays one game; the page makes a fresh one for the next.
-#include "coach/coach.h"
+#include "coach/mode.h"
 #include "game/main_sequence.h"
+#include "hosts/web/imports.h"
 #include "hosts/web/web_host.h"
 #include "speech/hear_again.h"
+#include "state/adviser_bytes.h"
 #include "state/game.h"
 #include "state/wait.h"
-#include "strategy/values.h"
 
 #include <algorithm>
 #include <array>
@@ -15,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,39 +32,49 @@ hosts::web::WebHost host;
 // The game that runs, from jatsi_run on.
 game::Game* runningGame = nullptr;
 
-// The coach: the table's bytes as the page hands them over, then the table
-// and the coach that reads it, and whether the player has it on. Nothing of
-// it exists until the page turns the coach on.
-std::vector<std::uint8_t> tableBytes;
-std::optional<strategy::ValueTable> valueTable;
-std::optional<coach::Coach> theCoach;
-std::string tableError;
+// The coach, which runs in a module of its own that the page loads only
+// when the player turns it on: each of its calls goes to the page as bytes
+// and is answered at once (imports::coachCall). Whether the page has the
+// coach on, its module attached to this game with its table.
+std::vector<std::uint8_t> callCoach(std::span<const std::uint8_t> request) {
+    std::vector<std::uint8_t> answer(
+        hosts::web::imports::coachCall(request.data(), request.size()));
+    if (!answer.empty()) {
+        hosts::web::imports::coachAnswer(answer.data());
+    }
+    return answer;
+}
+game::AdviserOverBytes theCoach(callCoach);
 bool coachOn = false;
 // How the coach speaks up, from the next wait on; the page sets it before
-// the table comes, too, and the coach starts in it.
+// the coach's module comes, too, and the coach is told it as it is attached.
 coach::Mode coachMode = coach::Mode::Always;
-// Far more than the compact table, far less than the module's memory.
-constexpr std::uint32_t TableSizeLimit = 64U << 20U;
 
 // The advice of the wait that goes on, which the player asked for.
 void showAsked() {
-    if (!coachOn || !theCoach) {
+    if (!coachOn || runningGame == nullptr) {
         return;
     }
-    if (const std::optional<game::CoachAdvice> advice = theCoach->asked()) {
+    if (const std::optional<game::CoachAdvice> advice = theCoach.asked(runningGame->state)) {
         const std::string spoken = game::spokenLine(advice->text);
         host.adviseAsked({advice->text, advice->keys, spoken});
     }
+}
+
+// The coach's module is told the mode by number, as the page's constants
+// give it.
+void tellMode() {
+    theCoach.setMode(runningGame != nullptr ? runningGame->state : game::GameState{},
+                     static_cast<std::uint8_t>(coachMode));
 }
 
 // The game's adviser, and H the coach's, as the switch and the mode have
 // them.
 void adviseIfOn() {
     if (runningGame != nullptr) {
-        runningGame->adviser = coachOn && theCoach ? &*theCoach : nullptr;
+        runningGame->adviser = coachOn ? &theCoach : nullptr;
     }
-    host.askFor(coachOn && theCoach && coachMode == coach::Mode::Ask ? showAsked
-                                                                     : std::function<void()>());
+    host.askFor(coachOn && coachMode == coach::Mode::Ask ? showAsked : std::function<void()>());
 }
 
 // The page writes event.key here, UTF-8, before it calls jatsi_key_down,
@@ -220,38 +232,16 @@ JATSI_EXPORT("jatsi_run") void jatsiRun() {
     game::runGame(*game);
 }
 
-// Room for the coach's table of size bytes, which the page writes there
-// before it calls jatsi_coach_load; null for a size no table has.
-JATSI_EXPORT("jatsi_coach_table") std::uint8_t* jatsiCoachTable(std::uint32_t size) {
-    if (size == 0 || size > TableSizeLimit) {
-        return nullptr;
-    }
-    tableBytes.assign(size, 0);
-    return tableBytes.data();
-}
-
-// Reads the table the page wrote: null when it is one, else why it is not
-// (a C string); the bytes go either way.
-JATSI_EXPORT("jatsi_coach_load") const char* jatsiCoachLoad(std::uint32_t size) {
-    tableError.clear();
-    if (size != tableBytes.size()) {
-        tableError = "the table's size is not the room asked for";
-    } else if (!theCoach) {
-        valueTable = strategy::ValueTable::fromBytes(tableBytes, &tableError);
-        if (valueTable) {
-            theCoach.emplace(*valueTable, coachMode);
-        } else if (tableError.empty()) {
-            tableError = "the table is refused";
-        }
-    }
-    std::vector<std::uint8_t>().swap(tableBytes);
-    return tableError.empty() ? nullptr : tableError.c_str();
-}
-
-// The coach on (1) or off (0) from the next wait on; on needs its table.
+// The coach on (1) or off (0) from the next wait on. On, the page has the
+// coach's module attached to this game, its table taken, and answers
+// coach_call; off, the coach is told it missed the game from here.
 JATSI_EXPORT("jatsi_coach_switch") void jatsiCoachSwitch(int on) {
-    if (coachOn && on == 0 && theCoach) {
-        theCoach->switchedOff();
+    if (coachOn && on == 0) {
+        theCoach.switchedOff(runningGame != nullptr ? runningGame->state : game::GameState{});
+    }
+    // A coach just attached starts in Always, whatever the page chose.
+    if (!coachOn && on != 0) {
+        tellMode();
     }
     coachOn = on != 0;
     adviseIfOn();
@@ -269,8 +259,8 @@ JATSI_EXPORT("jatsi_coach_mode") int jatsiCoachMode(int mode) {
     default:
         return 0;
     }
-    if (theCoach) {
-        theCoach->setMode(coachMode);
+    if (coachOn) {
+        tellMode();
     }
     adviseIfOn();
     return 1;

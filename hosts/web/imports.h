@@ -38,6 +38,12 @@ JATSI_PAGE_IMPORT("mirror") void mirror(const char* json, std::size_t length);
 // empty clears it. Then the same as one line, for the live region.
 JATSI_PAGE_IMPORT("advise")
 void advise(const char* text, std::size_t length, const char* spoken, std::size_t spokenLength);
+// A call of the coach, which runs in the page's coach module: the call's
+// bytes (state/adviser_bytes.h) go to it at once, and its answer's length in
+// bytes comes back, 0 when the coach could not be reached; coach_answer
+// then writes the answer at the room given, length bytes. Neither waits.
+JATSI_PAGE_IMPORT("coach_call") std::size_t coachCall(const std::uint8_t* bytes, std::size_t count);
+JATSI_PAGE_IMPORT("coach_answer") void coachAnswer(std::uint8_t* into);
 // What a key to hear again asks for, UTF-8, for the live region.
 JATSI_PAGE_IMPORT("say") void say(const char* text, std::size_t length);
 

@@ -2,9 +2,11 @@
 // end: a player who presses the keys of every advice plays as the optimal
 // player does; the review adds up and names the costliest decisions; and
 // the coach changes nothing of what the game shows, says or offers.
+#include "coach/answer_bytes.h"
 #include "coach/coach.h"
 #include "game/main_sequence.h"
 #include "highscores/high_score_file.h"
+#include "state/adviser_bytes.h"
 #include "strategy/account.h"
 #include "tests/support/test_game.h"
 #include "tools/optimal_player/policy_host.h"
@@ -18,6 +20,7 @@
 #include <optional>
 #include <regex>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -131,6 +134,78 @@ TEST(CoachedGame, FollowingEveryAdvicePlaysAsTheOptimalPlayer) {
         EXPECT_LT(account.loss, 1e-9);
         EXPECT_EQ(account.score, best.score);
     }
+}
+
+// The page's coach runs in a module of its own: every call goes to it as
+// bytes, with its own copy of the state. It tells what the coach in the
+// game tells, wait by wait, with choices that follow the advice and some
+// that stray from it.
+TEST(CoachedGame, OverBytesTheCoachTellsWhatItTellsBesideTheGame) {
+    for (const std::uint64_t seed : {3U, 29U}) {
+        SCOPED_TRACE(testing::Message() << "game " << seed);
+        const std::vector<int> stray{4, 11, 30};
+        const std::map<int, int> flip{{7, 2}, {19, 5}};
+        const auto beside = playCoached(player::clockOfGame(seed), stray, flip);
+
+        FollowingHost host;
+        host.clockSeconds = player::clockOfGame(seed);
+        host.stray = stray;
+        host.flip = flip;
+        host.addScript("O<Enter>x");
+        coach::Coach far(builtTable());
+        game::GameState farState;
+        game::AdviserOverBytes near([&](std::span<const std::uint8_t> request) {
+            return coach::answerRequest(far, farState, request);
+        });
+        game::Game played(host);
+        played.adviser = &near;
+        EXPECT_THROW(game::runGame(played), hosts::headless::HostExit);
+
+        EXPECT_EQ(near.unreadAnswers(), 0);
+        EXPECT_EQ(played.state.rowScore[ScoreRow::GrandTotal],
+                  beside->game.state.rowScore[ScoreRow::GrandTotal]);
+        ASSERT_EQ(host.advice.size(), beside->host.advice.size());
+        for (std::size_t a = 0; a < host.advice.size(); ++a) {
+            SCOPED_TRACE(a);
+            EXPECT_EQ(host.advice[a].text, beside->host.advice[a].text);
+            EXPECT_EQ(host.advice[a].keys, beside->host.advice[a].keys);
+        }
+        EXPECT_NE(host.advice.back().text.find("Loppusumma"), std::string::npos)
+            << "a whole game's review";
+    }
+}
+
+TEST(CoachedGame, OverBytesTheModeAskingAndTurningOffReachTheCoach) {
+    coach::Coach far(builtTable());
+    coach::Coach beside(builtTable(), coach::Mode::Ask);
+    game::GameState farState;
+    game::AdviserOverBytes near([&](std::span<const std::uint8_t> request) {
+        return coach::answerRequest(far, farState, request);
+    });
+    game::GameState state;
+    for (int die = 1; die <= game::DiceCount; ++die) {
+        state.dice[die] = static_cast<std::int16_t>(die);
+    }
+    near.setMode(state, static_cast<std::uint8_t>(coach::Mode::Ask));
+    EXPECT_EQ(far.mode(), coach::Mode::Ask);
+    EXPECT_EQ(near.adviseWait(state, {1, 1}), std::nullopt) << "asked for, not told";
+    EXPECT_EQ(beside.adviseWait(state, {1, 1}), std::nullopt);
+    const std::optional<game::CoachAdvice> asked = near.asked(state);
+    ASSERT_TRUE(asked.has_value());
+    EXPECT_EQ(asked->text, beside.asked().value().text);
+    EXPECT_EQ(asked->keys, beside.asked().value().keys);
+    near.switchedOff(state);
+    const std::optional<game::CoachAdvice> review = near.reviewGame(state);
+    ASSERT_TRUE(review.has_value());
+    EXPECT_NE(review->text.find("opas oli välillä pois päältä."), std::string::npos)
+        << review->text;
+    EXPECT_EQ(near.unreadAnswers(), 0);
+    // Bytes that are no call, and a mode that is none, are answered with
+    // none, and the mode stays.
+    EXPECT_TRUE(coach::answerRequest(far, farState, {}).empty());
+    near.setMode(state, 3);
+    EXPECT_EQ(near.unreadAnswers(), 1);
+    EXPECT_EQ(far.mode(), coach::Mode::Ask);
 }
 
 TEST(CoachedGame, ACoachTurnedOnLateAdvisesButGivesNoReview) {

@@ -21,6 +21,9 @@ import {gzipSync} from "node:zlib";
 
 const TableName = "opas.bin";
 const TablePath = `/${TableName}`;
+const ModuleName = "opas.wasm";
+const ModulePath = `/${ModuleName}`;
+const CoachPaths = [ModulePath, TablePath];
 const PressTimeout = 10_000;
 const Patience = 30_000;
 
@@ -95,8 +98,12 @@ const TableBytes = existsSync(SiteTable) ? statSync(SiteTable).size : 0;
 // table's size.
 const LineHolds = 28 * 1024 * 1024;
 
-// A stand-in server on the loopback interface for the coach's module alone:
-// a blank page at /, the site's coach.js beside it, and the table as
+// What of the site the coach's script needs beside it: the scripts it
+// imports and the coach's module.
+const SiteScripts = new Set(["/coach.js", "/wasi.js", "/opas.wasm"]);
+
+// A stand-in server on the loopback interface for the coach's script alone:
+// a blank page at /, the site's coach.js and what it needs beside it, and the table as
 // answer(response, n) answers its n-th request (from 1). Resolves to {url,
 // tableRequests, written: the table's bytes sent so far, dropped: the
 // table's answers the client went away from before their end}; closed when
@@ -107,12 +114,14 @@ async function tableServer(t, answer) {
         if (request.url === "/") {
             response.writeHead(200, {"Content-Type": "text/html; charset=utf-8"});
             response.end("<!doctype html><title>Opas</title>");
-        } else if (request.url === "/coach.js") {
+        } else if (SiteScripts.has(request.url)) {
             response.writeHead(200, {
-                "Content-Type": "text/javascript",
+                "Content-Type": request.url.endsWith(".js")
+                    ? "text/javascript"
+                    : "application/wasm",
                 "Cache-Control": "no-store",
             });
-            response.end(await readFile(join(SiteDir, "coach.js")));
+            response.end(await readFile(join(SiteDir, request.url.slice(1))));
         } else if (request.url === TablePath) {
             served.tableRequests += 1;
             response.once("close", () => {
@@ -138,36 +147,41 @@ async function tableServer(t, answer) {
     return served;
 }
 
-// In the page: the coach with a switch that is on, a region and its text
-// of their own, a fetch given up after stallMilliseconds without a byte,
-// and every table it hands over taken, on window.jatsiTaken as SHA-256
-// digests in hex.
-async function startCoach(page, stallMilliseconds) {
-    await page.evaluate(async stall => {
-        const {Coach} = await import(new URL("coach.js", location.href));
-        const toggle = Object.assign(document.createElement("input"), {type: "checkbox"});
-        toggle.checked = true;
-        const region = document.createElement("section");
-        const text = document.createElement("p");
-        region.append(text);
-        document.body.append(toggle, region);
-        window.jatsiTaken = [];
-        window.jatsiCoach = new Coach(
-            {toggle, region, text},
-            {
-                async loaded(bytes) {
-                    const digest = new Uint8Array(await crypto.subtle.digest("SHA-256", bytes));
-                    window.jatsiTaken.push(
-                        [...digest].map(byte => byte.toString(16).padStart(2, "0")).join(""),
-                    );
-                    return null;
+// In the page: the coach with a switch that is on (unless told), a region
+// and its text of their own, a fetch given up after stallMilliseconds
+// without a byte, and every table it hands over taken, on window.jatsiTaken
+// as SHA-256 digests in hex.
+async function startCoach(page, stallMilliseconds, on = true) {
+    await page.evaluate(
+        async (stall, checked) => {
+            const {Coach} = await import(new URL("coach.js", location.href));
+            const toggle = Object.assign(document.createElement("input"), {type: "checkbox"});
+            toggle.checked = checked;
+            const region = document.createElement("section");
+            const text = document.createElement("p");
+            region.append(text);
+            document.body.append(toggle, region);
+            window.jatsiTaken = [];
+            window.jatsiCoach = new Coach(
+                {toggle, region, text},
+                {
+                    async loaded(bytes) {
+                        const digest = new Uint8Array(await crypto.subtle.digest("SHA-256", bytes));
+                        window.jatsiTaken.push(
+                            [...digest].map(byte => byte.toString(16).padStart(2, "0")).join(""),
+                        );
+                        return null;
+                    },
+                    stallMilliseconds: stall,
                 },
-                stallMilliseconds: stall,
-            },
-        );
-        window.jatsiText = text;
-        window.jatsiToggle = toggle;
-    }, stallMilliseconds);
+            );
+            window.jatsiText = text;
+            window.jatsiToggle = toggle;
+            window.jatsiRegion = region;
+        },
+        stallMilliseconds,
+        on,
+    );
 }
 
 const sha256 = bytes => createHash("sha256").update(bytes).digest("hex");
@@ -227,15 +241,17 @@ describe("the coach in the page", {skip: skipWithoutSite, concurrency: 4}, () =>
             desktop.advice.map(advice => advice.text).filter(text => text !== ""),
         );
         assert.equal(await adviceText(page), desktop.advice.at(-1).text, "the review stays");
-        assert.equal(
-            site.requests.filter(path => path === TablePath).length,
-            1,
-            "the page fetched the table once",
-        );
+        for (const path of CoachPaths) {
+            assert.equal(
+                site.requests.filter(requested => requested === path).length,
+                1,
+                `the page fetched ${path} once`,
+            );
+        }
         assert.deepEqual(game.errors, []);
     });
 
-    test("off, the page never asks for the table, the worker neither", async t => {
+    test("off through a whole game, no byte of the coach's module or table is asked for, the worker's neither", async t => {
         const site = await changedSite(t, async () => {});
         const game = await openGame(await suite.context(t), site);
         const {page, session} = game;
@@ -247,25 +263,33 @@ describe("the coach in the page", {skip: skipWithoutSite, concurrency: 4}, () =>
             timeout: Patience,
         });
         let state = await gameState(page);
-        for (const press of parseKeyScript("1 3 <Enter> 2 <Enter>")) {
+        for (const press of parseKeyScript(await replayKeys("whole_game.keys"))) {
             await sendPress(session, press);
-            state = await settled(page, state.waits);
+            state = await settled(page, state.waits, PressTimeout, press.token);
         }
+        assert.equal(state.game, "ended");
         await page.reload({waitUntil: "load"});
         await startPlaying(game);
         assert.deepEqual(
-            site.requests.filter(path => path === TablePath),
+            site.requests.filter(path => CoachPaths.includes(path)),
             [],
-            "no request for the table",
+            "no request for the coach's module or table",
         );
-        const kept = await page.evaluate(async name => {
-            const names = await caches.keys();
-            const found = await Promise.all(
-                names.map(async cache => (await caches.open(cache)).match(name)),
-            );
-            return found.some(response => response !== undefined);
-        }, TableName);
-        assert.equal(kept, false, "no cache holds the table");
+        const kept = await page.evaluate(
+            async names => {
+                const found = [];
+                for (const cache of await caches.keys()) {
+                    for (const name of names) {
+                        if (await (await caches.open(cache)).match(name)) {
+                            found.push(name);
+                        }
+                    }
+                }
+                return found;
+            },
+            CoachPaths.map(path => path.slice(1)),
+        );
+        assert.deepEqual(kept, [], "no cache holds them");
         assert.deepEqual(game.errors, []);
     });
 
@@ -317,11 +341,13 @@ describe("the coach in the page", {skip: skipWithoutSite, concurrency: 4}, () =>
         await settled(page, state.waits);
         assert.equal(await adviceText(page), shown, "nothing new while off");
         assert.equal(await page.evaluate(() => document.activeElement?.id), "game");
-        assert.equal(
-            site.requests.filter(path => path === TablePath).length,
-            1,
-            "the table was fetched once",
-        );
+        for (const path of CoachPaths) {
+            assert.equal(
+                site.requests.filter(requested => requested === path).length,
+                1,
+                `${path} was fetched once`,
+            );
+        }
         assert.deepEqual(game.errors, []);
     });
 
@@ -362,6 +388,16 @@ describe("the coach in the page", {skip: skipWithoutSite, concurrency: 4}, () =>
             what: "a table cut short",
             change: directory => truncate(join(directory, TableName), 1000),
             says: /^Opasta ei saatu ladattua: taulukko on viallinen\./,
+        },
+        {
+            what: "a site without the coach's module",
+            change: directory => rm(join(directory, ModuleName)),
+            says: /^Opasta ei saatu ladattua: palvelin vastasi 404/,
+        },
+        {
+            what: "a coach's module of another kind",
+            change: directory => writeFile(join(directory, ModuleName), "<!doctype html>\n"),
+            says: /^Opasta ei saatu ladattua: oppaan tiedosto on viallinen\./,
         },
         {
             what: "a table of another kind",
@@ -566,6 +602,40 @@ describe("the coach in the page", {skip: skipWithoutSite, concurrency: 4}, () =>
         await page.goto(served.url);
         await startCoach(page, Patience);
         await coachReady(page);
+        assert.deepEqual(await page.evaluate(() => window.jatsiTaken), [sha256(table)]);
+    });
+
+    test("asked for its module with the switch off, the coach fetches it and the table once and stays off", async t => {
+        const table = await readFile(join(SiteDir, TableName));
+        const served = await tableServer(t, response => {
+            response.writeHead(200, {"Content-Length": table.length});
+            response.end(table);
+        });
+        const page = await (await suite.context(t)).newPage();
+        await page.goto(served.url);
+        await startCoach(page, Patience, false);
+        assert.equal(served.tableRequests, 0, "nothing fetched while off");
+        const got = await page.evaluate(async () => {
+            const [first, second] = await Promise.all([
+                window.jatsiCoach.module(),
+                window.jatsiCoach.module(),
+            ]);
+            return {
+                same: first === second,
+                attaches: first.attach(),
+                calls: typeof first.exports.jatsi_coach_call,
+                coach: document.documentElement.dataset.coach,
+                hidden: window.jatsiRegion.hidden,
+            };
+        });
+        assert.deepEqual(got, {
+            same: true,
+            attaches: true,
+            calls: "function",
+            coach: "off",
+            hidden: true,
+        });
+        assert.equal(served.tableRequests, 1);
         assert.deepEqual(await page.evaluate(() => window.jatsiTaken), [sha256(table)]);
     });
 

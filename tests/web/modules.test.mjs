@@ -107,15 +107,16 @@ describe("the page's modules", () => {
         ...manifests,
         ...manifests.flatMap(manifestIcons),
     ];
-    // What the build makes: the module, the coach's table, which the page
-    // fetches only when the coach is on, and the service worker, which
-    // lists every other file of the site.
+    // What the build makes: the game's module, the coach's module and
+    // table, which the page fetches only when the coach is on, and the
+    // service worker, which lists every other file of the site.
     const workers = workersOf([...modules, ...onDemand]);
-    const table = readFileSync(join(PageDir, "coach.js"), "utf8").match(
-        /^export const TableName = "([^"]+)";$/m,
-    );
+    const coachScript = readFileSync(join(PageDir, "coach.js"), "utf8");
+    const table = coachScript.match(/^export const TableName = "([^"]+)";$/m);
     assert.ok(table, "coach.js names the coach's table");
-    const built = ["jatsi.wasm", table[1], ...workers];
+    const coachModule = coachScript.match(/^export const ModuleName = "([^"]+)";$/m);
+    assert.ok(coachModule, "coach.js names the coach's module");
+    const built = ["jatsi.wasm", coachModule[1], table[1], ...workers];
 
     test("index.html preloads every module the first frame needs, and no other", () => {
         const preloaded = attributes('link rel="modulepreload"', "href");
@@ -148,8 +149,9 @@ describe("the page's modules", () => {
 
     test("only main.js imports the page's own parts", () => {
         // host.js runs the game's module with the list (list.js, which keeps
-        // its lock with stamps.js) and the system's calls (wasi.js).
-        const importers = {"host.js": ["list.js", "wasi.js"]};
+        // its lock with stamps.js) and the system's calls (wasi.js), which
+        // coach.js gives the coach's module too.
+        const importers = {"host.js": ["list.js", "wasi.js"], "coach.js": ["wasi.js"]};
         const onDemandImporters = {"list.js": ["stamps.js"]};
         for (const module of [...modules, ...onDemand].filter(module => module !== "main.js")) {
             assert.deepEqual(sorted(importsOf(module)), sorted(importers[module] ?? []), module);

@@ -25,9 +25,9 @@ import {serveDirectory} from "./lib/server.mjs";
 import {Patience, eventually, playThrough} from "./lib/storage.mjs";
 
 const Worker = "service_worker.js";
-// The one file of the site a build does not fetch whole: the coach's table,
-// which only a player who turns the coach on downloads.
-const KeptOnceFetched = ["opas.bin"];
+// The files of the site a build does not fetch whole: the coach's module and
+// its table, which only a player who turns the coach on downloads.
+const KeptOnceFetched = ["opas.bin", "opas.wasm"];
 
 // The files the site's worker keeps, with their SHA-256, those it keeps
 // only once fetched, and its version.
@@ -62,10 +62,30 @@ function cacheNames(page) {
     );
 }
 
-// Whether a cache's name is that of a build's files, or of the coach's
-// table with this hash.
+// Whether a cache's name is that of a build's files.
 const isBuildCache = (name, version) => name.endsWith(version);
-const isTableCache = (name, hash) => name.endsWith(`opas.bin-${hash.slice(0, 16)}`);
+// The files kept once fetched that the page's caches hold, each in the
+// cache named for its hash as runtime lists it.
+function keptOnceFetched(page, runtime) {
+    return page.evaluate(
+        async (files, runtime) => {
+            const kept = [];
+            for (const file of files) {
+                const suffix = `${file}-${runtime[file].slice(0, 16)}`;
+                for (const name of await caches.keys()) {
+                    if (name.endsWith(suffix) && (await (await caches.open(name)).match(file))) {
+                        kept.push(file);
+                    }
+                }
+            }
+            return kept;
+        },
+        KeptOnceFetched,
+        runtime,
+    );
+}
+const keepsTheCoach = async (page, runtime) =>
+    (await keptOnceFetched(page, runtime)).length === KeptOnceFetched.length;
 
 // The names of the files a build's cache keeps, relative to the site.
 function keptFiles(page, version) {
@@ -337,9 +357,8 @@ describe("the page as an app", {skip: skipWithoutSite, concurrency: 4}, () => {
             timeout: Patience,
         });
         await eventually(
-            async () =>
-                (await cacheNames(game.page)).some(name => isTableCache(name, runtime["opas.bin"])),
-            "the table is kept in a cache of its own",
+            async () => keepsTheCoach(game.page, runtime),
+            "the coach's module and table are kept, each in a cache of its own",
         );
         await served.close();
         // With the server gone, the next load's first wait is advised.
@@ -372,18 +391,15 @@ describe("the page as an app", {skip: skipWithoutSite, concurrency: 4}, () => {
             await switchCoach(game.page);
             const table = first.runtime["opas.bin"];
             await eventually(
-                async () => (await cacheNames(game.page)).length === 2,
-                "the first build and the coach's table are cached",
+                async () => (await cacheNames(game.page)).length === 3,
+                "the first build and the coach's module and table are cached",
             );
             const before = await cacheNames(game.page);
             assert.ok(
                 before.some(name => isBuildCache(name, first.version)),
                 before.join(),
             );
-            assert.ok(
-                before.some(name => isTableCache(name, table)),
-                before.join(),
-            );
+            assert.ok(await keepsTheCoach(game.page, first.runtime), before.join());
 
             const second = await secondBuild(directory);
             assert.notEqual(second.version, first.version, "a changed file is a new version");
@@ -428,7 +444,7 @@ describe("the page as an app", {skip: skipWithoutSite, concurrency: 4}, () => {
                 "the kept table advises offline",
             );
             await eventually(
-                async () => (await cacheNames(game.page)).length === 2,
+                async () => (await cacheNames(game.page)).length === 3,
                 "the old build's cache is deleted",
             );
             const after = await cacheNames(game.page);
@@ -436,10 +452,7 @@ describe("the page as an app", {skip: skipWithoutSite, concurrency: 4}, () => {
                 after.some(name => isBuildCache(name, second.version)),
                 after.join(),
             );
-            assert.ok(
-                after.some(name => isTableCache(name, table)),
-                after.join(),
-            );
+            assert.ok(await keepsTheCoach(game.page, first.runtime), after.join());
             assert.deepEqual(game.errors, []);
         });
     }
@@ -693,24 +706,26 @@ describe("the page as an app", {skip: skipWithoutSite, concurrency: 4}, () => {
         assert.deepEqual(game.errors, []);
     });
 
-    test("a table cut short is not kept, and the whole one is once the server sends it", async t => {
-        const cut = {"/opas.bin": 4096};
-        const {directory, served} = await siteCopy(t, {cut});
-        const {runtime} = await precacheList(directory);
-        const game = await openGame(await context(t), served);
-        await controlled(game.page);
-        await startPlaying(game);
-        await switchCoach(game.page, "failed");
-        delete cut["/opas.bin"];
-        await game.page.click("#coach-switch");
-        await switchCoach(game.page);
-        await eventually(
-            async () =>
-                (await cacheNames(game.page)).some(name => isTableCache(name, runtime["opas.bin"])),
-            "the whole table is kept",
-        );
-        assert.deepEqual(game.errors, []);
-    });
+    for (const file of KeptOnceFetched) {
+        test(`${file} cut short is not kept, and the whole one is once the server sends it`, async t => {
+            const cut = {[`/${file}`]: 4096};
+            const {directory, served} = await siteCopy(t, {cut});
+            const {runtime} = await precacheList(directory);
+            const game = await openGame(await context(t), served);
+            await controlled(game.page);
+            await startPlaying(game);
+            await switchCoach(game.page, "failed");
+            assert.ok(!(await keptOnceFetched(game.page, runtime)).includes(file), "not kept");
+            delete cut[`/${file}`];
+            await game.page.click("#coach-switch");
+            await switchCoach(game.page);
+            await eventually(
+                async () => keepsTheCoach(game.page, runtime),
+                "the whole files are kept",
+            );
+            assert.deepEqual(game.errors, []);
+        });
+    }
 
     test("while another tab has a game, a new build waits for it and starts once that tab is gone", async t => {
         const {directory, served} = await siteCopy(t);

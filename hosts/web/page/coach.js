@@ -1,10 +1,18 @@
-// The coach ("Opas") once its switch is on: the table of the best play's
-// values, fetched the first time and kept for every later game of the page,
-// and the region beside or below the screen where the game's advice shows
-// as text. The page loads this module only when the switch is on (main.js
-// keeps the switch): off, nothing of the coach is fetched. The advice is
-// all the game's: the page only shows it.
+// The coach ("Opas") once its switch is on: the coach's own module (the
+// coach, the best play and the table's decoding, apart from the game's
+// module) and the table of the best play's values, both fetched the first
+// time, side by side, and kept for every later game of the page; and the
+// region beside or below the screen where the game's advice shows as text.
+// The page loads this script only when the switch is on (main.js keeps the
+// switch): off, nothing of the coach is fetched. The advice is all the
+// game's and the coach module's: the page only relays their bytes and shows
+// the advice.
 
+import {wasiImports} from "./wasi.js";
+
+// The coach's module the build puts in the site beside the game's. The
+// service worker keeps it once it has been fetched, never before.
+export const ModuleName = "opas.wasm";
 // The compact table the build puts in the site beside the module. The
 // service worker keeps it once it has been fetched, never before.
 export const TableName = "opas.bin";
@@ -13,8 +21,9 @@ export const TableName = "opas.bin";
 // of this size alone (the game refuses any other bytes), so no more of a
 // body than this is read.
 export const TableBytes = 826_962;
-// How long the fetch may go without a byte before it is given up (the
-// whole table may take far longer on a slow line).
+// How long the fetches of the module and the table may go without a byte
+// of either before they are given up (the whole table may take far longer
+// on a slow line).
 export const StallMilliseconds = 15_000;
 
 const Loading = "Opas latautuu…";
@@ -72,23 +81,157 @@ async function bodyOf(response, progressed) {
     return size === TableBytes ? bytes : bytes.slice(0, size);
 }
 
+// More than the coach's module may be: a body that goes on past it is no
+// module of the coach's.
+const ModuleLimit = 4 << 20;
+
+// The whole body of response, up to ModuleLimit, progressed() at each piece.
+async function wholeBody(response, progressed) {
+    const pieces = [];
+    let size = 0;
+    const reader = response.body?.getReader();
+    while (reader) {
+        const {done, value} = await reader.read();
+        if (done) {
+            break;
+        }
+        progressed();
+        size += value.length;
+        if (size > ModuleLimit) {
+            reader.cancel().catch(() => {});
+            throw new TableMissing(
+                "oppaan tiedosto on viallinen",
+                `more than ${ModuleLimit} bytes`,
+            );
+        }
+        pieces.push(value);
+    }
+    const bytes = new Uint8Array(size);
+    let at = 0;
+    for (const piece of pieces) {
+        bytes.set(piece, at);
+        at += piece.length;
+    }
+    return bytes;
+}
+
+// "NAME=value" lines of a C string in memory, as an object.
+function constantsAt(memory, at) {
+    const bytes = new Uint8Array(memory.buffer, at);
+    const text = new TextDecoder().decode(bytes.subarray(0, bytes.indexOf(0)));
+    return Object.fromEntries(
+        text
+            .split("\n")
+            .filter(line => line.includes("="))
+            .map(line => {
+                const [name, value] = line.split("=");
+                return [name, Number(value)];
+            }),
+    );
+}
+
+const NoAnswer = new Uint8Array(0);
+
+// The coach's module, one instance for the page: it takes the table once,
+// gives each game the page attaches a coach of its own, and answers the
+// game's calls (their bytes and the answers' are the game's and the
+// module's own layout: this side only moves them). Other page code that
+// needs the table reaches the instance's exports through `exports`.
+export class CoachModule {
+    constructor(instance) {
+        this.exports = instance.exports;
+        // Once the module failed (a trap), it answers nothing more: what it
+        // holds may be half made.
+        this.broken = false;
+    }
+
+    // An instance of the compiled module.
+    static async instantiate(module) {
+        let self = null;
+        const errno = {};
+        const imports = {
+            wasi_snapshot_preview1: wasiImports(module, () => self.exports.memory, errno),
+        };
+        self = new CoachModule(await WebAssembly.instantiate(module, imports));
+        self.exports._initialize();
+        Object.assign(
+            errno,
+            constantsAt(self.exports.memory, self.exports.jatsi_coach_constants()),
+        );
+        return self;
+    }
+
+    // Takes the table's bytes: null, or why the module refused them.
+    takeTable(bytes) {
+        const {exports} = this;
+        const at = exports.jatsi_coach_table(bytes.length);
+        if (at === 0) {
+            return "no room for the table";
+        }
+        new Uint8Array(exports.memory.buffer, at, bytes.length).set(bytes);
+        const refused = exports.jatsi_coach_load(bytes.length);
+        if (refused === 0) {
+            return null;
+        }
+        const text = new Uint8Array(exports.memory.buffer, refused);
+        return new TextDecoder().decode(text.subarray(0, text.indexOf(0)));
+    }
+
+    // A new game: a coach of its own from now on. Whether the module has the
+    // table for it.
+    attach() {
+        return !this.broken && this.exports.jatsi_coach_game() === 1;
+    }
+
+    // A call of the game's coach as bytes: the answer's bytes, none where
+    // the module has no coach or failed. A failure in the module is said on
+    // the console and goes no further: the game plays on, told nothing.
+    call(request) {
+        if (this.broken) {
+            return NoAnswer;
+        }
+        try {
+            const {exports} = this;
+            const at = exports.jatsi_coach_request(request.length);
+            if (at === 0) {
+                return NoAnswer;
+            }
+            new Uint8Array(exports.memory.buffer, at, request.length).set(request);
+            const length = exports.jatsi_coach_call(request.length);
+            return new Uint8Array(
+                exports.memory.buffer,
+                exports.jatsi_coach_answer(),
+                length,
+            ).slice();
+        } catch (exception) {
+            this.broken = true;
+            console.error("jatsi: opas lakkasi toimimasta", exception);
+            return NoAnswer;
+        }
+    }
+}
+
 export class Coach {
     // toggle: the switch (a checkbox); region: the advice's section, with its
-    // text in text. loaded(bytes) is called once the table has come, and
-    // resolves to null when the game took it, else to why it refused it. A
-    // fetch that goes stallMilliseconds without a byte is given up.
+    // text in text. loaded(bytes) is called once the table has come and the
+    // coach's module has taken it, and resolves to null when the game took
+    // the coach, else to why it did not. Fetches that go stallMilliseconds
+    // without a byte are given up.
     constructor({toggle, region, text}, {loaded, stallMilliseconds = StallMilliseconds}) {
         this.toggle = toggle;
         this.region = region;
         this.text = text;
         this.loaded = loaded;
         this.stallMilliseconds = stallMilliseconds;
-        // The table's bytes once the game took them; its fetch while it goes
-        // on, and what stops that fetch.
-        this.bytes = null;
+        // The coach's module once it has come (a CoachModule), and whether
+        // it took the table; their fetch while it goes on, what stops it,
+        // and why the last one failed.
+        this.instance = null;
+        this.tableTaken = false;
         this.fetching = null;
         this.controller = null;
         this.tries = 0;
+        this.failure = null;
         this.start();
     }
 
@@ -100,7 +243,7 @@ export class Coach {
             this.controller = null;
             this.fetching = null;
         }
-        if (this.on && this.bytes) {
+        if (this.on && this.tableTaken) {
             this.say(FromNextChoice);
         }
         this.start();
@@ -110,7 +253,7 @@ export class Coach {
     // switch is on and the table has not come.
     start() {
         this.show();
-        if (this.on && !this.bytes) {
+        if (this.on && !this.tableTaken) {
             this.fetchTable();
         }
     }
@@ -121,7 +264,23 @@ export class Coach {
 
     // Whether the game gives advice: the switch is on and the table here.
     get advising() {
-        return this.on && this.bytes !== null;
+        return this.on && this.tableTaken;
+    }
+
+    // The coach's module with its table taken, for the page's other code
+    // that needs the table (a game's review, the statistics), whatever the
+    // switch: fetched as the switch fetches it where it has not come.
+    // Rejects with why it could not be had (a switch turned off stops a
+    // fetch that goes on, this one's too).
+    async module() {
+        if (!this.tableTaken) {
+            this.fetchTable();
+            await this.settled();
+        }
+        if (!this.tableTaken) {
+            throw new Error(this.failure ?? "the coach's table did not come");
+        }
+        return this.instance;
     }
 
     // The region shows while the switch is on; <html data-coach> says
@@ -130,7 +289,7 @@ export class Coach {
         this.region.hidden = !this.on;
         let state = "off";
         if (this.on) {
-            state = this.bytes ? "ready" : failed ? "failed" : "loading";
+            state = this.tableTaken ? "ready" : failed ? "failed" : "loading";
         }
         document.documentElement.dataset.coach = state;
     }
@@ -146,7 +305,7 @@ export class Coach {
         }
     }
 
-    // Until the table's fetch, if one goes on, has ended, well or not.
+    // Until the fetch, if one goes on, has ended, well or not.
     settled() {
         return this.fetching ?? Promise.resolve();
     }
@@ -165,8 +324,58 @@ export class Coach {
         }
     }
 
-    // One fetch of the table, which controller stops; a fetch stopped by
-    // the switch leaves the region to the switch.
+    // One fetch of name, which signal stops, its body read by read(response,
+    // progressed); again past the browser's cache after the first try,
+    // where an earlier answer may be stuck or broken.
+    async fetchFile(name, signal, fresh, read, progressed) {
+        let response;
+        try {
+            response = await fetch(new URL(name, import.meta.url), {
+                signal,
+                cache: fresh ? "no-store" : "default",
+            });
+        } catch (exception) {
+            throw signal.aborted
+                ? exception
+                : new TableMissing("yhteys palvelimeen ei toimi", reasonOf(exception));
+        }
+        if (!response.ok) {
+            response.body?.cancel().catch(() => {});
+            const status = `${response.status} ${response.statusText}`.trim();
+            throw new TableMissing(`palvelin vastasi ${status}`, `${name}: ${status}`);
+        }
+        try {
+            return await read(response, progressed);
+        } catch (exception) {
+            throw exception instanceof TableMissing || signal.aborted
+                ? exception
+                : new TableMissing("lataus katkesi", reasonOf(exception));
+        }
+    }
+
+    // The coach's module, compiled, and an instance of it; the one the page
+    // has where it has come.
+    async moduleOnce(signal, fresh, progressed) {
+        if (this.instance) {
+            return this.instance;
+        }
+        const bytes = await this.fetchFile(ModuleName, signal, fresh, wholeBody, progressed);
+        // Bytes that are no module of the coach's, or one that does not
+        // start, are the file's fault, not the line's.
+        let instance;
+        try {
+            instance = await CoachModule.instantiate(await WebAssembly.compile(bytes));
+        } catch (exception) {
+            throw new TableMissing("oppaan tiedosto on viallinen", reasonOf(exception));
+        }
+        if (!signal.aborted) {
+            this.instance = instance;
+        }
+        return instance;
+    }
+
+    // One fetch of the module and the table, side by side, which controller
+    // stops; a fetch stopped by the switch leaves the region to the switch.
     async fetchOnce(controller) {
         this.say(Loading);
         const {signal} = controller;
@@ -175,34 +384,21 @@ export class Coach {
             clearTimeout(timer);
             timer = setTimeout(() => controller.abort(Stalled), this.stallMilliseconds);
         };
+        let instance;
         let bytes;
         try {
             progressed();
-            let response;
-            try {
-                // Again past the browser's cache, where an earlier answer
-                // may be stuck or broken.
-                response = await fetch(new URL(TableName, import.meta.url), {
-                    signal,
-                    cache: this.tries++ === 0 ? "default" : "no-store",
-                });
-            } catch (exception) {
-                throw signal.aborted
-                    ? exception
-                    : new TableMissing("yhteys palvelimeen ei toimi", reasonOf(exception));
-            }
-            if (!response.ok) {
-                response.body?.cancel().catch(() => {});
-                const status = `${response.status} ${response.statusText}`.trim();
-                throw new TableMissing(`palvelin vastasi ${status}`, status);
-            }
-            try {
-                bytes = await bodyOf(response, progressed);
-            } catch (exception) {
-                throw exception instanceof TableMissing || signal.aborted
-                    ? exception
-                    : new TableMissing("lataus katkesi", reasonOf(exception));
-            }
+            const fresh = this.tries++ > 0;
+            [instance, bytes] = await Promise.all([
+                this.moduleOnce(signal, fresh, progressed),
+                this.fetchFile(TableName, signal, fresh, bodyOf, progressed),
+            ]).catch(exception => {
+                // The other fetch goes no further.
+                if (!signal.aborted) {
+                    controller.abort(exception);
+                }
+                throw exception;
+            });
         } catch (exception) {
             if (signal.reason === SwitchedOff) {
                 return;
@@ -218,16 +414,19 @@ export class Coach {
         } finally {
             clearTimeout(timer);
         }
-        let refused;
-        try {
-            refused = await this.loaded(bytes);
-        } catch (exception) {
-            refused = reasonOf(exception);
+        let refused = instance.takeTable(bytes);
+        if (!refused) {
+            this.tableTaken = true;
+            try {
+                refused = await this.loaded(bytes);
+            } catch (exception) {
+                refused = reasonOf(exception);
+            }
         }
         if (refused) {
             this.fail(Damaged, refused);
         } else {
-            this.bytes = bytes;
+            this.failure = null;
             this.say(FromNextChoice);
             this.show();
         }
@@ -237,7 +436,8 @@ export class Coach {
     // the player and as it came for the console): the game plays on without
     // the coach, and turning the switch on again tries once more.
     fail(why, detail = why) {
-        this.bytes = null;
+        this.tableTaken = false;
+        this.failure = detail;
         console.warn(`jatsi: oppaan taulukkoa ei saatu (${detail})`);
         this.say(
             `Opasta ei saatu ladattua: ${why}. Peli jatkuu ilman opasta. ` +

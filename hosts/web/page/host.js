@@ -109,8 +109,10 @@ export class RunningGame {
         this.resumeWith = undefined;
         this.suspended = null;
         this.ended = false;
-        // Whether this instance holds the coach's table.
-        this.hasTable = false;
+        // The coach's module (coach.js's CoachModule) once it is attached to
+        // this game, and the answer of its last call, until the game reads it.
+        this.coachModule = null;
+        this.coachAnswer = null;
         const memory = () => this.exports.memory;
         const text = (at, length) =>
             new TextDecoder().decode(new Uint8Array(memory().buffer, at, length));
@@ -149,6 +151,17 @@ export class RunningGame {
                 advise: (at, length, lineAt, lineLength) =>
                     page.advise?.(text(at, length), text(lineAt, lineLength)),
                 say: (at, length) => page.say?.(text(at, length)),
+                // The coach's calls, relayed to its module and answered at
+                // once: the game waits for nothing here.
+                coach_call: (at, length) => {
+                    this.coachAnswer = this.coachModule?.call(bytes(at, length).slice()) ?? null;
+                    return this.coachAnswer?.length ?? 0;
+                },
+                coach_answer: into => {
+                    const answer = this.coachAnswer ?? new Uint8Array(0);
+                    this.coachAnswer = null;
+                    bytes(into, answer.length).set(answer);
+                },
                 test_file: (at, length) => this.list.test(text(at, length)),
                 open_file: (at, length) => this.list.open(text(at, length)),
                 create_file: this.suspending((at, length, from, count) =>
@@ -254,27 +267,22 @@ export class RunningGame {
         return {kind, keys, advised};
     }
 
-    // The coach from the next wait on (on), or off: its table's bytes go to
-    // the game the first time they come. Resolves to null, or to why the
-    // game refused the table (then the coach stays off).
-    async coach(bytes, on) {
+    // The coach from the next wait on (on), or off: the coach's module (a
+    // CoachModule holding the table) is attached to this game the first
+    // time it comes, and gives it a coach of its own. Resolves to null, or
+    // to why the coach cannot advise this game (then it stays off).
+    async coach(coachModule, on) {
         await this.ready;
         if (this.ended) {
             return null;
         }
-        if (bytes && !this.hasTable) {
-            const at = this.exports.jatsi_coach_table(bytes.length);
-            if (at === 0) {
-                return "no room for the table";
+        if (coachModule && this.coachModule !== coachModule) {
+            if (!coachModule.attach()) {
+                return "the coach's module holds no table";
             }
-            new Uint8Array(this.exports.memory.buffer, at, bytes.length).set(bytes);
-            const refused = this.exports.jatsi_coach_load(bytes.length);
-            if (refused !== 0) {
-                return cString(this.exports.memory, refused);
-            }
-            this.hasTable = true;
+            this.coachModule = coachModule;
         }
-        this.exports.jatsi_coach_switch(on && this.hasTable ? 1 : 0);
+        this.exports.jatsi_coach_switch(on && this.coachModule ? 1 : 0);
         return null;
     }
 

@@ -228,9 +228,9 @@ function storeCoach(on) {
     }
 }
 
-// The coach itself (coach.js) once the switch has been on: its module is
-// loaded only then, and the table it fetches goes to the game that runs and
-// to every later one.
+// The coach itself (coach.js) once the switch has been on: its script is
+// loaded only then, and the coach's module and table it fetches serve the
+// game that runs and every later one.
 let coach = null;
 let coachLoading = null;
 const CoachMissing =
@@ -247,7 +247,7 @@ function loadCoach() {
                     region: coachRegion,
                     text: document.getElementById("coach-text"),
                 },
-                {loaded: bytes => game?.coach(bytes, coachToggle.checked) ?? null},
+                {loaded: () => game?.coach(coach.instance, coachToggle.checked) ?? null},
             );
             return coach;
         },
@@ -309,7 +309,7 @@ coachToggle.addEventListener("change", async () => {
         coachRegion.hidden = true;
         root.dataset.coach = "off";
     }
-    game?.coach(coach?.bytes ?? null, coach?.advising ?? false);
+    game?.coach(coach?.tableTaken ? coach.instance : null, coach?.advising ?? false);
 });
 // A press on the switch leaves the keyboard's focus where it is, and so does
 // Alt+O, which turns it from the keyboard: the game takes no Alt with a
@@ -574,9 +574,9 @@ async function play(module) {
     if (modeChoice) {
         game.coachMode(modeChoice.mode);
     }
-    if (coach?.bytes) {
-        // Taken before the game starts, so its first wait is advised.
-        game.coach(coach.bytes, coach.advising).then(
+    if (coach?.tableTaken) {
+        // Attached before the game starts, so its first wait is advised.
+        game.coach(coach.instance, coach.advising).then(
             refused => refused && coach.fail("taulukko on viallinen", refused),
         );
     }

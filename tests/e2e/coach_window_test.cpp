@@ -272,7 +272,8 @@ TEST_F(CoachWindow, TheStripMarksTheDiceAndTellsEachToggle) {
         return std::string();
     };
     EXPECT_TRUE(diceLine(*holds).starts_with(places)) << diceLine(*holds);
-    EXPECT_NE(diceLine(*holds).find(hosts::sdl::MarksLegend), std::string::npos) << diceLine(*holds);
+    EXPECT_NE(diceLine(*holds).find(hosts::sdl::MarksLegend), std::string::npos)
+        << diceLine(*holds);
     // Some advised die is on yellow, or the advice throws all again.
     const bool throwsAll = adviceText(*holds).starts_with("Heitä kaikki uudelleen");
     EXPECT_NE(std::count(holds->strip.begin(), holds->strip.end(), hosts::sdl::MarkGround) > 0,

@@ -17,6 +17,9 @@ std::vector<std::uint8_t> answerRequest(Coach& coach, game::GameState& state,
     case game::AdviserCall::AdviseWait:
         told = coach.adviseWait(state, read->choice.at);
         break;
+    case game::AdviserCall::AdviseUpdate:
+        told = coach.adviseUpdate(state, read->choice.at);
+        break;
     case game::AdviserCall::ChoiceMade:
         coach.choiceMade(state, read->choice);
         break;

@@ -91,6 +91,29 @@ game::CoachAdvice told(const std::string& cp437Text, std::vector<platform::Keyst
     return {std::move(text), std::move(keys)};
 }
 
+// The holds of the game's state, bit p - 1 for position p.
+strategy::HoldMask heldOf(const game::GameState& state) {
+    strategy::HoldMask held = 0;
+    for (int p = 1; p <= game::DiceCount; ++p) {
+        if (state.held[p] != 0) {
+            held = static_cast<strategy::HoldMask>(held | 1U << (p - 1));
+        }
+    }
+    return held;
+}
+
+// The keys that make the best holds of those held, then the throw's.
+std::vector<platform::Keystroke> holdKeys(strategy::HoldMask best, strategy::HoldMask held) {
+    std::vector<platform::Keystroke> keys;
+    for (int p = 1; p <= game::DiceCount; ++p) {
+        if ((((best ^ held) >> (p - 1)) & 1U) != 0) {
+            keys.push_back(platform::characterKeystroke(static_cast<std::uint8_t>('0' + p)));
+        }
+    }
+    keys.push_back(platform::characterKeystroke(platform::keys::Enter));
+    return keys;
+}
+
 } // namespace
 
 std::optional<game::CoachAdvice> Coach::adviseWait(const game::GameState& state,
@@ -135,13 +158,8 @@ std::optional<game::CoachAdvice> Coach::adviseWait(const game::GameState& state,
         const strategy::HoldAdvice advice = strategy::adviseHolds(turn, position);
         text += holdAdviceText(position, advice);
         bestThere_ = holdsText(position.dice, advice.best.holds, Mood::Order);
-        for (int p = 1; p <= game::DiceCount; ++p) {
-            const bool hold = (advice.best.holds >> (p - 1) & 1U) != 0;
-            if (hold != (state.held[p] != 0)) {
-                keys.push_back(platform::characterKeystroke(static_cast<std::uint8_t>('0' + p)));
-            }
-        }
-        keys.push_back(platform::characterKeystroke(platform::keys::Enter));
+        holdAdvice_ = advice;
+        keys = holdKeys(advice.best.holds, heldOf(state));
     } else {
         const strategy::CategoryAdvice advice = strategy::adviseCategory(turn, position);
         text += categoryAdviceText(advice);
@@ -151,6 +169,9 @@ std::optional<game::CoachAdvice> Coach::adviseWait(const game::GameState& state,
     }
     waiting_ = position;
     waitingAt_ = at;
+    waitText_ = text;
+    waitMode_ = mode_;
+    askedHere_ = false;
     return toldInMode(told(text, std::move(keys)), costLines, cost);
 }
 
@@ -180,6 +201,30 @@ std::optional<game::CoachAdvice> Coach::toldInMode(game::CoachAdvice advice,
 
 std::optional<game::CoachAdvice> Coach::asked() {
     if (!waiting_ || !advice_) {
+        return std::nullopt;
+    }
+    showing_ = true;
+    askedHere_ = true;
+    return advice_;
+}
+
+std::optional<game::CoachAdvice> Coach::adviseUpdate(const game::GameState& state,
+                                                     game::ChoiceAt at) {
+    // Only at the hold choice whose wait the coach advised and which is
+    // still awaited; the account is left as it was.
+    if (!waiting_ || waitingAt_ != at || at.throwNumber >= 3) {
+        return std::nullopt;
+    }
+    const strategy::HoldMask held = heldOf(state);
+    const double value = strategy::holdValue(analysisOf(*waiting_), *waiting_, held);
+    std::string text = waitText_;
+    text += '\n';
+    text += chosenHoldsText(value, holdAdvice_.best.value);
+    // Kept whatever the mode tells, so that advice asked for later stands
+    // as the holds do then.
+    advice_ = told(text, holdKeys(holdAdvice_.best.holds, held));
+    const bool shown = waitMode_ == Mode::Always || (waitMode_ == Mode::Ask && askedHere_);
+    if (!shown) {
         return std::nullopt;
     }
     showing_ = true;

@@ -40,7 +40,10 @@ bool givesUpBonus(const strategy::Position& position, int category, int best);
 // coach advised.
 //
 // In every mode the coach follows each wait and choice alike, and the game
-// ends with its review; the mode says only what it tells at a wait. Asked
+// ends with its review; the mode says only what it tells at a wait and at
+// each toggle of a hold there: Always mode tells the advice again with what
+// the holds now chosen are worth, Ask mode the same once the player asked
+// at this wait, and a tutor nothing (a toggle is no choice). Asked
 // (Ask mode) or not, a game the coach was on in is a coached game. A wait
 // that tells nothing clears what the last one told.
 class Coach : public game::Adviser {
@@ -60,6 +63,8 @@ public:
 
     std::optional<game::CoachAdvice> adviseWait(const game::GameState& state,
                                                 game::ChoiceAt at) override;
+    std::optional<game::CoachAdvice> adviseUpdate(const game::GameState& state,
+                                                  game::ChoiceAt at) override;
     void choiceMade(const game::GameState& state, const game::Choice& choice) override;
     // The review, or why there is none: always something to tell.
     std::optional<game::CoachAdvice> reviewGame(const game::GameState& state) override;
@@ -92,6 +97,14 @@ private:
     std::optional<strategy::Position> waiting_;
     game::ChoiceAt waitingAt_;
     std::string bestThere_;
+    // At a hold choice: the wait's advice as it began, in code page 437,
+    // and the best holds there.
+    std::string waitText_;
+    strategy::HoldAdvice holdAdvice_;
+    // The mode as the wait under way began, and whether the player asked
+    // for its advice.
+    Mode waitMode_ = Mode::Always;
+    bool askedHere_ = false;
     // The last wait whose choice the coach saw.
     std::optional<game::ChoiceAt> answered_;
     // What the last choice cost, for the next wait to tell, as text and as

@@ -33,4 +33,16 @@ std::optional<Mode> modeNamed(std::string_view name) {
     return std::nullopt;
 }
 
+std::string_view modeTitle(Mode mode) {
+    switch (mode) {
+    case Mode::Always:
+        return "Aina";
+    case Mode::Ask:
+        return "Pyydett\u00e4ess\u00e4";
+    case Mode::Tutor:
+        return "Opettaja";
+    }
+    return "Aina";
+}
+
 } // namespace coach

@@ -5,6 +5,7 @@
 
 #include "platform/keystroke.h"
 
+#include <array>
 #include <optional>
 #include <string_view>
 
@@ -24,6 +25,10 @@ enum class Mode {
 std::string_view modeName(Mode mode);
 // The mode of a name modeName gives; none for any other text.
 std::optional<Mode> modeNamed(std::string_view name);
+// The modes in the order a menu offers them, and each one's Finnish title
+// there, UTF-8: "Aina", "Pyydettäessä", "Opettaja".
+inline constexpr std::array<Mode, 3> Modes{Mode::Always, Mode::Ask, Mode::Tutor};
+std::string_view modeTitle(Mode mode);
 
 // A tutor lets a choice pass that costs this much or less.
 constexpr double TutorCost = 1.0;

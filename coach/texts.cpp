@@ -32,6 +32,10 @@ constexpr std::string_view AsGood = "yhtä hyvä"_cp437;
 constexpr std::string_view PointsWord = " pistettä"_cp437;
 constexpr std::string_view OnePoint = " piste"_cp437;
 constexpr std::string_view AndBonus = " + bonus "_cp437;
+constexpr std::string_view Chosen = "Valitsemasi pito: "_cp437;
+constexpr std::string_view ChosenIsBest = "Valitsemasi pito on paras."_cp437;
+constexpr std::string_view ThanBest = " kuin paras)."_cp437;
+constexpr std::string_view LessThanHundredth = "alle 0,01"_cp437;
 constexpr std::string_view WasBest = "Edellinen valintasi oli paras."_cp437;
 constexpr std::string_view Cost = "Edellinen valintasi maksoi "_cp437;
 constexpr std::string_view LessThanTenth = "alle 0,1"_cp437;
@@ -112,19 +116,33 @@ std::string holdOrderText(const strategy::Dice& dice, strategy::HoldMask holds) 
            holdsText(dice, holds, Mood::Order).substr(Hold.size());
 }
 
+// The points in hundredths, rounded, within a billion; NaN counts as nothing.
+long long hundredthsOf(double points) {
+    if (std::isnan(points)) {
+        return 0;
+    }
+    return std::llround(std::clamp(points, -MostPoints, MostPoints) * 100);
+}
+
+// A number of hundredths as "-12,34".
+std::string hundredthsText(long long hundredths) {
+    const long long magnitude = std::llabs(hundredths);
+    std::string text(hundredths < 0 ? "-" : "");
+    text += std::to_string(magnitude / 100);
+    text += ',';
+    text += static_cast<char>('0' + magnitude / 10 % 10);
+    return text += static_cast<char>('0' + magnitude % 10);
+}
+
 // How much less the next best choice is worth than the best, in hundredths
 // ("0,02 huonompi"): a difference the points' one decimal would hide.
 std::string worseText(double best, double next) {
     const double difference = best - next;
-    const long long hundredths =
-        std::isnan(difference) ? 0 : std::llround(std::clamp(difference, 0.0, MostPoints) * 100);
+    const long long hundredths = hundredthsOf(std::max(difference, 0.0));
     if (hundredths == 0) {
         return std::string(AsGood);
     }
-    const long long tenths = hundredths / 10;
-    std::string text = std::to_string(tenths / 10) + ',' + std::to_string(tenths % 10) +
-                       std::to_string(hundredths % 10);
-    return text + std::string(Worse);
+    return hundredthsText(hundredths) + std::string(Worse);
 }
 
 } // namespace
@@ -186,6 +204,18 @@ std::string categoryAdviceText(const strategy::CategoryAdvice& advice) {
                 " (" + worseText(advice.best.value, advice.nextBest->value) + ").";
     }
     return text;
+}
+
+std::string chosenHoldsText(double value, double best) {
+    const double cost = best - value;
+    // What is no number is no cost either.
+    if (!(cost >= NoCost)) {
+        return std::string(ChosenIsBest);
+    }
+    const long long hundredths = hundredthsOf(cost);
+    return std::string(Chosen) + hundredthsText(hundredthsOf(value)) + " (" +
+           (hundredths == 0 ? std::string(LessThanHundredth) : hundredthsText(hundredths)) +
+           std::string(Worse) + std::string(ThanBest);
 }
 
 std::string costText(double cost, std::string_view best, bool bonusGivenUp) {

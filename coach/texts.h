@@ -31,6 +31,13 @@ std::string categoryText(int category, Mood mood);
 std::string holdAdviceText(const strategy::Position& position, const strategy::HoldAdvice& advice);
 std::string categoryAdviceText(const strategy::CategoryAdvice& advice);
 
+// What the holds chosen so far are worth, told after each toggle: their
+// expected final score and how much less it is than the best, both in
+// hundredths as the next best's difference is ("Valitsemasi pito: 243,10
+// (0,45 huonompi kuin paras)."), or that they are the best ("Valitsemasi
+// pito on paras.").
+std::string chosenHoldsText(double value, double best);
+
 // Below this a choice loses nothing: equal values summed in another order
 // differ in their last bits, and a NaN is no cost either.
 constexpr double NoCost = 1e-9;

@@ -78,7 +78,8 @@ bool allWithin(const OneBased<std::int16_t, N>& values, int least, int most) {
 
 // Whether the call stands at a choice of the turn.
 bool atAChoice(AdviserCall call) {
-    return call == AdviserCall::AdviseWait || call == AdviserCall::ChoiceMade;
+    return call == AdviserCall::AdviseWait || call == AdviserCall::ChoiceMade ||
+           call == AdviserCall::AdviseUpdate;
 }
 
 } // namespace
@@ -120,7 +121,7 @@ std::optional<AdviserRequest> readAdviserRequest(std::span<const std::uint8_t> b
     }
     const std::uint8_t call = reader.byte();
     if (!within(call, static_cast<int>(AdviserCall::AdviseWait),
-                static_cast<int>(AdviserCall::SetMode))) {
+                static_cast<int>(AdviserCall::AdviseUpdate))) {
         return std::nullopt;
     }
     AdviserRequest request{static_cast<AdviserCall>(call), {}};
@@ -225,6 +226,10 @@ std::optional<CoachAdvice> AdviserOverBytes::call(AdviserCall call, const GameSt
 
 std::optional<CoachAdvice> AdviserOverBytes::adviseWait(const GameState& state, ChoiceAt at) {
     return call(AdviserCall::AdviseWait, state, {at, 0, 0});
+}
+
+std::optional<CoachAdvice> AdviserOverBytes::adviseUpdate(const GameState& state, ChoiceAt at) {
+    return call(AdviserCall::AdviseUpdate, state, {at, 0, 0});
 }
 
 void AdviserOverBytes::choiceMade(const GameState& state, const Choice& choice) {

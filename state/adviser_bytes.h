@@ -38,6 +38,8 @@ enum class AdviserCall : std::uint8_t {
     // How the coach speaks up from the next wait on (coach::Coach::setMode):
     // the setting is the mode's value.
     SetMode = 6,
+    // A hold toggled at the wait (game::Adviser::adviseUpdate).
+    AdviseUpdate = 7,
 };
 
 // A call as it was read: its kind and, for a wait or a choice, where it
@@ -73,6 +75,7 @@ public:
     explicit AdviserOverBytes(Channel channel) : channel_(std::move(channel)) {}
 
     std::optional<CoachAdvice> adviseWait(const GameState& state, ChoiceAt at) override;
+    std::optional<CoachAdvice> adviseUpdate(const GameState& state, ChoiceAt at) override;
     void choiceMade(const GameState& state, const Choice& choice) override;
     std::optional<CoachAdvice> reviewGame(const GameState& state) override;
     void switchedOff(const GameState& state);

@@ -16,6 +16,14 @@ namespace game {
 class Adviser;
 class Recorder;
 
+// Where a choice of a turn stands: its turn (1 to 15) and the throw before
+// it (1 and 2 are followed by a choice of holds, 3 by the category menu).
+struct ChoiceAt {
+    int turn = 0;
+    int throwNumber = 0;
+    friend bool operator==(const ChoiceAt&, const ChoiceAt&) = default;
+};
+
 struct Game {
     explicit Game(const platform::Host& gameHost) : host(gameHost) {}
     Game(const Game&) = delete;
@@ -37,6 +45,9 @@ struct Game {
     // The coach, or none (the default); only the wait's functions consult it.
     // Not owned: it outlives the game.
     Adviser* adviser = nullptr;
+    // The choice of the turn that the wait under way awaits; none at any
+    // other wait, and once the choice is made.
+    std::optional<ChoiceAt> awaited;
     // The coach's review of the game once it is over, kept for the next
     // wait, which tells it after its own description.
     std::optional<std::string> review;

@@ -1,6 +1,8 @@
 #include "state/wait.h"
 
 #include <cassert>
+#include <string>
+#include <string_view>
 #include <utility>
 
 namespace game {
@@ -13,6 +15,17 @@ namespace {
 
 void advise(Game& game, const CoachAdvice& advice) {
     const std::string spoken = spokenLine(advice.text);
+    game.host.outputs.advise({advice.text, advice.keys, spoken});
+}
+
+// Advice at a change within the wait: shown whole, but only its last line,
+// what the change made of the choice, is said; the rest was said as the
+// wait began.
+void adviseChange(Game& game, const CoachAdvice& advice) {
+    const std::size_t last = advice.text.rfind('\n');
+    const std::string spoken =
+        spokenLine(last == std::string::npos ? std::string_view(advice.text)
+                                             : std::string_view(advice.text).substr(last + 1));
     game.host.outputs.advise({advice.text, advice.keys, spoken});
 }
 
@@ -38,6 +51,7 @@ void beginWait(Game& game, const Wait& wait) {
             advise(game, *advice);
         }
     }
+    game.awaited = wait.choice;
     game.host.console.offerInput(wait.offer);
     if (wait.choice) {
         game.coached = game.coached || game.adviser != nullptr;
@@ -55,9 +69,17 @@ void updateWait(Game& game, const WaitUpdate& update) {
     if (update.screen != nullptr) {
         game.host.outputs.mirror(*update.screen);
     }
+    // Only a hold can change before a choice of the turn is made.
+    if (game.adviser != nullptr && game.awaited && game.awaited->throwNumber < 3) {
+        if (const std::optional<CoachAdvice> advice =
+                game.adviser->adviseUpdate(std::as_const(game.state), *game.awaited)) {
+            adviseChange(game, *advice);
+        }
+    }
 }
 
 void choiceMade(Game& game, const Choice& choice) {
+    game.awaited.reset();
     if (game.adviser != nullptr) {
         game.adviser->choiceMade(std::as_const(game.state), choice);
     }

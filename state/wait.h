@@ -16,8 +16,10 @@
 //   4. the host's offerInput: what input does something, after which the
 //      wait polls;
 //   5. the game's record, at a choice of the turn: the dice thrown.
-// A choice made goes to the coach, then to the record; the end of the game
-// (gameEnded) to the record alone.
+// A change within the wait (updateWait) goes to the host's describe, then
+// its mirror, then, at a hold choice, to the coach, whose answer goes to
+// the host's advise. A choice made goes to the coach, then to the record;
+// the end of the game (gameEnded) to the record alone.
 // A new observer of the game is told in wait.cpp, in its place in that
 // order; no phase changes for it.
 #pragma once
@@ -35,14 +37,6 @@
 #include <vector>
 
 namespace game {
-
-// Where a choice of a turn stands: its turn (1 to 15) and the throw before
-// it (1 and 2 are followed by a choice of holds, 3 by the category menu).
-struct ChoiceAt {
-    int turn = 0;
-    int throwNumber = 0;
-    friend bool operator==(const ChoiceAt&, const ChoiceAt&) = default;
-};
 
 struct Wait {
     // What input does something here; its kind is the wait's kind.
@@ -92,6 +86,13 @@ public:
     // A wait for a choice of the turn begins: the advice for it, or nothing
     // to tell.
     virtual std::optional<CoachAdvice> adviseWait(const GameState& state, ChoiceAt at) = 0;
+    // A hold was toggled at the hold choice at, the wait last begun: the
+    // advice as it stands now, whose last line tells of the holds now
+    // chosen (a voice hears that line alone), or nothing to tell. A toggle
+    // is no choice. A coach with nothing to say of a toggle keeps this.
+    virtual std::optional<CoachAdvice> adviseUpdate(const GameState& /*state*/, ChoiceAt /*at*/) {
+        return std::nullopt;
+    }
     // The choice of the wait last begun is made; the state is as the
     // choice left it.
     virtual void choiceMade(const GameState& state, const Choice& choice) = 0;
@@ -135,7 +136,8 @@ std::string spokenSigns(std::string_view utf8);
 
 // Tells the wait to every observer, in the order above.
 void beginWait(Game& game, const Wait& wait);
-// Tells a change within the wait: its description, then its mirror.
+// Tells a change within the wait: its description, then its mirror, then
+// at a hold choice what the coach says of it.
 void updateWait(Game& game, const WaitUpdate& update);
 // Tells the choice made at the wait that began for it.
 void choiceMade(Game& game, const Choice& choice);

@@ -29,6 +29,11 @@ std::string lookAlike(char32_t character) {
         return "\"";
     case U'\u2026':
         return "...";
+    // The font draws the arrows at codes below the printable ones.
+    case U'\u2191':
+        return "\x18";
+    case U'\u2193':
+        return "\x19";
     case U'\u00D7':
         return "x";
     case U'\u2009': // thin space
@@ -120,7 +125,130 @@ std::vector<std::string> adviceRows(std::string_view utf8, int columns, int maxR
     return rows;
 }
 
-AdviceStrip drawAdviceStrip(std::string_view utf8, int width, int height) {
+namespace {
+
+constexpr std::string_view MenuTitle = "Oppaan tapa (nuolet ja Enter, Esc sulkee):";
+constexpr std::string_view MenuPointer = "> ";
+constexpr std::string_view MenuIndent = "  ";
+// A die's cell in the dice row: a blank, the hold mark or a blank, and
+// "place:value"; all but the first blank marked when advised.
+constexpr int DieCell = 5;
+
+// The dice row's text, in code page 437.
+std::string diceRowText(const StripDice& dice) {
+    std::string row(DiceLabel);
+    for (int p = 1; p <= static_cast<int>(dice.values.size()); ++p) {
+        const int value = dice.values[static_cast<std::size_t>(p - 1)];
+        row += ' ';
+        row += (dice.held >> (p - 1) & 1U) != 0 ? '\x19' : ' ';
+        row += static_cast<char>('0' + p);
+        row += ':';
+        row += value >= 1 && value <= 9 ? static_cast<char>('0' + value) : '?';
+    }
+    return row;
+}
+
+// A row cut to the columns it has.
+std::string cut(std::string row, int columns) {
+    if (row.size() > static_cast<std::size_t>(std::max(0, columns))) {
+        row.resize(static_cast<std::size_t>(std::max(0, columns)));
+    }
+    return row;
+}
+
+} // namespace
+
+std::uint8_t advisedHolds(std::span<const platform::Keystroke> keys, std::uint8_t heldThen) {
+    std::uint8_t holds = heldThen;
+    for (const platform::Keystroke key : keys) {
+        if (key.scanCode == 0 && key.character >= '1' && key.character <= '5') {
+            holds = static_cast<std::uint8_t>(holds ^ 1U << (key.character - '1'));
+        }
+    }
+    return holds;
+}
+
+StripRows stripRows(const StripContent& content, int width, int height) {
+    const AdviceGrid grid = adviceGrid(width, height);
+    const int total = std::max(0, grid.blocks * grid.rows);
+    StripRows shown;
+    shown.rows.assign(static_cast<std::size_t>(total), std::string());
+    // The head: the advice, or the open menu in its place, as far as it
+    // goes; the foot takes the rows it leaves.
+    std::vector<std::string> head;
+    if (content.menu) {
+        head.push_back(cut(toCp437(MenuTitle), grid.columns));
+        for (std::size_t i = 0; i < content.menu->items.size(); ++i) {
+            const bool chosen = static_cast<int>(i) == content.menu->selected;
+            head.push_back(cut(std::string(chosen ? MenuPointer : MenuIndent) +
+                                   toCp437(content.menu->items[i]),
+                               grid.columns));
+        }
+        if (static_cast<int>(head.size()) > total) {
+            head.resize(static_cast<std::size_t>(total));
+        }
+        if (head.size() > 1) {
+            shown.firstItem = 1;
+        }
+    } else {
+        head = adviceRows(content.advice, grid.columns, total);
+    }
+    int room = total - static_cast<int>(head.size());
+    // The foot, the mode line first, then the dice with the legend beside
+    // them or, where the row is too short, below as far as room allows.
+    const bool modeLine = !content.modeLine.empty() && room > 0;
+    room -= modeLine ? 1 : 0;
+    std::vector<std::string> dice;
+    if (content.dice && room > 0) {
+        const std::string row = diceRowText(*content.dice);
+        const std::string legend = toCp437(MarksLegend);
+        if (row.size() + 2 + legend.size() <= static_cast<std::size_t>(grid.columns)) {
+            dice.push_back(row + "  " + legend);
+        } else {
+            dice.push_back(cut(row, grid.columns));
+            const std::vector<std::string> words = adviceRows(MarksLegend, grid.columns, room - 1);
+            dice.insert(dice.end(), words.begin(), words.end());
+        }
+    }
+    for (std::size_t i = 0; i < head.size(); ++i) {
+        shown.rows[i] = head[i];
+    }
+    int at = total - (modeLine ? 1 : 0) - static_cast<int>(dice.size());
+    if (!dice.empty()) {
+        shown.diceRow = at;
+    }
+    for (const std::string& row : dice) {
+        shown.rows[static_cast<std::size_t>(at++)] = row;
+    }
+    if (modeLine) {
+        shown.modeRow = at;
+        shown.rows[static_cast<std::size_t>(at)] = cut(toCp437(content.modeLine), grid.columns);
+    }
+    return shown;
+}
+
+namespace {
+
+// One character cell of a row: its ground, then its glyph's ink.
+void drawCell(AdviceStrip& strip, const AdviceGrid& grid, int row, int column, std::uint8_t code,
+              std::uint8_t ink, std::uint8_t ground) {
+    const int block = row / grid.rows;
+    const int top = grid.top + (row % grid.rows) * 16;
+    const int left = block * grid.blockWidth + AdviceLeft + column * 8;
+    const screen::Glyph& glyph = screen::glyph(code);
+    for (int y = 0; y < 16; ++y) {
+        const std::uint8_t bits = glyph[static_cast<std::size_t>(y)];
+        std::uint8_t* to =
+            strip.pixels.data() + static_cast<std::ptrdiff_t>(top + y) * strip.width + left;
+        for (int x = 0; x < 8; ++x) {
+            to[x] = (bits & (0x80U >> static_cast<unsigned>(x))) != 0 ? ink : ground;
+        }
+    }
+}
+
+} // namespace
+
+AdviceStrip drawAdviceStrip(const StripContent& content, int width, int height) {
     AdviceStrip strip;
     strip.width = std::max(0, width);
     strip.height = std::max(0, height);
@@ -128,27 +256,68 @@ AdviceStrip drawAdviceStrip(std::string_view utf8, int width, int height) {
                             static_cast<std::size_t>(strip.height),
                         AdviceGround);
     const AdviceGrid grid = adviceGrid(strip.width, strip.height);
-    const std::vector<std::string> rows = adviceRows(utf8, grid.columns, grid.blocks * grid.rows);
-    for (std::size_t row = 0; row < rows.size(); ++row) {
-        const int block = static_cast<int>(row) / grid.rows;
-        const int top = grid.top + (static_cast<int>(row) % grid.rows) * 16;
-        for (std::size_t column = 0; column < rows[row].size(); ++column) {
-            const screen::Glyph& glyph =
-                screen::glyph(static_cast<std::uint8_t>(rows[row][column]));
-            const int left = block * grid.blockWidth + AdviceLeft + static_cast<int>(column) * 8;
-            for (int y = 0; y < 16; ++y) {
-                const std::uint8_t bits = glyph[static_cast<std::size_t>(y)];
-                std::uint8_t* to =
-                    strip.pixels.data() + static_cast<std::ptrdiff_t>(top + y) * strip.width + left;
-                for (int x = 0; x < 8; ++x) {
-                    if ((bits & (0x80U >> static_cast<unsigned>(x))) != 0) {
-                        to[x] = AdviceInk;
-                    }
-                }
+    const StripRows shown = stripRows(content, strip.width, strip.height);
+    for (std::size_t r = 0; r < shown.rows.size(); ++r) {
+        const int row = static_cast<int>(r);
+        const std::string& text = shown.rows[r];
+        const bool chosenItem =
+            content.menu && shown.firstItem >= 0 && row == shown.firstItem + content.menu->selected;
+        // The chosen item is marked across the whole row.
+        const int length = chosenItem ? grid.columns : static_cast<int>(text.size());
+        for (int column = 0; column < length; ++column) {
+            const std::uint8_t code =
+                static_cast<std::size_t>(column) < text.size()
+                    ? static_cast<std::uint8_t>(text[static_cast<std::size_t>(column)])
+                    : std::uint8_t{' '};
+            bool marked = chosenItem;
+            if (row == shown.diceRow && content.dice) {
+                const int cell = column - static_cast<int>(DiceLabel.size());
+                const int die = cell / DieCell;
+                marked = cell >= 0 && die < static_cast<int>(content.dice->values.size()) &&
+                         cell % DieCell != 0 && (content.dice->advised >> die & 1U) != 0;
+            }
+            if (marked) {
+                drawCell(strip, grid, row, column, code, MarkInk, MarkGround);
+            } else if (code != ' ') {
+                drawCell(strip, grid, row, column, code, AdviceInk, AdviceGround);
             }
         }
     }
     return strip;
+}
+
+StripSpot stripSpot(const StripContent& content, int width, int height, int x, int y) {
+    const AdviceGrid grid = adviceGrid(width, height);
+    if (x < 0 || y < grid.top || x >= std::max(0, width) || grid.blockWidth <= 0 ||
+        grid.rows <= 0) {
+        return {};
+    }
+    const int block = x / grid.blockWidth;
+    const int inBlock = (y - grid.top) / 16;
+    if (block >= grid.blocks || inBlock >= grid.rows) {
+        return {};
+    }
+    const int row = block * grid.rows + inBlock;
+    const StripRows shown = stripRows(content, width, height);
+    if (row == shown.modeRow) {
+        return {StripSpot::Kind::ModeLine, 0};
+    }
+    if (content.menu && shown.firstItem >= 0 && row >= shown.firstItem &&
+        row < static_cast<int>(shown.rows.size())) {
+        const int item = row - shown.firstItem;
+        if (item < static_cast<int>(content.menu->items.size()) &&
+            static_cast<std::size_t>(row) < shown.rows.size() &&
+            !shown.rows[static_cast<std::size_t>(row)].empty()) {
+            return {StripSpot::Kind::MenuItem, item};
+        }
+    }
+    return {};
+}
+
+AdviceStrip drawAdviceStrip(std::string_view utf8, int width, int height) {
+    StripContent content;
+    content.advice = std::string(utf8);
+    return drawAdviceStrip(content, width, height);
 }
 
 } // namespace hosts::sdl

@@ -6,7 +6,10 @@
 
 #include "platform/host.h"
 
+#include <array>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,5 +66,76 @@ std::vector<std::string> adviceRows(std::string_view utf8, int columns = AdviceC
 // A strip of this many pixels showing this advice; empty advice leaves only
 // the ground.
 AdviceStrip drawAdviceStrip(std::string_view utf8, int width, int height);
+
+// The dice of a hold choice as the strip marks them, by place 1 to 5 as the
+// keys that hold them: bit p - 1 of each mask for the die at place p.
+struct StripDice {
+    std::array<int, 5> values{};
+    // The dice the advice shown would hold, and those held now.
+    std::uint8_t advised = 0;
+    std::uint8_t held = 0;
+    friend bool operator==(const StripDice&, const StripDice&) = default;
+};
+
+// The holds that an advice's keys make of those held when it was told: each
+// die's key turns that die's hold over.
+std::uint8_t advisedHolds(std::span<const platform::Keystroke> keys, std::uint8_t heldThen);
+
+// The small menu of the coach's modes, open in the strip: its lines and the
+// one chosen so far.
+struct StripMenu {
+    std::vector<std::string> items;
+    int selected = 0;
+    friend bool operator==(const StripMenu&, const StripMenu&) = default;
+};
+
+// Everything the strip shows, UTF-8: the advice (or the open menu in its
+// place) from the top row on; at the foot the mode line, and above it the
+// dice row and the words of its marks, when there are dice to mark.
+struct StripContent {
+    std::string advice;
+    std::optional<StripDice> dice;
+    std::string modeLine;
+    std::optional<StripMenu> menu;
+    friend bool operator==(const StripContent&, const StripContent&) = default;
+};
+
+// The marks in the game's palette: an advised die's place and value on
+// yellow, as the phone rings its advised keys; a held die's with the game's
+// own hold mark, the downward arrow, in front. The menu's line chosen so
+// far is on yellow too.
+constexpr std::uint8_t MarkGround = 14;
+constexpr std::uint8_t MarkInk = 0;
+// The words that say what the marks mean, beside the dice or below them.
+constexpr std::string_view DiceLabel = "Nopat:";
+constexpr std::string_view MarksLegend = "\u2193 pidetty, keltainen: opas neuvoo pitämään";
+
+// The rows of a strip with this content, as code page 437 text, one per
+// row of adviceGrid(width, height) from the first: the advice (or the
+// menu) from the top, as far as the strip has rows; at the foot, in the
+// rows it leaves, the mode line at the very bottom, and above it the dice
+// row with the words of its marks, beside it where the row has room for
+// them or below it (the legend's rows left out first where rows run short,
+// then the dice row, then the mode line).
+struct StripRows {
+    std::vector<std::string> rows;
+    // The rows where the menu's items, the dice and the mode line stand;
+    // -1 for none.
+    int firstItem = -1;
+    int diceRow = -1;
+    int modeRow = -1;
+};
+StripRows stripRows(const StripContent& content, int width, int height);
+
+AdviceStrip drawAdviceStrip(const StripContent& content, int width, int height);
+
+// What a point of the strip (in its own pixels) falls on: the mode line, a
+// menu item (its index), or nothing of either.
+struct StripSpot {
+    enum class Kind { Nothing, ModeLine, MenuItem } kind = Kind::Nothing;
+    int item = 0;
+    friend bool operator==(const StripSpot&, const StripSpot&) = default;
+};
+StripSpot stripSpot(const StripContent& content, int width, int height, int x, int y);
 
 } // namespace hosts::sdl

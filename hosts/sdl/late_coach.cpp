@@ -61,6 +61,19 @@ std::optional<game::CoachAdvice> LateCoach::adviseWait(const game::GameState& st
     return coach_ ? coach_->adviseWait(state, at) : std::nullopt;
 }
 
+std::optional<game::CoachAdvice> LateCoach::adviseUpdate(const game::GameState& state,
+                                                         game::ChoiceAt at) {
+    settle(true);
+    return coach_ ? coach_->adviseUpdate(state, at) : std::nullopt;
+}
+
+void LateCoach::setMode(coach::Mode mode) {
+    mode_ = mode;
+    if (coach_) {
+        coach_->setMode(mode);
+    }
+}
+
 void LateCoach::choiceMade(const game::GameState& state, const game::Choice& choice) {
     settle(false);
     if (coach_) {

@@ -43,6 +43,10 @@ public:
 
     std::optional<game::CoachAdvice> adviseWait(const game::GameState& state,
                                                 game::ChoiceAt at) override;
+    // A toggle before the table is ready waits for it: the advice of the
+    // wait goes to the outputs first, then the toggle's is returned.
+    std::optional<game::CoachAdvice> adviseUpdate(const game::GameState& state,
+                                                  game::ChoiceAt at) override;
     void choiceMade(const game::GameState& state, const game::Choice& choice) override;
     std::optional<game::CoachAdvice> reviewGame(const game::GameState& state) override;
 
@@ -56,6 +60,9 @@ public:
     // The coach's table, once ready and sound; null before and after a
     // refusal.
     const strategy::ValueTable* table() const { return coach_ ? table_.get() : nullptr; }
+    coach::Mode mode() const { return mode_; }
+    // From the next wait on, for the coach made now or later.
+    void setMode(coach::Mode mode);
 
 private:
     // The table taken from the decoding thread (waiting for it), the coach

@@ -220,19 +220,41 @@ int main(int argc, char** argv) {
             std::move(*table), host, hosts::sdl::wakeWaitingGame, withoutTheCoach, mode);
         game->adviser = adviser.get();
         host.whenWoken([&adviser] { adviser->woken(); });
-        if (mode == coach::Mode::Ask) {
-            // Asked before the table is ready, the coach has nothing yet.
-            host.askFor([&host, &late = *adviser] {
-                coach::Coach* const coach = late.coach();
-                if (coach == nullptr) {
-                    return;
-                }
-                if (const std::optional<game::CoachAdvice> advice = coach->asked()) {
-                    const std::string spoken = game::spokenLine(advice->text);
-                    host.adviseAsked({advice->text, advice->keys, spoken});
-                }
-            });
+        // H is the coach's only in its Ask mode; asked before the table is
+        // ready, the coach has nothing yet.
+        host.askFor([&host, &late = *adviser] {
+            if (late.mode() != coach::Mode::Ask) {
+                return false;
+            }
+            coach::Coach* const coach = late.coach();
+            if (coach == nullptr) {
+                return true;
+            }
+            if (const std::optional<game::CoachAdvice> advice = coach->asked()) {
+                const std::string spoken = game::spokenLine(advice->text);
+                host.adviseAsked({advice->text, advice->keys, spoken});
+            }
+            return true;
+        });
+        // The mode chosen in the strip's menu holds from the next wait, and
+        // is kept for the next --coach as --coach=MODE keeps it.
+        std::vector<std::string> titles;
+        int current = 0;
+        for (const coach::Mode each : coach::Modes) {
+            if (each == mode) {
+                current = static_cast<int>(titles.size());
+            }
+            titles.emplace_back(coach::modeTitle(each));
         }
+        host.offerCoachModes(std::move(titles), current, [&host, &late = *adviser](int chosen) {
+            const coach::Mode picked = coach::Modes[static_cast<std::size_t>(chosen)];
+            late.setMode(picked);
+            const std::string problem =
+                hosts::sdl::rememberCoachMode(hosts::sdl::coachModePath(), picked);
+            if (!problem.empty()) {
+                host.reportProblem(problem);
+            }
+        });
     }
     // Each game is kept as it ends; a record that cannot be kept is said in
     // one line, and the game goes on as it would.

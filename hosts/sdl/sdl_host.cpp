@@ -432,9 +432,10 @@ SdlHost::EventKind SdlHost::handleEvent(const SDL_Event& event) {
             }
             break;
         }
-        // Like the full-screen key, a key to hear again is the host's own:
-        // it ends no wait for a key press.
-        if (heardAgain(event.key, translation)) {
+        // Like the full-screen key, a key to hear again and the keys of
+        // the coach's mode menu are the host's own: they end no wait for a
+        // key press.
+        if (modeMenuKey(event.key) || heardAgain(event.key, translation)) {
             break;
         }
         if (translation.action == hosts::KeyAction::Deliver) {
@@ -446,12 +447,16 @@ SdlHost::EventKind SdlHost::handleEvent(const SDL_Event& event) {
         break;
     }
     case SDL_TEXTINPUT: {
+        // While the mode menu is open, what is typed is the menu's.
+        if (menuSelected) {
+            break;
+        }
         const TranslatedText translated = translateText(event.text.text);
         for (const platform::Keystroke keystroke : translated.keystrokes) {
             if (askedForAdvice && coach::asksForAdvice(keystroke) &&
                 (inputOffer.kind == platform::WaitKind::Holds ||
-                 inputOffer.kind == platform::WaitKind::Category)) {
-                askedForAdvice();
+                 inputOffer.kind == platform::WaitKind::Category) &&
+                askedForAdvice()) {
                 continue;
             }
             queueKeystroke(keystroke);
@@ -469,7 +474,8 @@ SdlHost::EventKind SdlHost::handleEvent(const SDL_Event& event) {
         // for the key of the place it hit in the picture, laid out as for
         // the window's size when the press came, which the paint may not
         // have caught up with yet.
-        if (event.button.button != SDL_BUTTON_LEFT) {
+        if (event.button.button != SDL_BUTTON_LEFT ||
+            modeMenuClick(event.button.x, event.button.y)) {
             break;
         }
         const PicturePoint point =
@@ -598,7 +604,7 @@ PictureLayout SdlHost::gameLayout(int width, int height) const {
 
 PixelRect SdlHost::paintStrip(SDL_Surface* surface, const AdviceLayout& layout) {
     if (adviceStrip->width != layout.stripWidth || adviceStrip->height != layout.stripHeight) {
-        *adviceStrip = drawAdviceStrip(adviceShown, layout.stripWidth, layout.stripHeight);
+        *adviceStrip = drawAdviceStrip(stripShown, layout.stripWidth, layout.stripHeight);
     }
     const PixelRect whole{0, 0, adviceStrip->width, adviceStrip->height};
     scalePart(std::span<const std::uint8_t>(adviceStrip->pixels), adviceStrip->width, whole,
@@ -633,23 +639,188 @@ void SdlHost::advise(const platform::Advice& advice) {
             narration->advised(advice.spoken);
         }
     }
-    showInStrip(advice.text);
+    showInStrip(advice);
 }
 
 void SdlHost::adviseAsked(const platform::Advice& advice) {
     if (narration) {
         narration->heardAgain(advice.spoken);
     }
-    showInStrip(advice.text);
+    showInStrip(advice);
 }
 
-void SdlHost::showInStrip(std::string_view text) {
-    const posix::EndableCall endable;
-    endIfSignalled();
-    if (adviceStrip == nullptr || text == adviceShown) {
+void SdlHost::mirror(const platform::ScreenMirror& screen) {
+    if (adviceStrip == nullptr) {
         return;
     }
-    adviceShown = text;
+    mirroredDice.reset();
+    if (screen.kind == platform::WaitKind::Holds && screen.dice.size() == 5) {
+        StripDice dice;
+        for (std::size_t p = 0; p < screen.dice.size(); ++p) {
+            dice.values[p] = screen.dice[p].value;
+            if (screen.dice[p].held) {
+                dice.held = static_cast<std::uint8_t>(dice.held | 1U << p);
+            }
+        }
+        mirroredDice = dice;
+    }
+    refreshStrip();
+}
+
+void SdlHost::showInStrip(const platform::Advice& advice) {
+    if (adviceStrip == nullptr) {
+        return;
+    }
+    adviceText = advice.text;
+    adviceKeys.assign(advice.keys.begin(), advice.keys.end());
+    adviceDice = mirroredDice;
+    if (adviceDice) {
+        adviceDice->advised = advisedHolds(adviceKeys, adviceDice->held);
+    }
+    refreshStrip();
+}
+
+StripContent SdlHost::stripContent() const {
+    StripContent content;
+    content.advice = adviceText;
+    // Only while the dice are those the advice was told for, and only for
+    // advice that says what to hold.
+    if (!adviceKeys.empty() && adviceDice && mirroredDice &&
+        mirroredDice->values == adviceDice->values) {
+        content.dice = *mirroredDice;
+        content.dice->advised = adviceDice->advised;
+    }
+    if (!modeNames.empty()) {
+        content.modeLine =
+            "Opas: " + modeNames[static_cast<std::size_t>(currentMode)] + " (F10: vaihda)";
+    }
+    if (menuSelected) {
+        content.menu = StripMenu{modeNames, *menuSelected};
+    }
+    return content;
+}
+
+void SdlHost::offerCoachModes(std::vector<std::string> names, int current,
+                              std::function<void(int)> choose) {
+    if (adviceStrip == nullptr || names.empty()) {
+        return;
+    }
+    modeNames = std::move(names);
+    currentMode = std::clamp(current, 0, static_cast<int>(modeNames.size()) - 1);
+    modeChosen = std::move(choose);
+    refreshStrip();
+}
+
+bool SdlHost::modeMenuKey(const SDL_KeyboardEvent& key) {
+    if (modeNames.empty()) {
+        return false;
+    }
+    const SDL_Keycode sym = key.keysym.sym;
+    const bool plain = (key.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) == 0;
+    if (!menuSelected) {
+        if (sym != SDLK_F10 || !plain) {
+            return false;
+        }
+        if (key.repeat == 0) {
+            menuSelected = currentMode;
+            refreshStrip();
+        }
+        return true;
+    }
+    const int last = static_cast<int>(modeNames.size()) - 1;
+    switch (sym) {
+    case SDLK_UP:
+    case SDLK_KP_8:
+        menuSelected = std::max(0, *menuSelected - 1);
+        break;
+    case SDLK_DOWN:
+    case SDLK_KP_2:
+        menuSelected = std::min(last, *menuSelected + 1);
+        break;
+    case SDLK_HOME:
+        menuSelected = 0;
+        break;
+    case SDLK_END:
+        menuSelected = last;
+        break;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+        // Alt+Enter is the window's, menu or not.
+        if (!plain) {
+            return false;
+        }
+        if (key.repeat == 0) {
+            chooseMode(*menuSelected);
+        }
+        return true;
+    case SDLK_ESCAPE:
+    case SDLK_F10:
+        if (key.repeat == 0) {
+            menuSelected.reset();
+        }
+        break;
+    default:
+        // Every other key is the menu's while it is open, and does nothing.
+        break;
+    }
+    refreshStrip();
+    return true;
+}
+
+bool SdlHost::modeMenuClick(int windowX, int windowY) {
+    if (modeNames.empty()) {
+        return false;
+    }
+    const AdviceLayout layout = layoutWithAdvice(windowWidth, windowHeight);
+    const int scale = std::max(1, layout.strip.scale);
+    const int x = windowX - layout.strip.left;
+    const int y = windowY - layout.strip.top;
+    if (x < 0 || y < 0 || x / scale >= layout.stripWidth || y / scale >= layout.stripHeight) {
+        return false;
+    }
+    const StripSpot spot =
+        stripSpot(stripContent(), layout.stripWidth, layout.stripHeight, x / scale, y / scale);
+    switch (spot.kind) {
+    case StripSpot::Kind::ModeLine:
+        if (menuSelected) {
+            menuSelected.reset();
+        } else {
+            menuSelected = currentMode;
+        }
+        refreshStrip();
+        return true;
+    case StripSpot::Kind::MenuItem:
+        chooseMode(spot.item);
+        return true;
+    case StripSpot::Kind::Nothing:
+        break;
+    }
+    // Anywhere else in the strip while the menu is open: the menu's.
+    return menuSelected.has_value();
+}
+
+void SdlHost::chooseMode(int index) {
+    menuSelected.reset();
+    if (index >= 0 && index < static_cast<int>(modeNames.size())) {
+        currentMode = index;
+        if (modeChosen) {
+            modeChosen(index);
+        }
+    }
+    refreshStrip();
+}
+
+void SdlHost::refreshStrip() {
+    const posix::EndableCall endable;
+    endIfSignalled();
+    if (adviceStrip == nullptr) {
+        return;
+    }
+    StripContent content = stripContent();
+    if (content == stripShown) {
+        return;
+    }
+    stripShown = std::move(content);
     // Drawn anew at the next paint, at the size the window then has.
     adviceStrip->width = 0;
     if (window == nullptr) {

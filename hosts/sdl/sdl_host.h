@@ -27,6 +27,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct SDL_Window;
 struct SDL_Surface;
@@ -75,11 +76,21 @@ public:
     // call asks whether what the hook waits for has come.
     void whenWoken(std::function<void()> hook) { wokenHook = std::move(hook); }
 
-    // With the coach in its Ask mode: H at a hold choice or the category
-    // menu calls ask, and never reaches the game (whose keys there it is
-    // not); at any other wait H is typed as before. Without this call H is
+    // With the coach: H at a hold choice or the category menu calls ask,
+    // which says whether it took the key (the coach in its Ask mode); a key
+    // taken never reaches the game (whose key there H is not), any other
+    // is typed as before, as is H at any other wait. Without this call H is
     // always the game's.
-    void askFor(std::function<void()> ask) { askedForAdvice = std::move(ask); }
+    void askFor(std::function<bool()> ask) { askedForAdvice = std::move(ask); }
+    // With the strip: its foot shows the coach's mode ("Opas: Aina (F10:
+    // vaihda)") from names, the one at current, and F10 or a click on that
+    // line opens a small menu of them in the strip, chosen with the arrow
+    // keys and Enter or a click, closed with Escape or F10 again; choose
+    // then gets the index of the mode chosen. While the menu is open no key
+    // reaches the game, and F10 never does. Without this call F10 is the
+    // game's, as without the coach.
+    void offerCoachModes(std::vector<std::string> names, int current,
+                         std::function<void(int)> choose);
     // Shows the advice the player asked for, and says it at once with
     // --speak: the wait it belongs to has begun already.
     void adviseAsked(const platform::Advice& advice);
@@ -103,6 +114,8 @@ public:
     void describe(std::string_view utf8) override;
     // Shows the advice in the strip, and says it with --speak.
     void advise(const platform::Advice& advice) override;
+    // With the strip, the dice and holds it marks.
+    void mirror(const platform::ScreenMirror& screen) override;
 
     // The process.
     float secondsSinceMidnight() override;
@@ -155,8 +168,20 @@ private:
     // Says what a key to hear again asks for, with --speak; false for any
     // other key, and for every key without --speak.
     bool heardAgain(const SDL_KeyboardEvent& key, const hosts::KeyTranslation& translation);
-    // Shows the advice's text in the strip, painting it at once.
-    void showInStrip(std::string_view text);
+    // Shows the advice's text in the strip, and marks the dice its keys
+    // would hold, painting it at once.
+    void showInStrip(const platform::Advice& advice);
+    // Paints the strip at once with what it shows now, if that changed.
+    void refreshStrip();
+    // What the strip shows now, from the advice, the mirror and the menu.
+    StripContent stripContent() const;
+    // The mode menu's keys while it is open, and F10; true for a key the
+    // menu took, which then reaches nothing else.
+    bool modeMenuKey(const SDL_KeyboardEvent& key);
+    // A press of the primary button in the strip, in window pixels: true
+    // when it fell on the mode line or the menu, which took it.
+    bool modeMenuClick(int windowX, int windowY);
+    void chooseMode(int index);
     // Passes on, once, why the speaker fell silent.
     void reportSpeechTrouble();
 
@@ -198,8 +223,22 @@ private:
     // The coach's strip as colour indices, at the size it was last painted,
     // and the advice it shows; null without the strip.
     std::unique_ptr<AdviceStrip> adviceStrip;
-    std::string adviceShown;
-    std::function<void()> askedForAdvice;
+    // What the strip was last drawn with.
+    StripContent stripShown;
+    // The advice told last, its keys, and the dice as they were when it
+    // was told: its marks stand while the dice are those.
+    std::string adviceText;
+    std::vector<platform::Keystroke> adviceKeys;
+    std::optional<StripDice> adviceDice;
+    // The dice as the last mirror showed them, at a hold choice only.
+    std::optional<StripDice> mirroredDice;
+    std::function<bool()> askedForAdvice;
+    // The coach's modes, the one in force, the menu when open, and where a
+    // choice goes; no names, no menu.
+    std::vector<std::string> modeNames;
+    int currentMode = 0;
+    std::optional<int> menuSelected;
+    std::function<void(int)> modeChosen;
     WindowFiles files{*this};
 };
 

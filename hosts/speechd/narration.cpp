@@ -9,9 +9,14 @@ void Narration::described(std::string_view utf8) {
 }
 
 void Narration::advised(std::string_view utf8) {
-    // Said once its wait begins, after the wait's description: at a choice
-    // that is at once, and the review waits for the next wait.
-    advice = std::string(utf8);
+    // With the description it follows, a wait's or a change's; the review,
+    // told with none, is said once the next wait begins, after its
+    // description.
+    if (held) {
+        heldAdvice = std::string(utf8);
+    } else {
+        advice = std::string(utf8);
+    }
 }
 
 void Narration::advisedLate(std::string_view utf8) {
@@ -57,6 +62,13 @@ void Narration::sayHeld(bool waitBegins) {
         voice.say(text, true);
     } else if (!text.empty()) {
         voice.say(text, false);
+    }
+    if (heldAdvice) {
+        const std::string told = std::move(*heldAdvice);
+        heldAdvice.reset();
+        if (!told.empty()) {
+            voice.say(told, false);
+        }
     }
 }
 

@@ -26,7 +26,8 @@ public:
 //     once that wait begins; the review, told when the last choice is made,
 //     so follows the next wait's description, which tells that choice;
 //   - a change is said after them, never cutting them off, and so is each
-//     further change: every hold toggled is heard, in the order of the keys;
+//     further change: every hold toggled is heard, in the order of the keys,
+//     each followed by the advice told with it;
 //   - what a key to hear again asks for is said at once, in place of what
 //     is being said: the player asked for it.
 class Narration {
@@ -57,6 +58,9 @@ private:
     std::optional<std::string> held;
     // The advice told since the last wait began, said when the next begins.
     std::optional<std::string> advice;
+    // Advice told after a description still held, said right after it,
+    // whether that begins a wait or tells a change within one.
+    std::optional<std::string> heldAdvice;
 };
 
 } // namespace hosts::speechd

@@ -289,6 +289,94 @@ TEST(CoachAdvice, EachKindOfWait) {
     }
 }
 
+// After each toggle: the wait's advice again, with what the holds now
+// chosen are worth against the best, and the keys from these holds to the
+// best. Chance alone after 200, so that a die held to the end is worth its
+// face and one thrown now 4.25 (see above); the best holds 5, 5, 6 for
+// 224.5.
+TEST(CoachAdvice, AfterEachToggle) {
+    const std::string waitText = "Pidä noppa 3, 4 ja 5: 5, 5, 6 (odotettu loppusumma 224,5).\n"
+                                 "Toiseksi paras: pidä noppa 3 ja 5: 5, 6 (0,75 huonompi).";
+    const auto key = [](char c) { return characterKeystroke(static_cast<std::uint8_t>(c)); };
+    struct Toggle {
+        int position;
+        std::string line;
+        std::vector<Keystroke> keys;
+    };
+    // Toggled one after another at the same wait.
+    const Toggle toggles[] = {
+        // A 5 and four dice thrown: 5 + 17.
+        {3, "Valitsemasi pito: 222,00 (2,50 huonompi kuin paras).", {key('4'), key('5'), Enter}},
+        {4, "Valitsemasi pito: 222,75 (1,75 huonompi kuin paras).", {key('5'), Enter}},
+        {5, "Valitsemasi pito on paras.", {Enter}},
+        // The 1 as well, kept from this throw but free to go again at the
+        // next: 3.5 where 4.25 was.
+        {1, "Valitsemasi pito: 223,75 (0,75 huonompi kuin paras).", {key('1'), Enter}},
+        {1, "Valitsemasi pito on paras.", {Enter}},
+        // The next best: 5, 6 held.
+        {3, "Valitsemasi pito: 223,75 (0,75 huonompi kuin paras).", {key('3'), Enter}},
+    };
+    game::GameState state;
+    setUp(state, {"", {Chance}, 200, {}});
+    state.dice.items = {1, 3, 5, 5, 6};
+    for (const coach::Mode mode : {coach::Mode::Always, coach::Mode::Ask, coach::Mode::Tutor}) {
+        SCOPED_TRACE(coach::modeName(mode));
+        coach::Coach coach(strategy_test::builtTable(), mode);
+        state.held = {};
+        const game::ChoiceAt at{state.turnNumber, 1};
+        static_cast<void>(coach.adviseWait(state, at));
+        bool tellsEach = mode == coach::Mode::Always;
+        for (const Toggle& toggle : toggles) {
+            SCOPED_TRACE(toggle.line);
+            state.held[toggle.position] =
+                static_cast<std::int16_t>(1 - state.held[toggle.position]);
+            const std::optional<game::CoachAdvice> told = coach.adviseUpdate(state, at);
+            if (tellsEach) {
+                ASSERT_TRUE(told.has_value());
+                EXPECT_EQ(told->text, waitText + "\n" + toggle.line);
+                EXPECT_EQ(told->keys, toggle.keys);
+            } else {
+                EXPECT_FALSE(told.has_value());
+            }
+            // Asked for now, the advice stands as the holds do.
+            if (mode == coach::Mode::Ask && toggle.position == 5) {
+                const std::optional<game::CoachAdvice> asked = coach.asked();
+                ASSERT_TRUE(asked.has_value());
+                EXPECT_EQ(asked->text, waitText + "\n" + toggle.line);
+                EXPECT_EQ(asked->keys, toggle.keys);
+                // From then on each toggle is told.
+                tellsEach = true;
+            }
+        }
+        // A toggle at no wait the coach awaits tells nothing: the choice is
+        // made, or the wait is another.
+        EXPECT_FALSE(coach.adviseUpdate(state, {state.turnNumber, 2}));
+        coach.choiceMade(state, {at, 0b11101, 0});
+        EXPECT_FALSE(coach.adviseUpdate(state, at));
+    }
+}
+
+TEST(CoachAdvice, TheHoldsChosenInHundredths) {
+    struct Case {
+        double value;
+        double best;
+        const char* text;
+    };
+    const Case cases[] = {
+        {243.1, 243.55, "Valitsemasi pito: 243,10 (0,45 huonompi kuin paras)."},
+        {243.104, 243.555, "Valitsemasi pito: 243,10 (0,45 huonompi kuin paras)."},
+        {100.0, 100.004, "Valitsemasi pito: 100,00 (alle 0,01 huonompi kuin paras)."},
+        {7.05, 19.0, "Valitsemasi pito: 7,05 (11,95 huonompi kuin paras)."},
+        // Equal but for the last bits of the sums, or better: the best.
+        {243.1, 243.1 + 1e-12, "Valitsemasi pito on paras."},
+        {243.2, 243.1, "Valitsemasi pito on paras."},
+        {std::numeric_limits<double>::quiet_NaN(), 243.1, "Valitsemasi pito on paras."},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(coach::chosenHoldsText(c.value, c.best), c.text) << c.value << " " << c.best;
+    }
+}
+
 // The bonus is given up only by a category that leaves it out of reach
 // where the best one keeps it: five of a kind in every open number row
 // short of 63.

@@ -30,6 +30,12 @@ using game::ScoreRow;
 using hosts::headless::HeadlessHost;
 using strategy_test::builtTable;
 
+bool isToggleAdvice(std::string_view text) {
+    const std::size_t last = text.rfind('\n');
+    return text.substr(last == std::string_view::npos ? 0 : last + 1)
+        .starts_with("Valitsemasi pito");
+}
+
 // Presses the keys of each advice as soon as it is told; with `stray` set,
 // every wait whose number (counted from 0) it holds gets instead only the
 // key that ends the wait: nothing held, or the first open category. A wait
@@ -42,9 +48,18 @@ public:
     std::map<int, int> flip;
     bool endUnadvisedWaits = false;
     int waits = 0;
+    // What was told as each wait began, and the review: the advice without
+    // what the toggles told.
+    std::vector<hosts::headless::ToldAdvice> waitAdvice;
 
     void advise(const platform::Advice& told) override {
         HeadlessHost::advise(told);
+        // The advice again at a toggle (which the keys typed make) is no
+        // new wait's: its last line tells of the holds chosen.
+        if (isToggleAdvice(told.text)) {
+            return;
+        }
+        waitAdvice.push_back(advice.back());
         if (told.keys.empty()) {
             return;
         }
@@ -122,8 +137,20 @@ TEST(CoachedGame, FollowingEveryAdvicePlaysAsTheOptimalPlayer) {
         EXPECT_EQ(played->coach.turns().size(), 15U);
 
         // Two hold choices and a menu a turn, each advised, then the review.
-        const std::vector<hosts::headless::ToldAdvice>& advice = played->host.advice;
+        const std::vector<hosts::headless::ToldAdvice>& advice = played->host.waitAdvice;
         ASSERT_EQ(advice.size(), 46U);
+        // After each toggle, the holds chosen are the best exactly when
+        // only the throw's key is left to press.
+        int toggles = 0;
+        for (const hosts::headless::ToldAdvice& told : played->host.advice) {
+            if (!isToggleAdvice(told.text)) {
+                continue;
+            }
+            ++toggles;
+            const bool chosenBest = told.text.ends_with("\nValitsemasi pito on paras.");
+            EXPECT_EQ(chosenBest, told.keys.size() == 1) << told.text;
+        }
+        EXPECT_GT(toggles, 0);
         const std::string& review = advice.back().text;
         EXPECT_TRUE(advice.back().keys.empty());
         EXPECT_NE(review.find("menetys 0,0."), std::string::npos) << review;
@@ -237,11 +264,11 @@ TEST(CoachedGame, ACoachTurnedOnLateAdvisesButGivesNoReview) {
     // review, what the last choice cost, why there is no review, so that the
     // last wait's advice is gone, and why the game does not enter the top
     // ten.
-    ASSERT_EQ(host.advice.size(), 37U);
+    ASSERT_EQ(host.waitAdvice.size(), 37U);
     for (std::size_t wait = 0; wait < 36; ++wait) {
-        EXPECT_FALSE(host.advice[wait].keys.empty()) << host.advice[wait].text;
+        EXPECT_FALSE(host.waitAdvice[wait].keys.empty()) << host.waitAdvice[wait].text;
     }
-    const hosts::headless::ToldAdvice& end = host.advice.back();
+    const hosts::headless::ToldAdvice& end = host.waitAdvice.back();
     EXPECT_TRUE(end.keys.empty());
     EXPECT_TRUE(end.text.starts_with("Edellinen valintasi oli paras.\nPeli päättyi: ")) << end.text;
     EXPECT_TRUE(end.text.ends_with(
@@ -261,8 +288,8 @@ TEST(CoachedGame, OneCoachReviewsGameAfterGame) {
         game::Game played(host);
         played.adviser = &coach;
         EXPECT_THROW(game::runGame(played), hosts::headless::HostExit);
-        ASSERT_EQ(host.advice.size(), 46U);
-        reviews.push_back(host.advice.back().text);
+        ASSERT_EQ(host.waitAdvice.size(), 46U);
+        reviews.push_back(host.waitAdvice.back().text);
         EXPECT_NE(reviews.back().find("Peli päättyi: " +
                                       std::to_string(played.state.rowScore[ScoreRow::GrandTotal])),
                   std::string::npos)
@@ -379,7 +406,7 @@ TEST(CoachedGame, AChoiceWithinRoundingOfTheBestWasTheBest) {
     ASSERT_GT(held.cost, 0) << "the choice must cost a little, or this shows nothing";
     ASSERT_LT(held.cost, coach::NoCost);
 
-    const std::vector<hosts::headless::ToldAdvice>& advice = played->host.advice;
+    const std::vector<hosts::headless::ToldAdvice>& advice = played->host.waitAdvice;
     ASSERT_EQ(advice.size(), 46U);
     EXPECT_TRUE(advice[26].text.starts_with("Edellinen valintasi oli paras.\n")) << advice[26].text;
     const std::string& review = advice.back().text;
@@ -564,8 +591,9 @@ TEST(CoachedGame, ChangesNothingTheGameShowsSaysOrOffers) {
     playScripted(coached, script);
 
     EXPECT_TRUE(plain.host.advice.empty());
-    // Two advices a turn and its menu's, then the review.
-    EXPECT_EQ(coached.host.advice.size(), 46U);
+    // Two advices a turn and its menu's, one at each of the turn's three
+    // toggles, then the review.
+    EXPECT_EQ(coached.host.advice.size(), 91U);
     EXPECT_EQ(coached.host.exitStatus, plain.host.exitStatus);
     EXPECT_EQ(coached.host.presentCount, plain.host.presentCount);
     ASSERT_TRUE(plain.host.lastPresented.has_value());
@@ -597,6 +625,10 @@ public:
     std::string review;
     std::string alwaysReview;
     const std::vector<coach::Decision>& decisions() const { return always_.decisions(); }
+    const std::vector<coach::Decision>& testedDecisions() const { return tested_.decisions(); }
+    // What the coach in the mode told at each toggle, with the wait it
+    // came at.
+    std::vector<std::pair<int, std::optional<game::CoachAdvice>>> toggled;
 
     std::optional<game::CoachAdvice> adviseWait(const game::GameState& state,
                                                 game::ChoiceAt at) override {
@@ -607,6 +639,14 @@ public:
         if (askAt.contains(wait)) {
             answered[wait] = tested_.asked().value();
         }
+        return advice;
+    }
+    // Only the coach in the mode hears of the toggles: the one in Always
+    // mode shows what the account is without them.
+    std::optional<game::CoachAdvice> adviseUpdate(const game::GameState& state,
+                                                  game::ChoiceAt at) override {
+        std::optional<game::CoachAdvice> advice = tested_.adviseUpdate(state, at);
+        toggled.emplace_back(static_cast<int>(told.size()) - 1, advice);
         return advice;
     }
     void choiceMade(const game::GameState& state, const game::Choice& choice) override {
@@ -707,6 +747,65 @@ TEST(CoachModes, ATutorSpeaksOnlyAfterAChoiceCostingMoreThanAPoint) {
         EXPECT_EQ(beside.review, alwaysReview);
     } else {
         EXPECT_EQ(beside.review, alwaysReview.substr(alwaysReview.find('\n') + 1));
+    }
+}
+
+// At each toggle: in Always mode the wait's advice again with what the
+// holds chosen are worth, in Ask mode the same only at a wait asked for,
+// from a tutor nothing; and in no mode does a toggle count as a choice.
+TEST(CoachModes, EachModeAtTheToggles) {
+    struct Case {
+        coach::Mode mode;
+        std::set<int> askAt;
+        // The waits whose toggles are told.
+        std::set<int> toldAt;
+    };
+    std::set<int> everyHoldChoice;
+    for (int wait = 0; wait < 45; ++wait) {
+        if (wait % 3 != 2) {
+            everyHoldChoice.insert(wait);
+        }
+    }
+    const Case cases[] = {
+        {coach::Mode::Always, {}, everyHoldChoice},
+        // Asked at the first two waits, at a menu, and at the second
+        // throw of turn 3.
+        {coach::Mode::Ask, {0, 1, 5, 7}, {0, 1, 7}},
+        {coach::Mode::Tutor, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(coach::modeName(c.mode));
+        ScriptedGame run;
+        BesideAlways beside(c.mode);
+        beside.askAt = c.askAt;
+        run.game.adviser = &beside;
+        playScripted(run, everyKindOfChoice());
+        // One toggle after the first throw, two after the second.
+        ASSERT_EQ(beside.toggled.size(), 45U);
+        std::set<int> toldAt;
+        for (const auto& [wait, advice] : beside.toggled) {
+            SCOPED_TRACE(wait);
+            if (!advice) {
+                continue;
+            }
+            toldAt.insert(wait);
+            const std::string& text = advice->text;
+            const std::string& waitText = beside.always[static_cast<std::size_t>(wait)];
+            ASSERT_TRUE(text.starts_with(waitText + "\nValitsemasi pito")) << text;
+            EXPECT_EQ(text.find('\n', waitText.size() + 1), std::string::npos) << text;
+            ASSERT_FALSE(advice->keys.empty());
+            EXPECT_EQ(advice->keys.back(), platform::characterKeystroke(13));
+        }
+        EXPECT_EQ(toldAt, c.toldAt);
+        // Every choice costs what it costs without the toggles told.
+        ASSERT_EQ(beside.testedDecisions().size(), beside.decisions().size());
+        for (std::size_t i = 0; i < beside.decisions().size(); ++i) {
+            EXPECT_EQ(beside.testedDecisions()[i].cost, beside.decisions()[i].cost) << i;
+            EXPECT_EQ(beside.testedDecisions()[i].done, beside.decisions()[i].done) << i;
+        }
+        if (c.mode == coach::Mode::Always) {
+            EXPECT_EQ(beside.review, beside.alwaysReview);
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include "display/display.h"
 #include "display/font.h"
 #include "hosts/sdl/advice_strip.h"
+#include "hosts/sdl/window_picture.h"
 #include "screen/cp437.h"
 #include "screen/dice_images.h"
 #include "state/state.h"
@@ -21,6 +22,7 @@
 #include <optional>
 #include <ostream>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -50,15 +52,19 @@ std::string stripText(const Picture& picture) {
                 for (int x = 0; x < 8; ++x) {
                     const std::uint8_t pixel = picture.strip[static_cast<std::size_t>(
                         (top + y) * picture.stripWidth + left + column * 8 + x)];
-                    if (pixel != hosts::sdl::AdviceGround) {
+                    // The marks' ground is ground too.
+                    if (pixel != hosts::sdl::AdviceGround && pixel != hosts::sdl::MarkGround) {
                         bits[static_cast<std::size_t>(y)] |= static_cast<std::uint8_t>(0x80U >> x);
                     }
                 }
             }
             char shown = '?';
-            for (int code = 32; code < 256; ++code) {
-                if (code != 0x7F && screen::glyph(static_cast<std::uint8_t>(code)) == bits) {
-                    shown = static_cast<char>(code);
+            // The printable codes first; then the arrows the marks use.
+            for (int code = 32; code < 256 + 32; ++code) {
+                const int tried = code % 256;
+                if (tried != 0x7F && tried != 0 &&
+                    screen::glyph(static_cast<std::uint8_t>(tried)) == bits) {
+                    shown = static_cast<char>(tried);
                     break;
                 }
             }
@@ -72,6 +78,35 @@ std::string stripText(const Picture& picture) {
         } else {
             pendingRows += "\n";
         }
+    }
+    return text;
+}
+
+// The strip's text without its foot: the mode line, and the dice row with
+// the words of its marks.
+std::vector<std::string> stripLines(const Picture& picture) {
+    std::vector<std::string> lines;
+    std::istringstream in(stripText(picture));
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+bool isFootLine(const std::string& line) {
+    return line.starts_with("Opas: ") || line.starts_with(hosts::sdl::DiceLabel) ||
+           (!line.empty() &&
+            std::string_view(hosts::sdl::MarksLegend).find(line) != std::string_view::npos);
+}
+
+std::string adviceText(const Picture& picture) {
+    std::vector<std::string> lines = stripLines(picture);
+    while (!lines.empty() && (lines.back().empty() || isFootLine(lines.back()))) {
+        lines.pop_back();
+    }
+    std::string text;
+    for (const std::string& line : lines) {
+        text += line + "\n";
     }
     return text;
 }
@@ -113,7 +148,7 @@ protected:
     std::optional<Picture> waitForAdvice(const std::string& what, const std::string& captionShown,
                                          const std::string& otherThan) {
         return waitForPicture(what, [&](const Picture& picture) {
-            const std::string text = stripText(picture);
+            const std::string text = adviceText(picture);
             return caption(picture) == captionShown && !text.empty() && text != otherThan;
         });
     }
@@ -132,7 +167,7 @@ TEST_F(CoachWindow, AdviceShowsBesideOrBelowTheGameThatStaysAsItIs) {
     EXPECT_FALSE(holds->stripBeside);
     EXPECT_EQ(holds->stripScale, 1);
     EXPECT_EQ(differencesFromTheStartup(*holds), 0);
-    const std::string holdAdvice = stripText(*holds);
+    const std::string holdAdvice = adviceText(*holds);
     EXPECT_TRUE(hasDecimalComma(holdAdvice)) << holdAdvice;
 
     // At the menu the advice is another, and the game's menu shows in its
@@ -147,7 +182,7 @@ TEST_F(CoachWindow, AdviceShowsBesideOrBelowTheGameThatStaysAsItIs) {
                                             static_cast<int>(e2e::FullMenu[line].label.size())),
                   std::string(e2e::FullMenu[line].label));
     }
-    EXPECT_TRUE(hasDecimalComma(stripText(*menu))) << stripText(*menu);
+    EXPECT_TRUE(hasDecimalComma(adviceText(*menu))) << adviceText(*menu);
 
     // A window of another shape gets the strip beside the picture, both
     // centred with black around them, the advice the same.
@@ -166,7 +201,7 @@ TEST_F(CoachWindow, AdviceShowsBesideOrBelowTheGameThatStaysAsItIs) {
         std::replace(text.begin(), text.end(), '\n', ' ');
         return text;
     };
-    EXPECT_EQ(words(stripText(*other)), words(stripText(*menu)));
+    EXPECT_EQ(words(adviceText(*other)), words(adviceText(*menu)));
 
     ASSERT_NO_FATAL_FAILURE(press({"Escape"}));
     ASSERT_NO_FATAL_FAILURE(expectEndedWith(0));
@@ -181,7 +216,7 @@ TEST_F(CoachWindow, InTheAskModeHShowsThisWaitsAdvice) {
     ASSERT_NO_FATAL_FAILURE(startGame());
     const auto silentAt = [&](const std::string& what, const std::string& captionShown) {
         return waitForPicture(what, [&](const Picture& picture) {
-            return caption(picture) == captionShown && stripText(picture).empty();
+            return caption(picture) == captionShown && adviceText(picture).empty();
         });
     };
     const std::optional<Picture> first = silentAt("the first throw, no advice", "Heitto1");
@@ -190,7 +225,7 @@ TEST_F(CoachWindow, InTheAskModeHShowsThisWaitsAdvice) {
     ASSERT_NO_FATAL_FAILURE(press({"h"}));
     const std::optional<Picture> asked = waitForAdvice("the advice asked for", "Heitto1", "");
     ASSERT_TRUE(asked);
-    EXPECT_TRUE(hasDecimalComma(stripText(*asked))) << stripText(*asked);
+    EXPECT_TRUE(hasDecimalComma(adviceText(*asked))) << adviceText(*asked);
     // H held no die and threw nothing.
     EXPECT_EQ(asked->pixels, first->pixels);
 
@@ -199,7 +234,7 @@ TEST_F(CoachWindow, InTheAskModeHShowsThisWaitsAdvice) {
     ASSERT_NO_FATAL_FAILURE(press({"shift+h"}));
     const std::optional<Picture> menu = waitForAdvice("the menu's advice", "Heitto3", "");
     ASSERT_TRUE(menu);
-    EXPECT_NE(stripText(*menu).find("Kirjaa "), std::string::npos) << stripText(*menu);
+    EXPECT_NE(adviceText(*menu).find("Kirjaa "), std::string::npos) << adviceText(*menu);
     ASSERT_NO_FATAL_FAILURE(press({"Escape"}));
     ASSERT_NO_FATAL_FAILURE(expectEndedWith(0));
 
@@ -213,6 +248,145 @@ TEST_F(CoachWindow, InTheAskModeHShowsThisWaitsAdvice) {
     ASSERT_TRUE(silentAt("the menu of a game with --coach, asking", "Heitto3"));
     ASSERT_NO_FATAL_FAILURE(press({"Escape"}));
     ASSERT_NO_FATAL_FAILURE(expectEndedWith(0));
+}
+
+// At a hold choice the strip shows the dice by place with their values as
+// the game shows them, the advised ones marked; each toggle marks the die
+// held and tells what the holds now chosen are worth.
+TEST_F(CoachWindow, TheStripMarksTheDiceAndTellsEachToggle) {
+    ASSERT_NO_FATAL_FAILURE(startCoachedGame());
+    const std::optional<Picture> holds = waitForAdvice("the first advice", "Heitto1", "");
+    ASSERT_TRUE(holds);
+    const std::array<int, game::DiceCount> faces = e2e::facesShown(*holds);
+    std::string places = "Nopat:";
+    for (int p = 1; p <= game::DiceCount; ++p) {
+        places +=
+            "  " + std::to_string(p) + ":" + std::to_string(faces[static_cast<std::size_t>(p - 1)]);
+    }
+    const auto diceLine = [](const Picture& picture) {
+        for (const std::string& line : stripLines(picture)) {
+            if (line.starts_with(hosts::sdl::DiceLabel)) {
+                return line;
+            }
+        }
+        return std::string();
+    };
+    EXPECT_TRUE(diceLine(*holds).starts_with(places)) << diceLine(*holds);
+    EXPECT_NE(diceLine(*holds).find(hosts::sdl::MarksLegend), std::string::npos)
+        << diceLine(*holds);
+    // Some advised die is on yellow, or the advice throws all again.
+    const bool throwsAll = adviceText(*holds).starts_with("Heitä kaikki uudelleen");
+    EXPECT_NE(std::count(holds->strip.begin(), holds->strip.end(), hosts::sdl::MarkGround) > 0,
+              throwsAll);
+
+    ASSERT_NO_FATAL_FAILURE(press({"1"}));
+    const std::optional<Picture> toggled =
+        waitForPicture("the first die held", [&](const Picture& picture) {
+            return diceLine(picture).starts_with("Nopat: \u21931:");
+        });
+    ASSERT_TRUE(toggled);
+    const std::string text = adviceText(*toggled);
+    EXPECT_TRUE(text.starts_with(adviceText(*holds))) << text;
+    EXPECT_NE(text.find("Valitsemasi pito"), std::string::npos) << text;
+    // The game's own hold mark, and nothing else of the game, changed.
+    EXPECT_NE(toggled->pixels, holds->pixels);
+    int elsewhere = 0;
+    for (int y = 0; y < screen::ScreenHeight; ++y) {
+        for (int x = 0; x < screen::ScreenWidth; ++x) {
+            const auto i = static_cast<std::size_t>(screen::Display::index(x, y));
+            const bool markArea = x >= 200 && x <= 300 && y >= 30 && y <= 49;
+            elsewhere += !markArea && toggled->pixels[i] != holds->pixels[i] ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(elsewhere, 0);
+    ASSERT_NO_FATAL_FAILURE(press({"Return", "Return", "Escape"}));
+    ASSERT_NO_FATAL_FAILURE(expectEndedWith(0));
+}
+
+// The coach's mode chosen in the strip's menu: F10 or a click on the mode
+// line opens it, the arrows and Enter or a click choose; the game sees none
+// of it, the next wait is coached in the mode chosen, and the mode is kept
+// as --coach=MODE keeps it.
+TEST_F(CoachWindow, TheModeChosenInTheStripsMenu) {
+    ASSERT_NO_FATAL_FAILURE(startCoachedGame());
+    const std::optional<Picture> holds = waitForAdvice("the first advice", "Heitto1", "");
+    ASSERT_TRUE(holds);
+    const std::vector<std::string> foot = stripLines(*holds);
+    ASSERT_FALSE(foot.empty());
+    EXPECT_EQ(foot.back(), "Opas: Aina (F10: vaihda)");
+    const auto keptMode = [&] {
+        std::ifstream kept(dataHome + "/config/jatsi/coach");
+        std::string mode;
+        std::getline(kept, mode);
+        return mode;
+    };
+    const auto menuShows = [&](const std::string& chosenLine) {
+        return waitForPicture("the menu with " + chosenLine, [&](const Picture& picture) {
+            const std::string text = stripText(picture);
+            return text.starts_with("Oppaan tapa (nuolet ja Enter, Esc sulkee):\n") &&
+                   text.find("\n" + chosenLine + "\n") != std::string::npos;
+        });
+    };
+
+    // Keys: F10, Down, a digit and Enter are the menu's; the dice stay as
+    // they were, nothing held, nothing thrown.
+    ASSERT_NO_FATAL_FAILURE(press({"F10"}));
+    ASSERT_TRUE(menuShows("> Aina"));
+    ASSERT_NO_FATAL_FAILURE(press({"Down", "1", "Down", "Up"}));
+    const std::optional<Picture> menu = menuShows("> Pyydettäessä");
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->pixels, holds->pixels);
+    ASSERT_NO_FATAL_FAILURE(press({"Return"}));
+    const std::optional<Picture> chosen =
+        waitForPicture("the menu closed on the mode chosen", [](const Picture& picture) {
+            const std::vector<std::string> lines = stripLines(picture);
+            return !lines.empty() && lines.back() == "Opas: Pyydettäessä (F10: vaihda)";
+        });
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->pixels, holds->pixels);
+    // This wait's advice stands; from the next wait on the coach waits to
+    // be asked.
+    EXPECT_EQ(adviceText(*chosen), adviceText(*holds));
+    EXPECT_EQ(keptMode(), "ask");
+    ASSERT_NO_FATAL_FAILURE(press({"Return"}));
+    ASSERT_TRUE(waitForPicture("the second throw, asking", [](const Picture& picture) {
+        return caption(picture) == "Heitto2" && adviceText(picture).empty();
+    }));
+
+    // The mouse: a click on the mode line opens the menu, one on a mode
+    // chooses it. The strip below the game at 1280 x 1024, two blocks of
+    // four rows; the mode line is the last row, the modes rows 1 to 3.
+    const hosts::sdl::AdviceLayout layout = hosts::sdl::layoutWithAdvice(1280, 1024);
+    const hosts::sdl::AdviceGrid grid =
+        hosts::sdl::adviceGrid(layout.stripWidth, layout.stripHeight);
+    const auto clickRow = [&](int row) {
+        const int x = layout.strip.left + (row / grid.rows) * grid.blockWidth + 40;
+        const int y = layout.strip.top + grid.top + (row % grid.rows) * 16 + 8;
+        ASSERT_TRUE(e2e::xdotool(xvfb.display(),
+                                 {"mousemove", "--window", std::to_string(*window), "--sync",
+                                  std::to_string(x), std::to_string(y), "click", "1"}));
+    };
+    ASSERT_NO_FATAL_FAILURE(clickRow(grid.blocks * grid.rows - 1));
+    ASSERT_TRUE(menuShows("> Pyydettäessä"));
+    ASSERT_NO_FATAL_FAILURE(clickRow(3));
+    ASSERT_TRUE(waitForPicture("the tutor chosen with a click", [](const Picture& picture) {
+        const std::vector<std::string> lines = stripLines(picture);
+        return caption(picture) == "Heitto2" && !lines.empty() &&
+               lines.back() == "Opas: Opettaja (F10: vaihda)";
+    }));
+    EXPECT_EQ(keptMode(), "tutor");
+    // Escape closes the menu and is not the game's: the game goes on to its
+    // menu, where Escape ends it.
+    ASSERT_NO_FATAL_FAILURE(press({"F10"}));
+    ASSERT_TRUE(menuShows("> Opettaja"));
+    ASSERT_NO_FATAL_FAILURE(press({"Escape", "Return"}));
+    ASSERT_TRUE(waitForPicture("the menu of the turn", [](const Picture& picture) {
+        return caption(picture) == "Heitto3";
+    }));
+    ASSERT_NO_FATAL_FAILURE(press({"Escape"}));
+    ASSERT_NO_FATAL_FAILURE(expectEndedWith(0));
+    // Kept for the next --coach.
+    EXPECT_EQ(keptMode(), "tutor");
 }
 
 class CoachWindowOnAWideScreen : public CoachWindow {
@@ -291,10 +465,10 @@ TEST_F(CoachWindow, TheReviewFollowsTheWholeGame) {
     ASSERT_TRUE(score);
     // The whole review of the game follows the list, as much as fits.
     const std::optional<Picture> review = waitForPicture("the review", [](const Picture& picture) {
-        return stripText(picture).find("Arvio pelistä") != std::string::npos;
+        return adviceText(picture).find("Arvio pelistä") != std::string::npos;
     });
     ASSERT_TRUE(review) << "no review in the strip";
-    const std::string text = stripText(*review);
+    const std::string text = adviceText(*review);
     // First the one line that says why the list has no place for the game.
     EXPECT_TRUE(text.starts_with(
         "Opastettu peli ei pääse top10-listalle: se on kirjattu pelien arkistoon.\nArvio pelistä "))
@@ -362,7 +536,7 @@ TEST_P(CoachWindowSize, TheGameKeepsItsScaleBesideTheStrip) {
     const Desktop& desktop = GetParam();
     const auto windowShown = [&](const std::string& captionShown) {
         return waitForPicture("the first throw", [&](const Picture& picture) {
-            return caption(picture) == captionShown && (!coached || !stripText(picture).empty());
+            return caption(picture) == captionShown && (!coached || !adviceText(picture).empty());
         });
     };
     const auto windowSize = [&]() -> std::pair<int, int> {
@@ -383,7 +557,7 @@ TEST_P(CoachWindowSize, TheGameKeepsItsScaleBesideTheStrip) {
     EXPECT_EQ(withCoach->scale, plain->scale);
     EXPECT_EQ(withCoach->stripBeside, desktop.beside);
     EXPECT_EQ(differencesFromTheStartup(*withCoach), 0);
-    EXPECT_TRUE(hasDecimalComma(stripText(*withCoach))) << stripText(*withCoach);
+    EXPECT_TRUE(hasDecimalComma(adviceText(*withCoach))) << adviceText(*withCoach);
     ASSERT_NO_FATAL_FAILURE(press({"Return", "Return", "Escape"}));
     ASSERT_NO_FATAL_FAILURE(expectEndedWith(0));
 }

@@ -371,10 +371,15 @@ TEST_F(HearAgainWindow, SaysTheKeysToHearAgainAndTheAdviceInOneLine) {
         EXPECT_EQ(std::ranges::count(service.commands(), "CANCEL SELF"), cancels + 1)
             << "said in place of what was being said";
     }
-    // The wait stands: the first die's key holds it, and F3 says so.
+    // The wait stands: the first die's key holds it, the coach says what
+    // that hold is worth (the lowest die, never the best), and F3 says so.
     ASSERT_NO_FATAL_FAILURE(press({"1"}));
-    ASSERT_TRUE(saidAt(++count));
-    EXPECT_EQ(service.texts().at(count - 1), "Noppa 1 pidetty: " + dice.substr(9, 1) + ".");
+    count += 2;
+    ASSERT_TRUE(saidAt(count));
+    EXPECT_EQ(service.texts().at(count - 2), "Noppa 1 pidetty: " + dice.substr(9, 1) + ".");
+    const std::string worth = service.texts().at(count - 1);
+    EXPECT_TRUE(worth.starts_with("Valitsemasi pito: ")) << worth;
+    EXPECT_TRUE(worth.ends_with(" huonompi kuin paras).")) << worth;
     ASSERT_NO_FATAL_FAILURE(press({"F3"}));
     ASSERT_TRUE(saidAt(++count));
     EXPECT_EQ(service.texts().at(count - 1),

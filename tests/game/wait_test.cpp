@@ -47,7 +47,9 @@ class ScriptedAdviser : public game::Adviser {
 public:
     std::optional<game::CoachAdvice> advice;
     std::optional<game::CoachAdvice> review;
+    std::optional<game::CoachAdvice> update;
     std::vector<game::ChoiceAt> asked;
+    std::vector<game::ChoiceAt> updated;
     std::vector<game::Choice> choices;
     int reviewsAsked = 0;
 
@@ -55,6 +57,11 @@ public:
                                                 game::ChoiceAt at) override {
         asked.push_back(at);
         return advice;
+    }
+    std::optional<game::CoachAdvice> adviseUpdate(const game::GameState& /*state*/,
+                                                  game::ChoiceAt at) override {
+        updated.push_back(at);
+        return update;
     }
     void choiceMade(const game::GameState& /*state*/, const game::Choice& choice) override {
         choices.push_back(choice);
@@ -150,6 +157,50 @@ TEST(UpdateWait, TellsTheChangeAndLeavesTheOfferStanding) {
               (std::vector<std::string>{"describe Noppa 2 pidetty: 6.", "mirror holds",
                                         "describe Rivin loppu.", "mirror holds"}));
     EXPECT_TRUE(observed.coach.asked.empty());
+}
+
+// A toggle at a hold choice: the coach is asked after the change's words
+// and mirror, of the wait under way; the voice hears only the advice's last
+// line. Nothing is asked at a menu, at a line, or once the choice is made.
+TEST(UpdateWait, AsksTheCoachOnlyWhileAHoldChoiceIsAwaited) {
+    const platform::ScreenMirror holds = mirrorOf(WaitKind::Holds);
+    const platform::ScreenMirror category = mirrorOf(WaitKind::Category);
+    Observed observed;
+    observed.game.adviser = &observed.coach;
+    observed.coach.update =
+        game::CoachAdvice{"Pidä 6, 6.\nValitsemasi pito: 200,10 (-0,45 huonompi kuin paras).",
+                          {platform::characterKeystroke('2'), platform::characterKeystroke(13)}};
+    game::beginWait(observed.game,
+                    {{WaitKind::Holds, {}, {}}, "Heitto1: 6, 6.", &holds, game::ChoiceAt{3, 2}});
+    observed.host.log.clear();
+    game::updateWait(observed.game, {"Noppa 2 pidetty: 6.", &holds});
+    EXPECT_EQ(
+        observed.host.log,
+        (std::vector<std::string>{
+            "describe Noppa 2 pidetty: 6.", "mirror holds",
+            "advise Pidä 6, 6.\nValitsemasi pito: 200,10 (-0,45 huonompi kuin paras). keys 2"}));
+    EXPECT_EQ(
+        observed.host.spoken,
+        (std::vector<std::string>{"Valitsemasi pito: 200,10 (miinus 0,45 huonompi kuin paras)."}));
+    EXPECT_EQ(observed.coach.updated, (std::vector<game::ChoiceAt>{{3, 2}}));
+
+    // Nothing to tell: nothing told.
+    observed.coach.update.reset();
+    observed.host.log.clear();
+    game::updateWait(observed.game, {"Noppa 2 vapautettu: 6.", &holds});
+    EXPECT_EQ(observed.host.log,
+              (std::vector<std::string>{"describe Noppa 2 vapautettu: 6.", "mirror holds"}));
+    EXPECT_EQ(observed.coach.updated.size(), 2U);
+
+    observed.coach.update = game::CoachAdvice{"Pidä 6, 6.", {}};
+    game::choiceMade(observed.game, {{3, 2}, 0b00010, 0});
+    game::updateWait(observed.game, {"Noppa 2 pidetty: 6.", &holds});
+    game::beginWait(observed.game,
+                    {{WaitKind::Category, {}, {}}, "Valitse.", &category, game::ChoiceAt{3, 3}});
+    game::updateWait(observed.game, {"Valitse.", &category});
+    game::beginWait(observed.game, {{WaitKind::Line, {}, {}}, "Anna nimesi.", nullptr, {}});
+    game::updateWait(observed.game, {"A", nullptr});
+    EXPECT_EQ(observed.coach.updated.size(), 2U);
 }
 
 TEST(ChoiceMade, HandsTheChoiceItselfToTheCoach) {

@@ -89,6 +89,8 @@ TEST(AdviserBytes, EveryCallGoesAcrossWithWhatTheCoachReads) {
         {"switched off before a throw", AdviserCall::SwitchedOff, fresh(), {}},
         {"asked", AdviserCall::Asked, thrown({2, 2, 5, 1, 3}, {1, 1, 0, 0, 0}), {}},
         {"a mode set", AdviserCall::SetMode, fresh(), {}, 2},
+        {"a hold toggled", AdviserCall::AdviseUpdate, thrown({6, 6, 2, 6, 1}, {1, 1, 0, 1, 0}),
+         {{4, 2}, 0, 0}},
     };
     for (const RequestCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -126,7 +128,7 @@ TEST(AdviserBytes, BytesThatAreNoCallOfAGameAreRefused) {
     const Damage damages[] = {
         {"another version", 0, 2},
         {"no call", 1, 0},
-        {"an unknown call", 1, 7},
+        {"an unknown call", 1, 8},
         {"the sixteenth turn", 2, 16},
         {"no turn", 2, 0},
         {"a fourth throw", 3, 4},

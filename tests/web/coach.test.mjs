@@ -11,7 +11,7 @@ import {readFile, rm, truncate, writeFile} from "node:fs/promises";
 import {createServer} from "node:http";
 import {join} from "node:path";
 import {describe, test} from "node:test";
-import {SiteDir, headlessGame, replayKeys, skipWithoutSite} from "./lib/frames.mjs";
+import {SiteDir, headlessGame, replayKeys, skipWithoutSite, toldAtAToggle} from "./lib/frames.mjs";
 import {gameState, openGame, settled, startPlaying} from "./lib/game.mjs";
 import {browserSuite, changedSite} from "./lib/harness.mjs";
 import {parseKeyScript, sendPress} from "./lib/keys.mjs";
@@ -209,8 +209,14 @@ describe("the coach in the page", {skip: skipWithoutSite, concurrency: 4}, () =>
     test("on, every wait shows the desktop coach's advice, and the end its review", async t => {
         const keys = await replayKeys("whole_game.keys");
         const desktop = await headlessGame(keys, null, [], {coach: true});
-        // Three waits a turn, and the review.
-        assert.equal(desktop.advice.length, 15 * 3 + 1, "the desktop's coach advises every wait");
+        // Three waits a turn, and the review; and the advice again at each
+        // toggle, which the page shows as it shows the rest.
+        assert.equal(
+            desktop.advice.filter(advice => !toldAtAToggle(advice)).length,
+            15 * 3 + 1,
+            "the desktop's coach advises every wait",
+        );
+        assert.ok(desktop.advice.some(toldAtAToggle), "and tells of the toggles");
         assert.match(desktop.advice.at(-1).text, /^Edellinen valintasi .*\nPeli päättyi: /);
         const site = await changedSite(t, async () => {});
         const game = await openGame(await suite.context(t), site, {
@@ -658,10 +664,12 @@ describe("the coach in the page", {skip: skipWithoutSite, concurrency: 4}, () =>
         });
         const presses = parseKeyScript(keys);
         let state = await gameState(page);
-        // The first turn: two hold choices and the menu.
+        // The first turn: two hold choices and the menu, each marked as
+        // its wait began.
+        const waitsAdvice = {advice: desktop.advice.filter(advice => !toldAtAToggle(advice))};
         let checked = 0;
         for (let k = 0; checked < 3; ++k) {
-            const advised = advisedBy(desktop, k);
+            const advised = advisedBy(waitsAdvice, k);
             if (advised.before === k) {
                 assert.deepEqual(
                     await markedCaptions(page),

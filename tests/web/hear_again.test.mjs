@@ -5,7 +5,7 @@
 // at each kind of wait, ending none of them.
 import assert from "node:assert/strict";
 import {describe, test} from "node:test";
-import {headlessGame, replayKeys, skipWithoutSite} from "./lib/frames.mjs";
+import {headlessGame, replayKeys, skipWithoutSite, toldAtAToggle} from "./lib/frames.mjs";
 import {Introduction, gameState, openGame, settled, startPlaying} from "./lib/game.mjs";
 import {browserSuite, changedSite} from "./lib/harness.mjs";
 import {parseKeyScript, sendPress} from "./lib/keys.mjs";
@@ -46,7 +46,10 @@ describe("the page by ear", {skip: skipWithoutSite}, () => {
     test("with the coach, each wait's region is its description, then the advice in one line", async t => {
         const keys = await replayKeys("whole_game.keys");
         const desktop = await headlessGame(keys, null, [], {coach: true});
-        assert.equal(desktop.advice.length, 15 * 3 + 1);
+        // The waits' advice; what a toggle tells shows in the coach's
+        // region, and the live region says the toggle's description.
+        const waitsAdvice = desktop.advice.filter(advice => !toldAtAToggle(advice));
+        assert.equal(waitsAdvice.length, 15 * 3 + 1);
         const site = await changedSite(t, async () => {});
         const game = await openGame(await suite.context(t), site, {prepare: [[switchOn]]});
         const {page, session} = game;
@@ -70,7 +73,7 @@ describe("the page by ear", {skip: skipWithoutSite}, () => {
             }
             // The advice told with the last description, after it.
             const said = saidBy(desktop, k);
-            const advice = desktop.advice.find(told => told.before === said.before);
+            const advice = waitsAdvice.find(told => told.before === said.before);
             const expected = [
                 ...(k === 0 ? [Introduction] : []),
                 said.text,
@@ -83,11 +86,11 @@ describe("the page by ear", {skip: skipWithoutSite}, () => {
             }
             if (advice?.spoken) {
                 adviceSaid.add(advice);
-                reviewSaid ||= advice === desktop.advice.at(-1);
+                reviewSaid ||= advice === waitsAdvice.at(-1);
             }
         }
         assert.equal(state.game, "ended");
-        assert.equal(adviceSaid.size, desktop.advice.length, "every advice said, the review too");
+        assert.equal(adviceSaid.size, waitsAdvice.length, "every advice said, the review too");
         assert.ok(reviewSaid, "the review comes after the last row entered");
         assert.match(desktop.advice.at(-1).spoken, /^Edellinen valintasi .*\. Peli päättyi: /);
         assert.deepEqual(game.errors, []);

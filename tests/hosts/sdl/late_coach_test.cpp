@@ -124,6 +124,32 @@ TEST(LateCoach, AChoiceBeforeTheTableWaitsForItAndTheCoachSeesTheWholeGame) {
     EXPECT_TRUE(late.strip.told.empty());
 }
 
+// A toggle before the table is ready waits for it: the wait's advice goes
+// to the strip first, then the toggle's is told, as a coach with its table
+// from the start tells it.
+TEST(LateCoach, AToggleBeforeTheTableWaitsForItAfterTheWaitsAdvice) {
+    game::GameState state = firstThrow({1, 2, 2, 5, 6});
+    const game::ChoiceAt at{1, 1};
+    std::string problem;
+    const auto table = hosts::sdl::decodeCoachTable(builtTable(), problem);
+    ASSERT_NE(table, nullptr) << problem;
+    coach::Coach atOnce(*table);
+    const std::optional<game::CoachAdvice> expected = atOnce.adviseWait(state, at);
+    ASSERT_TRUE(expected);
+    Late late(builtTable());
+    const std::optional<game::CoachAdvice> first = late.coach.adviseWait(state, at);
+
+    state.held[5] = 1;
+    const std::optional<game::CoachAdvice> toggled = atOnce.adviseUpdate(state, at);
+    const std::optional<game::CoachAdvice> told = late.coach.adviseUpdate(state, at);
+    ASSERT_TRUE(toggled && told);
+    EXPECT_EQ(told->text, toggled->text);
+    EXPECT_EQ(told->keys, toggled->keys);
+    EXPECT_EQ(late.strip.told,
+              first ? std::vector<std::string>{} : std::vector<std::string>{expected->text});
+    EXPECT_TRUE(late.refusals.empty());
+}
+
 // A table whose header and hash are sound but whose values are cut short
 // (rehashed, as a forger would) is refused in one line once decoded, and
 // the game goes on without the coach.

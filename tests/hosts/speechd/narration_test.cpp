@@ -97,6 +97,16 @@ INSTANTIATE_TEST_SUITE_P(
              {"d:Heitto1: 1, 2, 2, 5, 6.", "o", "p", "l:Pidä noppa 4 ja 5.", "p",
               "d:Noppa 1 pidetty: 1.", "p"},
              {"!Heitto1: 1, 2, 2, 5, 6.", "Pidä noppa 4 ja 5.", "Noppa 1 pidetty: 1."}},
+        // Advice told with a change follows that change at once, and the
+        // next change follows it: none waits for the next wait.
+        Case{"AdviceFollowsItsChange",
+             {"d:Heitto1: 1, 2, 2, 5, 6.", "o", "p", "d:Noppa 4 pidetty: 5.",
+              "a:Valitsemasi pito: 200,10 (0,45 huonompi kuin paras).", "p",
+              "d:Noppa 5 pidetty: 6.", "a:Valitsemasi pito on paras.", "p",
+              "d:Heitto2: 1, 1, 3, 5, 6.", "o"},
+             {"!Heitto1: 1, 2, 2, 5, 6.", "Noppa 4 pidetty: 5.",
+              "Valitsemasi pito: 200,10 (0,45 huonompi kuin paras).", "Noppa 5 pidetty: 6.",
+              "Valitsemasi pito on paras.", "!Heitto2: 1, 1, 3, 5, 6."}},
         Case{"EmptyHeardAgainSaysNothing", {"d:Kirjattu.", "o", "h:", "p"}, {"!Kirjattu."}},
         Case{"EmptyAdviceSaysNothing", {"d:Valitse rivi.", "a:", "o"}, {"!Valitse rivi."}},
         Case{"AdviceWithoutDescription", {"a:Heitä kaikki.", "o"}, {"Heitä kaikki."}},

@@ -81,6 +81,10 @@ export function headlessGame(
     return recorded.get(key);
 }
 
+// Whether advice was told at a toggle within its wait rather than as the
+// wait began: its last line says what the holds chosen are worth.
+export const toldAtAToggle = advice => /(^|\n)Valitsemasi pito[^\n]*$/.test(advice.text);
+
 // One advice a line, as JSON: {wait: the waits before it, text, spoken (the
 // text as one line), keys: [[character, scan code], ...]}.
 function parseAdvice(text) {

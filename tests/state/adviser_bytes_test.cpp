@@ -89,7 +89,9 @@ TEST(AdviserBytes, EveryCallGoesAcrossWithWhatTheCoachReads) {
         {"switched off before a throw", AdviserCall::SwitchedOff, fresh(), {}},
         {"asked", AdviserCall::Asked, thrown({2, 2, 5, 1, 3}, {1, 1, 0, 0, 0}), {}},
         {"a mode set", AdviserCall::SetMode, fresh(), {}, 2},
-        {"a hold toggled", AdviserCall::AdviseUpdate, thrown({6, 6, 2, 6, 1}, {1, 1, 0, 1, 0}),
+        {"a hold toggled",
+         AdviserCall::AdviseUpdate,
+         thrown({6, 6, 2, 6, 1}, {1, 1, 0, 1, 0}),
          {{4, 2}, 0, 0}},
     };
     for (const RequestCase& c : cases) {

@@ -97,6 +97,13 @@ std::optional<game::CoachAdvice> Coach::adviseWait(const game::GameState& state,
                                                    game::ChoiceAt at) {
     const int throwNumber = at.throwNumber;
     const strategy::Position position = positionOf(state, throwNumber);
+    // A table that refuses a value this turn needs leaves the coach
+    // nothing true to tell: the host hears why from the table.
+    if (!table_.holdsTurn(position.open)) {
+        advice_.reset();
+        waiting_.reset();
+        return std::nullopt;
+    }
     if (at == game::ChoiceAt{1, 1}) {
         // A new game: the same coach may serve one game after another.
         turns_.clear();
@@ -242,6 +249,9 @@ void Coach::choiceMade(const game::GameState& /*state*/, const game::Choice& cho
 }
 
 std::optional<game::CoachAdvice> Coach::reviewGame(const game::GameState& state) {
+    if (!table_.refusal().empty()) {
+        return std::nullopt;
+    }
     const int finalScore = state.rowScore[ScoreRow::GrandTotal];
     // The game is over: a wait after this one belongs to the next game,
     // which the coach sees from its start only if it sees its first wait.

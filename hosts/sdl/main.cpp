@@ -18,8 +18,8 @@
 #include "hosts/sdl/coach_mode.h"
 #include "hosts/sdl/coach_table.h"
 #include "hosts/sdl/command_line.h"
-#include "hosts/sdl/late_coach.h"
 #include "hosts/sdl/sdl_host.h"
+#include "hosts/sdl/table_coach.h"
 #include "record/recorder.h"
 #include "record/review.h"
 #include "record/statistics.h"
@@ -88,7 +88,7 @@ int review(int back) {
         return FailureStatus;
     }
     std::string problem;
-    const std::unique_ptr<strategy::ValueTable> table = hosts::sdl::loadCoachTable(problem);
+    const std::unique_ptr<strategy::ValueTable> table = hosts::sdl::loadWholeCoachTable(problem);
     if (table == nullptr) {
         std::fprintf(stderr, "jatsi: %s; the review needs the coach's table\n", problem.c_str());
         return FailureStatus;
@@ -103,7 +103,7 @@ int statistics() {
     }
     // Without the table the statistics leave out the luck and the loss.
     std::string problem;
-    const std::unique_ptr<strategy::ValueTable> table = hosts::sdl::loadCoachTable(problem);
+    const std::unique_ptr<strategy::ValueTable> table = hosts::sdl::loadWholeCoachTable(problem);
     return answer(record::statisticsText(record::statisticsOf(*games, table.get())));
 }
 
@@ -183,16 +183,17 @@ int main(int argc, char** argv) {
     case hosts::sdl::CommandLine::Answer::Game:
         break;
     }
-    // The table's file is read and checked before the window opens, its
-    // values decoded while the game starts; a game without it plays on as a
-    // game without the coach.
+    // The table's file is mapped and its directory checked before the window
+    // opens, its blocks decoded as the coach reads them; a game without it
+    // plays on as a game without the coach.
     const auto withoutTheCoach = [](const std::string& problem) {
         std::fprintf(stderr, "jatsi: %s; the game goes on without the coach\n", problem.c_str());
     };
-    std::optional<hosts::sdl::CoachTableBytes> table;
+    std::unique_ptr<strategy::ValueTable> table;
+    std::string tablePath;
     if (line.coach) {
         std::string problem;
-        table = hosts::sdl::readCoachTable(problem);
+        table = hosts::sdl::loadCoachTable(problem, &tablePath);
         if (!table) {
             withoutTheCoach(problem);
         }
@@ -211,24 +212,23 @@ int main(int argc, char** argv) {
         }
     }
     // The host comes first: it takes over the signals before any thread starts.
-    hosts::sdl::SdlHost host(table.has_value());
+    hosts::sdl::SdlHost host(table != nullptr);
     if (line.speak) {
         host.speak(line.speakRate);
     }
     // The game holds the whole display model, too large for the stack.
     const auto game = std::make_unique<game::Game>(host);
     host.hearAgainFrom(*game);
-    std::unique_ptr<hosts::sdl::LateCoach> adviser;
+    std::unique_ptr<hosts::sdl::TableCoach> adviser;
     if (table) {
         const coach::Mode mode = coachMode.value_or(coach::Mode::Always);
-        adviser = std::make_unique<hosts::sdl::LateCoach>(
-            std::move(*table), host, hosts::sdl::wakeWaitingGame, withoutTheCoach, mode);
+        adviser = std::make_unique<hosts::sdl::TableCoach>(std::move(table), tablePath,
+                                                           withoutTheCoach, mode);
         game->adviser = adviser.get();
-        host.whenWoken([&adviser] { adviser->woken(); });
         if (mode == coach::Mode::Ask) {
-            // Asked before the table is ready, the coach has nothing yet.
-            host.askFor([&host, &late = *adviser] {
-                coach::Coach* const coach = late.coach();
+            // A coach stopped by its table has nothing to tell.
+            host.askFor([&host, &checked = *adviser] {
+                coach::Coach* const coach = checked.coach();
                 if (coach == nullptr) {
                     return;
                 }

@@ -97,8 +97,8 @@ TEST_F(CoachTableFiles, TheFirstPlaceThatExistsIsLoaded) {
     longer.push_back(0);
     std::vector<char> shorter = table;
     shorter.pop_back();
-    for (const Case& c : {Case{"a byte too many", longer, "is damaged"},
-                          Case{"a byte too few", shorter, "is damaged"}}) {
+    for (const Case& c : {Case{"a byte too many", longer, "is too long"},
+                          Case{"a byte too few", shorter, "block 63 reaches past"}}) {
         SCOPED_TRACE(c.name);
         write("values32.bin", c.bytes);
         problem.clear();

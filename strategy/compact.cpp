@@ -1,19 +1,21 @@
 // The compact value table: the form the game ships and reads in place.
 //
-// The values are whole steps of 1/1024 of a point, in 64 blocks: one for
-// each set of open number rows, holding its 512 rows (one for each set of
-// the other open categories), each row the values at its reachable upper
-// totals (the same totals in every row of a block). In a block, rows are
-// coded in order, and each value against a prediction from values already
-// coded: the value one reachable upper total below in the same row, moved by
-// how far the same step moved in the rows without the row's first one or two
-// open categories outside the number rows (those rows, in the same block,
+// The values are whole steps of 1/1024 of a point, in 256 blocks: four for
+// each set of open number rows, one for each set of open categories among
+// the Jatsi and chance, each holding 128 rows (one for each set of the other
+// open categories), each row the values at its reachable upper totals (the
+// same totals in every row of a block). In a block, rows are coded in order,
+// and each value against a prediction from values already coded: the value
+// one reachable upper total below in the same row, moved by how far the same
+// step moved in the rows without the row's first one or two open categories
+// outside the number rows, as far as those rows lie in the same block (they
 // differ from this one by about a constant, so their steps foretell this
-// one's). What the prediction misses is coded in one of 18 contexts, chosen
-// by the size of the foretold step: its size class and sign with a static
-// rANS coder, whose frequencies the file holds once for all blocks, and its
-// lower bits as they are. Each block has its own coder's state and raw bits,
-// so that any one can be decoded alone, when a value in it is asked for.
+// one's). A block is small enough that a turn's analysis, which reads up to
+// nine, decodes them in well under a millisecond. What the prediction misses is coded in one of 18
+// contexts, chosen by the size of the foretold step: its size class and sign with a static rANS
+// coder, whose frequencies the file holds once for all blocks, and its lower bits as they are. Each
+// block has its own coder's state and raw bits, so that any one can be decoded alone, when a value
+// in it is asked for.
 //
 // After the header: the directory, that is the frequencies (18 contexts of
 // 49 little-endian 16-bit words), then the index, four 32-bit words for
@@ -27,6 +29,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <bitset>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -405,16 +408,48 @@ References referencesOf(CategoryMask open) {
     return references;
 }
 
-// The blocks: block b holds the rows whose open number rows are the bits of
-// b, row r of it the one whose other open categories are the bits of r.
+// The blocks: for each set of open number rows u, ValueTable::CompactSplits
+// blocks, one for each set of the top SplitBits open categories outside the
+// number rows (the Jatsi and chance); block u * CompactSplits + s holds the
+// rows of u whose other open categories r have those top bits s, in the
+// order of r.
 constexpr std::size_t BlockCount = ValueTable::CompactBlockCount;
-constexpr std::size_t RowsPerBlock = std::size_t{1} << (CategoryCount - UpperCategoryCount);
+constexpr std::size_t Splits = ValueTable::CompactSplits;
+constexpr int RowBits = CategoryCount - UpperCategoryCount;
+constexpr int SplitBits = std::countr_zero(Splits);
+constexpr std::size_t RowsPerBlock = std::size_t{1} << (RowBits - SplitBits);
+static_assert(BlockCount == Splits << UpperCategoryCount);
 constexpr std::size_t IndexEntryBytes = 16;
 constexpr std::size_t DirectoryBytes = FrequencyBytes + BlockCount * IndexEntryBytes;
 constexpr std::size_t BlocksBegin = ValueTable::CompactHeaderSize + DirectoryBytes;
 
 constexpr CategoryMask maskOf(std::size_t block, std::size_t row) {
-    return static_cast<CategoryMask>(row << UpperCategoryCount | block);
+    const std::size_t lower = (block % Splits) * RowsPerBlock + row;
+    return static_cast<CategoryMask>(lower << UpperCategoryCount | block / Splits);
+}
+
+constexpr std::size_t blockOf(CategoryMask open) {
+    const std::size_t lower = static_cast<std::size_t>(open) >> UpperCategoryCount;
+    return (open & ((1U << UpperCategoryCount) - 1)) * Splits + lower / RowsPerBlock;
+}
+
+constexpr std::size_t rowOf(CategoryMask open) {
+    return (static_cast<std::size_t>(open) >> UpperCategoryCount) % RowsPerBlock;
+}
+
+// The rows that foretell a row, as far as they lie in its block: where the
+// second (and so the pair) lies outside, the first alone; where the first
+// does too, none.
+References referencesWithin(CategoryMask open) {
+    References references = referencesOf(open);
+    const std::size_t block = blockOf(open);
+    if (references.count == 3 && blockOf(references.rows[1]) != block) {
+        references.count = 1;
+    }
+    if (references.count >= 1 && blockOf(references.rows[0]) != block) {
+        references.count = 0;
+    }
+    return references;
 }
 
 // A block's entry in the index.
@@ -429,7 +464,7 @@ struct BlockEntry {
 // from; `steps` holds the values in steps so far, by state index.
 template <typename Visit>
 void walkRow(std::span<const std::int64_t> steps, CategoryMask mask, Visit visit) {
-    const References references = referencesOf(mask);
+    const References references = referencesWithin(mask);
     int previous = -1;
     for (std::uint64_t left = reachableUppers(mask); left != 0; left &= left - 1) {
         const int upper = std::countr_zero(left);
@@ -490,7 +525,7 @@ bool decodeBlock(std::span<const std::uint8_t> bytes, const BlockEntry& entry,
     }
     RansReader coder(tables, whole.first(entry.coded));
     BitReader raw(whole.subspan(entry.coded));
-    into.uppers = reachableUppers(static_cast<CategoryMask>(block));
+    into.uppers = reachableUppers(maskOf(block, 0));
     into.width = static_cast<std::size_t>(std::popcount(into.uppers));
     into.offsets.assign(RowsPerBlock * into.width, 0);
     const auto refuseAt = [&](bool coded, std::size_t state) {
@@ -505,14 +540,13 @@ bool decodeBlock(std::span<const std::uint8_t> bytes, const BlockEntry& entry,
     };
     for (std::size_t row = 0; row < RowsPerBlock; ++row) {
         const CategoryMask mask = maskOf(block, row);
-        const References references = referencesOf(mask);
+        const References references = referencesWithin(mask);
         const LargestRest largestRest(mask);
         // The rows foretelling this one: their first values, their steps.
         std::array<std::int64_t, 3> firsts{};
         std::array<const std::uint16_t*, 3> rows{};
         for (std::size_t r = 0; r < references.count; ++r) {
-            const std::size_t from =
-                static_cast<std::size_t>(references.rows[r]) >> UpperCategoryCount;
+            const std::size_t from = rowOf(references.rows[r]);
             firsts[r] = into.rowBase[from];
             rows[r] = &into.offsets[from * into.width];
         }
@@ -594,7 +628,7 @@ public:
             cached.used = ++clock_;
             return &cached;
         }
-        if ((refused_ >> block & 1U) != 0) {
+        if (refused_[block]) {
             return nullptr;
         }
         std::size_t slot = 0;
@@ -610,7 +644,7 @@ public:
         into.used = 0;
         std::string why;
         if (!decodeBlock(bytes, index[block], tables, block, into, why)) {
-            refused_ |= std::uint64_t{1} << block;
+            refused_[block] = true;
             if (refusal.empty()) {
                 refusal = "the value table " + why;
             }
@@ -632,7 +666,7 @@ private:
         return none;
     }();
     std::uint64_t clock_ = 0;
-    std::uint64_t refused_ = 0;
+    std::bitset<BlockCount> refused_;
 };
 
 double ValueTable::compactValue(CategoryMask open, int upper) const {
@@ -640,24 +674,23 @@ double ValueTable::compactValue(CategoryMask open, int upper) const {
     if (compact_ == nullptr || upper < 0 || (uppers >> upper & 1U) == 0) {
         return std::numeric_limits<double>::quiet_NaN();
     }
-    const DecodedBlock* const block = compact_->block(open & (BlockCount - 1));
+    const DecodedBlock* const block = compact_->block(blockOf(open));
     if (block == nullptr) {
         return std::numeric_limits<double>::quiet_NaN();
     }
-    return static_cast<double>(
-               block->steps(static_cast<std::size_t>(open) >> UpperCategoryCount, upper)) *
-           (1.0 / CompactSteps);
+    return static_cast<double>(block->steps(rowOf(open), upper)) * (1.0 / CompactSteps);
 }
 
 bool ValueTable::holdsTurn(CategoryMask open) const {
     if (compact_ == nullptr) {
         return !values_.empty();
     }
-    const std::size_t own = open & (BlockCount - 1);
-    bool sound = compact_->block(own) != nullptr;
-    for (std::size_t c = 0; c < UpperCategoryCount; ++c) {
-        if ((own >> c & 1U) != 0) {
-            sound = compact_->block(own & ~(std::size_t{1} << c)) != nullptr && sound;
+    // The state's own value, and those after each open category filled.
+    bool sound = compact_->block(blockOf(open)) != nullptr;
+    for (int c = 0; c < CategoryCount; ++c) {
+        if ((open & categoryBit(c)) != 0) {
+            const auto rest = static_cast<CategoryMask>(open & ~categoryBit(c));
+            sound = compact_->block(blockOf(rest)) != nullptr && sound;
         }
     }
     return sound && compact_->refusal.empty();

@@ -94,9 +94,9 @@ public:
 
     // The compact form that the game ships and reads in place: the values of
     // the reachable states in whole steps of 1/CompactSteps of a point, in
-    // CompactBlockCount blocks, one for each set of open number rows, each
-    // coded on its own (strategy/compact.cpp tells how): a block is decoded
-    // only when a value in it is asked for. The header is five little-endian
+    // CompactBlockCount blocks, CompactSplits for each set of open number
+    // rows, each coded on its own (strategy/compact.cpp tells how): a block
+    // is decoded only when a value in it is asked for. The header is five little-endian
     // 32-bit words: the magic "JOPA" (bytes 'J' 'O' 'P' 'A'), the format's
     // version, the number of values, the FNV-1a hash of the directory that
     // follows the header (the coder's frequencies and the blocks' index),
@@ -108,13 +108,15 @@ public:
     static constexpr std::uint32_t CompactMagic = 0x41504F4AU;
     static constexpr std::uint32_t CompactVersion = 3;
     static constexpr std::size_t CompactHeaderSize = 20;
-    static constexpr std::size_t CompactBlockCount = 64;
+    static constexpr std::size_t CompactSplits = 4;
+    static constexpr std::size_t CompactBlockCount = CompactSplits * 64;
     static constexpr int CompactSteps = 1024;
     static constexpr std::size_t CompactFileLimit = 1000000;
     // The blocks a compact table keeps decoded at once, the least recently
     // used one given up for the next: more than a turn's analysis reads
-    // (its own block and one for each open number row).
-    static constexpr std::size_t CompactCacheBlocks = 8;
+    // (its own state's block, and at most eight others: those of the states
+    // after each open number row, the Jatsi or chance is filled).
+    static constexpr std::size_t CompactCacheBlocks = 16;
     std::vector<std::uint8_t> compactBytes() const;
     // The expected final score of a new game under the best play, as the
     // build computes it; a float of it is within the tolerance.
@@ -159,8 +161,9 @@ public:
     // whole decoding, which is what reading in place spares.)
     //
     // Whether every block that a turn from a state with these open
-    // categories reads (its own, and the one without each open number row)
-    // is decoded and sound; false once any block of the table was refused.
+    // categories reads (its own, and those of the states after each open
+    // category) is decoded and sound; false once any block of the table was
+    // refused.
     [[nodiscard]] bool holdsTurn(CategoryMask open) const;
     // Every block decoded and checked in turn, as a read of it would: false,
     // and the refusal, for the first refused. For readers of whole records

@@ -208,11 +208,12 @@ std::uint32_t fnv1a(const Bytes& bytes, std::size_t from, std::size_t to) {
 }
 
 // Where the form's parts lie: the header, the frequencies of 18 contexts of
-// 49 symbols, the index of 64 blocks of four words (offset, coded length,
+// 49 symbols, the index of 256 blocks of four words (offset, coded length,
 // raw length, hash), then the blocks.
 constexpr std::size_t FrequenciesAt = 20;
 constexpr std::size_t IndexAt = FrequenciesAt + 18 * 49 * 2;
-constexpr std::size_t BlocksAt = IndexAt + 64 * 16;
+constexpr std::size_t BlockCount = 256;
+constexpr std::size_t BlocksAt = IndexAt + BlockCount * 16;
 
 std::size_t entryAt(std::size_t block) {
     return IndexAt + block * 16;
@@ -229,7 +230,7 @@ void rehash(Bytes& bytes) {
 Bytes withBlock(const Bytes& good, std::size_t b,
                 const std::function<void(Bytes&, Bytes&)>& change) {
     Bytes out(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(BlocksAt));
-    for (std::size_t block = 0; block < 64; ++block) {
+    for (std::size_t block = 0; block < BlockCount; ++block) {
         const std::size_t offset = wordAt(good, entryAt(block));
         const std::size_t codedSize = wordAt(good, entryAt(block) + 4);
         const std::size_t rawSize = wordAt(good, entryAt(block) + 8);
@@ -301,7 +302,7 @@ TEST(CompactTable, RefusesWhatIsNoSuchTable) {
          "its hash does not match"},
         {"frequencies that do not add up, rehashed",
          [](Bytes b) { return b[FrequenciesAt] ^= 1, rehash(b), b; }, "frequencies"},
-        {"a byte short", [](Bytes b) { return b.pop_back(), b; }, "block 63 reaches past"},
+        {"a byte short", [](Bytes b) { return b.pop_back(), b; }, "block 255 reaches past"},
         {"a byte too many", [](Bytes b) { return b.push_back(0), b; }, "more than its blocks take"},
         {"an index pointing outside, rehashed",
          [](Bytes b) { return setWord(b, entryAt(10), 0x7FFFFFFFU), rehash(b), b; },
@@ -316,7 +317,7 @@ TEST(CompactTable, RefusesWhatIsNoSuchTable) {
          "bytes before block 11 belong to no block"},
         // The start's block is read at once.
         {"the start's block damaged", [](Bytes b) { return b.back() ^= 1, b; },
-         "hash of block 63 does not match"},
+         "hash of block 255 does not match"},
         {"more than a game can score at the start",
          [](Bytes) {
              return codedWith([](Values& v) { at(v, strategy::AllCategories, 0) = 400; });
@@ -357,9 +358,9 @@ TEST(CompactTable, RefusesABadBlockWhenItIsRead) {
     const auto state = [](strategy::CategoryMask open, int upper) {
         return "impossible value at state " + std::to_string(ValueTable::index(open, upper));
     };
-    // Block 20 holds the states whose open number rows are the threes and
-    // the fives.
-    const auto inBlock20 = static_cast<strategy::CategoryMask>(20 | 0x40);
+    // Block 20, the first of the four of the states whose open number rows
+    // are the ones and threes, holds those without the Jatsi and chance.
+    const auto inBlock20 = static_cast<strategy::CategoryMask>(0x5 | 0x40);
     const std::vector<BadBlock> cases{
         {"a changed byte", [](Bytes b) { return b[wordAt(b, entryAt(20)) + 9] ^= 4, b; }, inBlock20,
          0, "the hash of block 20 does not match"},

@@ -12,7 +12,7 @@ export const TableName = "opas.bin";
 // a game can reach, coded against their neighbours. The page takes a body
 // of this size alone (the game refuses any other bytes), so no more of a
 // body than this is read.
-export const TableBytes = 826_962;
+export const TableBytes = 839_677;
 // How long the fetch may go without a byte before it is given up (the
 // whole table may take far longer on a slow line).
 export const StallMilliseconds = 15_000;

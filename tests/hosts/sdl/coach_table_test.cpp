@@ -98,7 +98,7 @@ TEST_F(CoachTableFiles, TheFirstPlaceThatExistsIsLoaded) {
     std::vector<char> shorter = table;
     shorter.pop_back();
     for (const Case& c : {Case{"a byte too many", longer, "is too long"},
-                          Case{"a byte too few", shorter, "block 63 reaches past"}}) {
+                          Case{"a byte too few", shorter, "block 255 reaches past"}}) {
         SCOPED_TRACE(c.name);
         write("values32.bin", c.bytes);
         problem.clear();

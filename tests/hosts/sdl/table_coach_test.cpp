@@ -73,12 +73,13 @@ TEST(TableCoach, OnASoundTableAdvisesAsTheCoachDoes) {
     EXPECT_TRUE(checked.refusals.empty());
 }
 
-// More than the number rows three to six and the bonus can bring, in the
-// block of the states with the ones and twos filled: sound at the start of
-// the game, read first once the ones are filled.
+// More than a game can score, at the state with only the ones and twos
+// filled: its block is not read at the start of the game, and read first
+// once the ones are filled.
 TEST(TableCoach, ABlockRefusedMidGameIsSaidInOneLineAndTheCoachSaysNoMore) {
-    const auto onesAndTwosFilled = static_cast<strategy::CategoryMask>(0x3C);
-    Coached forged(tableOf(forgedAt(onesAndTwosFilled, 0, 200)));
+    const auto onesAndTwosFilled =
+        static_cast<strategy::CategoryMask>(strategy::AllCategories & ~0x3U);
+    Coached forged(tableOf(forgedAt(onesAndTwosFilled, 0, 400)));
     ASSERT_NE(forged.coach.coach(), nullptr);
     game::GameState state = firstThrow({1, 2, 2, 5, 6});
     EXPECT_TRUE(forged.coach.adviseWait(state, {1, 1}));

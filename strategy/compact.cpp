@@ -617,6 +617,7 @@ public:
     std::span<const std::uint8_t> bytes;
     RansTables tables;
     std::array<BlockEntry, BlockCount> index{};
+    std::function<void()> read;
 
     explicit Compact(std::size_t cacheBlocks) : cache_(std::max<std::size_t>(1, cacheBlocks)) {}
 
@@ -643,7 +644,11 @@ public:
         }
         into.used = 0;
         std::string why;
-        if (!decodeBlock(bytes, index[block], tables, block, into, why)) {
+        const bool decoded = decodeBlock(bytes, index[block], tables, block, into, why);
+        if (read) {
+            read();
+        }
+        if (!decoded) {
             refused_[block] = true;
             if (refusal.empty()) {
                 refusal = "the value table " + why;
@@ -777,7 +782,7 @@ std::vector<std::uint8_t> ValueTable::compactBytes() const {
 
 std::optional<ValueTable> ValueTable::inPlace(std::span<const std::uint8_t> bytes,
                                               std::shared_ptr<const void> keep, std::string* error,
-                                              std::size_t cacheBlocks) {
+                                              std::size_t cacheBlocks, std::function<void()> read) {
     const auto refused = [&](const std::string& reason) {
         refuse(error, reason);
         return std::nullopt;
@@ -843,6 +848,10 @@ std::optional<ValueTable> ValueTable::inPlace(std::span<const std::uint8_t> byte
     }
     compact->keep = std::move(keep);
     compact->bytes = bytes;
+    compact->read = std::move(read);
+    if (compact->read) {
+        compact->read();
+    }
     ValueTable table;
     table.compact_ = std::move(compact);
     // Every state can hold a possible value and the whole still be another

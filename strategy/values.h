@@ -10,6 +10,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -134,10 +135,14 @@ public:
     // decoded and checked here). Never throws for bad bytes. Quick: only the
     // header, the directory and the start's small block are read. The table
     // keeps up to cacheBlocks blocks decoded (all CompactBlockCount of them,
-    // 2.9 MB, for a reader that reads every state again and again).
+    // 2.9 MB, for a reader that reads every state again and again). read,
+    // if given, is called once the directory is read and after each block
+    // is decoded: until the next decoding no byte is needed (a mapped file
+    // may give back its pages).
     [[nodiscard]] static std::optional<ValueTable>
     inPlace(std::span<const std::uint8_t> bytes, std::shared_ptr<const void> keep,
-            std::string* error = nullptr, std::size_t cacheBlocks = CompactCacheBlocks);
+            std::string* error = nullptr, std::size_t cacheBlocks = CompactCacheBlocks,
+            std::function<void()> read = {});
     // The same over a copy of the bytes, which the table keeps.
     [[nodiscard]] static std::optional<ValueTable>
     fromBytes(std::span<const std::uint8_t> bytes, std::string* error = nullptr,

@@ -59,6 +59,14 @@ int openRegular(const std::string& path, std::string& problem, struct stat& stat
 
 } // namespace
 
+void MappedFile::giveBackPages() const {
+    if (size_ > 0) {
+        // Read-only and private: nothing of the mapping's own is lost, and
+        // a later read maps the file's pages again.
+        ::madvise(const_cast<std::uint8_t*>(start_), size_, MADV_DONTNEED);
+    }
+}
+
 MappedFile::~MappedFile() {
     if (size_ > 0) {
         ::munmap(const_cast<std::uint8_t*>(start_), size_);

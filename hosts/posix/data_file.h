@@ -26,6 +26,11 @@ public:
 
     std::span<const std::uint8_t> bytes() const { return {start_, size_}; }
 
+    // The pages read so far, and those the kernel mapped around them, given
+    // back: they count in the game's memory until then. The bytes stay
+    // readable; a read maps its page again.
+    void giveBackPages() const;
+
 private:
     const std::uint8_t* start_;
     std::size_t size_;

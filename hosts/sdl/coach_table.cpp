@@ -80,10 +80,14 @@ std::unique_ptr<strategy::ValueTable> loadCoachTableFrom(const std::vector<std::
         return nullptr;
     }
     const std::span<const std::uint8_t> bytes = mapped.file->bytes();
+    // Between decodings no byte of the file is needed: its pages are given
+    // back, so that the game's memory holds only the blocks decoded.
+    const auto giveBack = [file = mapped.file.get()] { file->giveBackPages(); };
     std::string refused;
     std::optional<strategy::ValueTable> table = strategy::ValueTable::inPlace(
         bytes, std::move(mapped.file), &refused,
-        whole ? strategy::ValueTable::CompactBlockCount : strategy::ValueTable::CompactCacheBlocks);
+        whole ? strategy::ValueTable::CompactBlockCount : strategy::ValueTable::CompactCacheBlocks,
+        giveBack);
     if (table && whole && !table->checkEveryBlock(&refused)) {
         table.reset();
     }

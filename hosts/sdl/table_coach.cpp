@@ -27,9 +27,11 @@ std::optional<game::CoachAdvice> TableCoach::adviseWait(const game::GameState& s
     if (coach_ == nullptr) {
         return std::nullopt;
     }
+    // Refused at this wait, the coach tells at most an empty advice, which
+    // clears what the last wait told.
     std::optional<game::CoachAdvice> advice = coach_->adviseWait(state, at);
     heedRefusal();
-    return coach_ ? std::move(advice) : std::nullopt;
+    return advice;
 }
 
 void TableCoach::choiceMade(const game::GameState& state, const game::Choice& choice) {
@@ -45,7 +47,7 @@ std::optional<game::CoachAdvice> TableCoach::reviewGame(const game::GameState& s
     }
     std::optional<game::CoachAdvice> review = coach_->reviewGame(state);
     heedRefusal();
-    return coach_ ? std::move(review) : std::nullopt;
+    return review;
 }
 
 } // namespace hosts::sdl

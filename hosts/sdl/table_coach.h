@@ -3,8 +3,8 @@
 // The table's header, directory and the block of the game's start are
 // checked before the window opens; every other block is checked when the
 // coach first reads it. A block refused in the middle of a game is said in
-// one line, once, and the game goes on without the coach: it tells nothing
-// more, not even the review.
+// one line, once, and the game goes on without the coach: it clears what
+// the last wait told and tells nothing more, not even the review.
 #pragma once
 
 #include "coach/coach.h"

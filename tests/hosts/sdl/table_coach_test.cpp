@@ -87,7 +87,11 @@ TEST(TableCoach, ABlockRefusedMidGameIsSaidInOneLineAndTheCoachSaysNoMore) {
 
     state.rowUsed[game::ScoreRow::Ones] = 1;
     state.turnNumber = 2;
-    EXPECT_FALSE(forged.coach.adviseWait(state, {2, 1}));
+    // The first wait's advice is cleared from the strip.
+    const std::optional<game::CoachAdvice> cleared = forged.coach.adviseWait(state, {2, 1});
+    ASSERT_TRUE(cleared);
+    EXPECT_TRUE(cleared->text.empty());
+    EXPECT_TRUE(cleared->keys.empty());
     ASSERT_EQ(forged.refusals.size(), 1U);
     EXPECT_EQ(forged.refusals[0],
               "the coach's table cannot be used: built/values32.bin: the value table holds an "

@@ -1,8 +1,9 @@
 // The coach's time per decision as a player meets it: at each wait of a
 // seeded game, the whole advice (the turn's analysis at its first wait, the
 // choice ranked, the Finnish text and its keys as the host is told them) and the
-// cost of the choice made; the review of a whole game; and loading the
-// compact table at start-up. The target for a decision is under 1 ms.
+// cost of the choice made, on the full table and on the compact one read in
+// place; the review of a whole game; and reading the compact table at
+// start-up, and decoding all of it. The target for a decision is under 1 ms.
 #include "coach/coach.h"
 #include "game/main_sequence.h"
 #include "hosts/headless/headless_host.h"
@@ -11,7 +12,9 @@
 #include "strategy/values.h"
 #include "tools/optimal_player/policy_host.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -127,6 +130,54 @@ void CoachDecision(benchmark::State& state) {
 }
 BENCHMARK(CoachDecision)->Unit(benchmark::kMicrosecond);
 
+// The compact table that the game ships, read in place as the desktop
+// reads its mapped file: its few blocks kept decoded are decoded again as
+// each game moves on through the blocks.
+const std::vector<std::uint8_t>& compactBytes() {
+    static const std::vector<std::uint8_t> bytes = [] {
+        std::ifstream in(JATSI_STRATEGY_COMPACT, std::ios::binary);
+        return std::vector<std::uint8_t>{std::istreambuf_iterator<char>(in),
+                                         std::istreambuf_iterator<char>()};
+    }();
+    return bytes;
+}
+
+const strategy::ValueTable& compactTable() {
+    static const strategy::ValueTable loaded = [] {
+        std::string error;
+        std::optional<strategy::ValueTable> table =
+            strategy::ValueTable::inPlace(compactBytes(), nullptr, &error);
+        if (!table) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            std::exit(1);
+        }
+        return std::move(*table);
+    }();
+    return loaded;
+}
+
+void CoachDecisionOnCompactTable(benchmark::State& state) {
+    const std::vector<Wait> waits = recordedWaits();
+    const auto played = std::make_unique<game::GameState>();
+    auto coach = std::make_unique<coach::Coach>(compactTable());
+    std::size_t i = 0;
+    // The slowest wait, where the blocks a turn reads are decoded: the
+    // target is for every wait, not for their mean.
+    std::chrono::steady_clock::duration slowest{};
+    for (auto _ : state) {
+        if (i == waits.size()) {
+            coach = std::make_unique<coach::Coach>(compactTable());
+            i = 0;
+        }
+        const auto began = std::chrono::steady_clock::now();
+        playWait(*played, *coach, waits[i++]);
+        slowest = std::max(slowest, std::chrono::steady_clock::now() - began);
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["slowest_us"] = std::chrono::duration<double, std::micro>(slowest).count();
+}
+BENCHMARK(CoachDecisionOnCompactTable)->Unit(benchmark::kMicrosecond);
+
 void CoachReview(benchmark::State& state) {
     const std::vector<Wait> waits = recordedWaits();
     const auto played = std::make_unique<game::GameState>();
@@ -142,15 +193,26 @@ void CoachReview(benchmark::State& state) {
 }
 BENCHMARK(CoachReview)->Unit(benchmark::kMicrosecond);
 
+// What the desktop does at start-up: the header and directory checked, the
+// start's block decoded.
 void LoadCompactTable(benchmark::State& state) {
-    std::ifstream in(JATSI_STRATEGY_COMPACT, std::ios::binary);
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
-                                          std::istreambuf_iterator<char>()};
+    const std::vector<std::uint8_t>& bytes = compactBytes();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(strategy::ValueTable::fromBytes(bytes));
+        benchmark::DoNotOptimize(strategy::ValueTable::inPlace(bytes, nullptr));
+    }
+}
+BENCHMARK(LoadCompactTable)->Unit(benchmark::kMicrosecond);
+
+// Every block decoded and checked, as --stats and --review do up front.
+void DecodeEveryCompactBlock(benchmark::State& state) {
+    const std::vector<std::uint8_t>& bytes = compactBytes();
+    for (auto _ : state) {
+        const std::optional<strategy::ValueTable> table = strategy::ValueTable::inPlace(
+            bytes, nullptr, nullptr, strategy::ValueTable::CompactBlockCount);
+        benchmark::DoNotOptimize(table->checkEveryBlock());
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
 }
-BENCHMARK(LoadCompactTable)->Unit(benchmark::kMillisecond);
+BENCHMARK(DecodeEveryCompactBlock)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -120,6 +120,14 @@ std::optional<game::CoachAdvice> Coach::adviseWait(const game::GameState& state,
                                                    game::ChoiceAt at) {
     const int throwNumber = at.throwNumber;
     const strategy::Position position = positionOf(state, throwNumber);
+    // A table that refuses a value this turn needs leaves the coach
+    // nothing true to tell (the host hears why from the table), and what the
+    // last wait told is cleared.
+    if (!table_.holdsTurn(position.open)) {
+        advice_.reset();
+        waiting_.reset();
+        return std::exchange(showing_, false) ? std::optional(game::CoachAdvice{}) : std::nullopt;
+    }
     if (at == game::ChoiceAt{1, 1}) {
         // A new game: the same coach may serve one game after another.
         turns_.clear();
@@ -286,7 +294,30 @@ void Coach::choiceMade(const game::GameState& /*state*/, const game::Choice& cho
     answered_ = waitingAt_;
 }
 
+namespace {
+
+// Whether the table holds every turn of a game the coach saw whole (it
+// checked each at its wait; a block read again is checked again).
+bool holdsGame(const strategy::ValueTable& table, const std::vector<strategy::TurnRecord>& turns) {
+    strategy::CategoryMask open = strategy::AllCategories;
+    int upper = 0;
+    for (const strategy::TurnRecord& turn : turns) {
+        if (!table.holdsTurn(open)) {
+            return false;
+        }
+        upper = strategy::enter(turn.category, strategy::throwIndexOf(turn.throws[2]), upper)
+                    .upperAfter;
+        open = static_cast<strategy::CategoryMask>(open & ~strategy::categoryBit(turn.category));
+    }
+    return table.refusal().empty();
+}
+
+} // namespace
+
 std::optional<game::CoachAdvice> Coach::reviewGame(const game::GameState& state) {
+    if (!table_.refusal().empty()) {
+        return std::exchange(showing_, false) ? std::optional(game::CoachAdvice{}) : std::nullopt;
+    }
     const int finalScore = state.rowScore[ScoreRow::GrandTotal];
     // The game is over: a wait after this one belongs to the next game,
     // which the coach sees from its start only if it sees its first wait.
@@ -308,6 +339,9 @@ std::optional<game::CoachAdvice> Coach::reviewGame(const game::GameState& state)
                              : wasSwitchedOff_ ? NoReview::SwitchedOff
                                                : NoReview::MissedAChoice;
         text += noReviewText(finalScore, why);
+    } else if (!holdsGame(table_, turns_)) {
+        showing_ = false;
+        return game::CoachAdvice{};
     } else {
         const strategy::GameAccount account = strategy::accountGame(table_, turns_);
         std::vector<Decision> costliest;

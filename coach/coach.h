@@ -48,7 +48,10 @@ bool givesUpBonus(const strategy::Position& position, int category, int best);
 // that tells nothing clears what the last one told.
 class Coach : public game::Adviser {
 public:
-    // The table must outlive the coach.
+    // The table must outlive the coach. A compact table checks each block
+    // as it first reads it: from a wait whose turn reads a refused block
+    // on, the coach tells nothing (no advice, no review), and the table's
+    // refusal() says why.
     explicit Coach(const strategy::ValueTable& table, Mode mode = Mode::Always)
         : table_(table), mode_(mode) {}
 
@@ -66,7 +69,8 @@ public:
     std::optional<game::CoachAdvice> adviseUpdate(const game::GameState& state,
                                                   game::ChoiceAt at) override;
     void choiceMade(const game::GameState& state, const game::Choice& choice) override;
-    // The review, or why there is none: always something to tell.
+    // The review, or why there is none: always something to tell, but for
+    // a refused table.
     std::optional<game::CoachAdvice> reviewGame(const game::GameState& state) override;
     // The host turned the coach off: even if it is back before the choice,
     // the player played a while unadvised, so this game gets no review.

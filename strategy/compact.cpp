@@ -1,14 +1,27 @@
-// The compact value table: the form the game ships and loads at start-up.
+// The compact value table: the form the game ships and reads in place.
 //
-// The values are whole steps of 1/1024 of a point. They are coded in index
-// order, each against a prediction from values already coded: the value one
-// reachable upper total below in the same state's row, moved by how far the
-// same step moved in the rows without the state's first one or two open
-// categories outside the number rows (those rows differ from this one by
-// about a constant, so their steps foretell this one's). What the
-// prediction misses is coded in one of 18 contexts, chosen by the size of the
-// foretold step: its size class and sign with a static rANS coder, whose
-// frequencies the file holds, and its lower bits as they are.
+// The values are whole steps of 1/1024 of a point, in 256 blocks: four for
+// each set of open number rows, one for each set of open categories among
+// the Jatsi and chance, each holding 128 rows (one for each set of the other
+// open categories), each row the values at its reachable upper totals (the
+// same totals in every row of a block). In a block, rows are coded in order,
+// and each value against a prediction from values already coded: the value
+// one reachable upper total below in the same row, moved by how far the same
+// step moved in the rows without the row's first one or two open categories
+// outside the number rows, as far as those rows lie in the same block (they
+// differ from this one by about a constant, so their steps foretell this
+// one's). A block is small enough that a turn's analysis, which reads up to
+// nine, decodes them in well under a millisecond. What the prediction misses is coded in one of 18
+// contexts, chosen by the size of the foretold step: its size class and sign with a static rANS
+// coder, whose frequencies the file holds once for all blocks, and its lower bits as they are. Each
+// block has its own coder's state and raw bits, so that any one can be decoded alone, when a value
+// in it is asked for.
+//
+// After the header: the directory, that is the frequencies (18 contexts of
+// 49 little-endian 16-bit words), then the index, four 32-bit words for
+// each block: where its bytes begin in the file, the length of its coded
+// symbols and of its raw bits, and the FNV-1a hash of both; then the blocks,
+// one after another, each its symbols then its raw bits.
 #include "rules/categories.h"
 #include "strategy/failure.h"
 #include "strategy/values.h"
@@ -16,6 +29,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <bitset>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -257,14 +271,13 @@ std::vector<std::uint8_t> ransCoded(const std::vector<Symbol>& symbols,
     return out;
 }
 
-// The reader of the symbols: nothing for a symbol of a context the writer
-// never used, or once the words ran out.
-class RansReader {
+// What the reader of the symbols needs of the frequencies, built once for
+// all blocks.
+class RansTables {
 public:
     // False for frequencies that do not sum to Scale in a context that has
     // any.
-    bool take(std::span<const std::uint8_t> frequencyBytes, std::span<const std::uint8_t> words) {
-        words_ = words;
+    bool take(std::span<const std::uint8_t> frequencyBytes) {
         lookup_.assign(ContextCount * Scale, 0);
         for (std::size_t c = 0; c < ContextCount; ++c) {
             std::uint32_t start = 0;
@@ -286,17 +299,34 @@ public:
             }
             usable_[c] = start == Scale;
         }
-        state_ = half() | half() << 16;
         return true;
     }
 
+private:
+    friend class RansReader;
+    Frequencies frequency_{};
+    Frequencies start_{};
+    std::array<bool, ContextCount> usable_{};
+    std::vector<std::uint8_t> lookup_;
+};
+
+// The reader of one block's symbols: nothing for a symbol of a context the
+// writer never used, or once the words ran out.
+class RansReader {
+public:
+    RansReader(const RansTables& tables, std::span<const std::uint8_t> words)
+        : tables_(tables), words_(words) {
+        state_ = half() | half() << 16;
+    }
+
     std::optional<std::size_t> symbol(std::size_t context) {
-        if (!usable_[context]) {
+        if (!tables_.usable_[context]) {
             return std::nullopt;
         }
         const std::uint32_t slot = state_ & (Scale - 1);
-        const std::uint8_t s = lookup_[context * Scale + slot];
-        state_ = frequency_[context][s] * (state_ >> ScaleBits) + slot - start_[context][s];
+        const std::uint8_t s = tables_.lookup_[context * Scale + slot];
+        state_ = tables_.frequency_[context][s] * (state_ >> ScaleBits) + slot -
+                 tables_.start_[context][s];
         if (state_ < StateLow) {
             state_ = state_ << 16 | half();
         }
@@ -317,13 +347,10 @@ private:
         return value;
     }
 
+    const RansTables& tables_;
     std::span<const std::uint8_t> words_;
     std::size_t at_ = 0;
     std::uint32_t state_ = 0;
-    Frequencies frequency_{};
-    Frequencies start_{};
-    std::array<bool, ContextCount> usable_{};
-    std::vector<std::uint8_t> lookup_;
 };
 
 Symbol symbolOf(std::size_t context, std::int64_t residual, BitWriter& raw) {
@@ -381,185 +408,153 @@ References referencesOf(CategoryMask open) {
     return references;
 }
 
-// Walks the reachable states in index order with what each is foretold
+// The blocks: for each set of open number rows u, ValueTable::CompactSplits
+// blocks, one for each set of the top SplitBits open categories outside the
+// number rows (the Jatsi and chance); block u * CompactSplits + s holds the
+// rows of u whose other open categories r have those top bits s, in the
+// order of r.
+constexpr std::size_t BlockCount = ValueTable::CompactBlockCount;
+constexpr std::size_t Splits = ValueTable::CompactSplits;
+constexpr int RowBits = CategoryCount - UpperCategoryCount;
+constexpr int SplitBits = std::countr_zero(Splits);
+constexpr std::size_t RowsPerBlock = std::size_t{1} << (RowBits - SplitBits);
+static_assert(BlockCount == Splits << UpperCategoryCount);
+constexpr std::size_t IndexEntryBytes = 16;
+constexpr std::size_t DirectoryBytes = FrequencyBytes + BlockCount * IndexEntryBytes;
+constexpr std::size_t BlocksBegin = ValueTable::CompactHeaderSize + DirectoryBytes;
+
+constexpr CategoryMask maskOf(std::size_t block, std::size_t row) {
+    const std::size_t lower = (block % Splits) * RowsPerBlock + row;
+    return static_cast<CategoryMask>(lower << UpperCategoryCount | block / Splits);
+}
+
+constexpr std::size_t blockOf(CategoryMask open) {
+    const std::size_t lower = static_cast<std::size_t>(open) >> UpperCategoryCount;
+    return (open & ((1U << UpperCategoryCount) - 1)) * Splits + lower / RowsPerBlock;
+}
+
+constexpr std::size_t rowOf(CategoryMask open) {
+    return (static_cast<std::size_t>(open) >> UpperCategoryCount) % RowsPerBlock;
+}
+
+// The rows that foretell a row, as far as they lie in its block: where the
+// second (and so the pair) lies outside, the first alone; where the first
+// does too, none.
+References referencesWithin(CategoryMask open) {
+    References references = referencesOf(open);
+    const std::size_t block = blockOf(open);
+    if (references.count == 3 && blockOf(references.rows[1]) != block) {
+        references.count = 1;
+    }
+    if (references.count >= 1 && blockOf(references.rows[0]) != block) {
+        references.count = 0;
+    }
+    return references;
+}
+
+// A block's entry in the index.
+struct BlockEntry {
+    std::uint32_t offset = 0;
+    std::uint32_t coded = 0;
+    std::uint32_t raw = 0;
+    std::uint32_t hash = 0;
+};
+
+// Walks the reachable states of a row in order with what each is foretold
 // from; `steps` holds the values in steps so far, by state index.
 template <typename Visit>
-void walkStates(std::span<std::int64_t> steps, Visit visit) {
-    for (std::size_t open = 0; open <= AllCategories; ++open) {
-        const auto mask = static_cast<CategoryMask>(open);
-        const References references = referencesOf(mask);
-        const std::uint64_t uppers = reachableUppers(mask);
-        int previous = -1;
-        for (std::uint64_t left = uppers; left != 0; left &= left - 1) {
-            const int upper = std::countr_zero(left);
-            std::int64_t prediction = 0;
-            std::int64_t step = 0;
-            for (std::size_t r = 0; r < references.count; ++r) {
-                const std::size_t row = ValueTable::index(references.rows[r], 0);
-                const std::int64_t sign = references.signs[r];
-                if (previous < 0) {
-                    prediction += sign * steps[row + static_cast<std::size_t>(upper)];
-                } else {
-                    step += sign * (steps[row + static_cast<std::size_t>(upper)] -
-                                    steps[row + static_cast<std::size_t>(previous)]);
-                }
+void walkRow(std::span<const std::int64_t> steps, CategoryMask mask, Visit visit) {
+    const References references = referencesWithin(mask);
+    int previous = -1;
+    for (std::uint64_t left = reachableUppers(mask); left != 0; left &= left - 1) {
+        const int upper = std::countr_zero(left);
+        std::int64_t prediction = 0;
+        std::int64_t step = 0;
+        for (std::size_t r = 0; r < references.count; ++r) {
+            const std::size_t row = ValueTable::index(references.rows[r], 0);
+            const std::int64_t sign = references.signs[r];
+            if (previous < 0) {
+                prediction += sign * steps[row + static_cast<std::size_t>(upper)];
+            } else {
+                step += sign * (steps[row + static_cast<std::size_t>(upper)] -
+                                steps[row + static_cast<std::size_t>(previous)]);
             }
-            std::size_t context = FirstContext;
-            if (previous >= 0) {
-                prediction = steps[ValueTable::index(mask, previous)] + step;
-                context = contextOf(step);
-            }
-            if (!visit(ValueTable::index(mask, upper), prediction, context)) {
-                return;
-            }
-            previous = upper;
         }
-    }
-}
-
-} // namespace
-
-std::vector<std::uint8_t> compactBytesOf(std::span<const double> values) {
-    JATSI_EXPECTS(values.size() == ValueTable::StateCount, "not a whole table of values");
-    std::vector<std::int64_t> steps(ValueTable::StateCount, 0);
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        if (isReachable(static_cast<CategoryMask>(i / UpperStates),
-                        static_cast<int>(i % UpperStates))) {
-            JATSI_EXPECTS(std::isfinite(values[i]), "a reachable state without a value");
-            steps[i] = std::llround(values[i] * ValueTable::CompactSteps);
+        std::size_t context = FirstContext;
+        if (previous >= 0) {
+            prediction = steps[ValueTable::index(mask, previous)] + step;
+            context = contextOf(step);
         }
+        visit(ValueTable::index(mask, upper), prediction, context);
+        previous = upper;
     }
-    // The payload: the length of the symbols' bytes (a 32-bit word), each
-    // context's frequencies (16 bits each), the symbols, the raw bits.
-    std::vector<Symbol> symbols;
-    symbols.reserve(ValueTable::ReachableStateCount);
-    std::vector<std::uint8_t> rawBits;
-    BitWriter raw(rawBits);
-    std::array<std::array<std::uint64_t, SymbolCount>, ContextCount> counts{};
-    walkStates(steps, [&](std::size_t state, std::int64_t prediction, std::size_t context) {
-        symbols.push_back(symbolOf(context, steps[state] - prediction, raw));
-        ++counts[symbols.back().context][symbols.back().symbol];
-        return true;
-    });
-    raw.finish();
-    const Frequencies frequencies = scaled(counts);
-    const std::vector<std::uint8_t> coded = ransCoded(symbols, frequencies);
-    std::vector<std::uint8_t> bytes(ValueTable::CompactHeaderSize + 4);
-    putWord(&bytes[ValueTable::CompactHeaderSize], static_cast<std::uint32_t>(coded.size()));
-    for (const auto& context : frequencies) {
-        for (const std::uint16_t frequency : context) {
-            putHalf(bytes, frequency);
-        }
-    }
-    bytes.insert(bytes.end(), coded.begin(), coded.end());
-    bytes.insert(bytes.end(), rawBits.begin(), rawBits.end());
-    const std::size_t count = symbols.size();
-    putWord(&bytes[0], ValueTable::CompactMagic);
-    putWord(&bytes[4], ValueTable::CompactVersion);
-    putWord(&bytes[8], static_cast<std::uint32_t>(count));
-    putWord(&bytes[12], fnv1a(std::span(bytes).subspan(ValueTable::CompactHeaderSize)));
-    putWord(&bytes[16], 0);
-    return bytes;
 }
 
-std::vector<std::uint8_t> ValueTable::compactBytes() const {
-    JATSI_EXPECTS(!values_.empty(), "a compact table is coded from the full one");
-    return compactBytesOf(values_);
-}
+// A block as decoded: each row's first value in steps, and each value as
+// steps above its row's first, row by row. A row and the rows it is
+// foretold from have the same reachable upper totals, so the k-th of one
+// stands by the k-th of the others.
+struct DecodedBlock {
+    int block = -1;
+    std::uint64_t used = 0;
+    std::uint64_t uppers = 0;
+    std::size_t width = 0;
+    std::array<std::int32_t, RowsPerBlock> rowBase{};
+    std::vector<std::uint16_t> offsets;
 
-bool ValueTable::compactHeaderSound(std::span<const std::uint8_t> bytes, std::string* error) {
-    if (bytes.size() < CompactHeaderSize) {
-        refuse(error, "is too short for its header (" + std::to_string(bytes.size()) + " bytes)");
-        return false;
+    std::int64_t steps(std::size_t row, int upper) const {
+        const std::uint64_t below = uppers & ((std::uint64_t{1} << upper) - 1);
+        return rowBase[row] +
+               std::int64_t{offsets[row * width + static_cast<std::size_t>(std::popcount(below))]};
     }
-    if (getWord(&bytes[0]) != CompactMagic) {
-        refuse(error, "is not one of this game (wrong magic)");
-        return false;
-    }
-    if (getWord(&bytes[4]) != CompactVersion) {
-        refuse(error, "is of version " + std::to_string(getWord(&bytes[4])) + ", not " +
-                          std::to_string(CompactVersion));
-        return false;
-    }
-    if (getWord(&bytes[8]) != ReachableStateCount) {
-        refuse(error, "holds " + std::to_string(getWord(&bytes[8])) + " values, not " +
-                          std::to_string(ReachableStateCount));
-        return false;
-    }
-    if (getWord(&bytes[16]) != 0) {
-        refuse(error, "is of an unknown form (its reserved header word is " +
-                          std::to_string(getWord(&bytes[16])) + ", not 0)");
-        return false;
-    }
-    if (bytes.size() > CompactFileLimit) {
-        refuse(error, "is too long (" + std::to_string(bytes.size()) + " bytes, more than " +
-                          std::to_string(CompactFileLimit) + ")");
-        return false;
-    }
-    const std::span<const std::uint8_t> payload = bytes.subspan(CompactHeaderSize);
-    if (fnv1a(payload) != getWord(&bytes[12])) {
-        refuse(error, "is damaged (its hash does not match)");
-        return false;
-    }
-    return true;
-}
+};
 
-std::optional<ValueTable> ValueTable::fromBytes(std::span<const std::uint8_t> bytes,
-                                                std::string* error) {
-    if (!compactHeaderSound(bytes, error)) {
-        return std::nullopt;
+// Decodes and checks block `block` of bytes into `into`: false, with why,
+// for a block that is not one the coder wrote or that holds an impossible
+// value.
+bool decodeBlock(std::span<const std::uint8_t> bytes, const BlockEntry& entry,
+                 const RansTables& tables, std::size_t block, DecodedBlock& into,
+                 std::string& why) {
+    into.block = -1;
+    const std::span<const std::uint8_t> whole =
+        bytes.subspan(entry.offset, entry.coded + entry.raw);
+    const std::string which = "block " + std::to_string(block);
+    if (fnv1a(whole) != entry.hash) {
+        why = "is damaged (the hash of " + which + " does not match)";
+        return false;
     }
-    const std::span<const std::uint8_t> payload = bytes.subspan(CompactHeaderSize);
-    // Decoded straight into the form kept: each row's first value, and the
-    // others as steps above it. A row and the rows it is foretold from have
-    // the same reachable upper totals, so the k-th of one stands by the k-th
-    // of the others.
-    ValueTable table;
-    table.rowFirst_.resize(std::size_t{AllCategories} + 1);
-    table.rowBase_.resize(std::size_t{AllCategories} + 1);
-    table.offsets_.resize(ReachableStateCount);
-    if (payload.size() < 4 + FrequencyBytes ||
-        getWord(payload.data()) > payload.size() - 4 - FrequencyBytes) {
-        refuse(error, "is cut short (" + std::to_string(bytes.size()) +
-                          " bytes, fewer than its values take)");
-        return std::nullopt;
-    }
-    const std::size_t codedSize = getWord(payload.data());
-    RansReader coder;
-    if (!coder.take(payload.subspan(4, FrequencyBytes),
-                    payload.subspan(4 + FrequencyBytes, codedSize))) {
-        refuse(error, "is damaged (its frequencies are in no form this game writes)");
-        return std::nullopt;
-    }
-    BitReader raw(payload.subspan(4 + FrequencyBytes + codedSize));
-    std::size_t next = 0;
+    RansReader coder(tables, whole.first(entry.coded));
+    BitReader raw(whole.subspan(entry.coded));
+    into.uppers = reachableUppers(maskOf(block, 0));
+    into.width = static_cast<std::size_t>(std::popcount(into.uppers));
+    into.offsets.assign(RowsPerBlock * into.width, 0);
     const auto refuseAt = [&](bool coded, std::size_t state) {
         if (coder.ranPast() || raw.ranPast()) {
-            refuse(error, "is cut short (" + std::to_string(bytes.size()) +
-                              " bytes, fewer than its values take)");
+            why = "is cut short (" + which + " ends before its values do)";
         } else if (!coded) {
-            refuse(error, "is damaged (a value is coded in no form this game writes)");
+            why = "is damaged (a value in " + which + " is coded in no form this game writes)";
         } else {
-            refuse(error, "holds an impossible value at state " + std::to_string(state));
+            why = "holds an impossible value at state " + std::to_string(state);
         }
-        return std::nullopt;
+        return false;
     };
-    for (std::size_t open = 0; open <= AllCategories; ++open) {
-        const auto mask = static_cast<CategoryMask>(open);
-        const References references = referencesOf(mask);
+    for (std::size_t row = 0; row < RowsPerBlock; ++row) {
+        const CategoryMask mask = maskOf(block, row);
+        const References references = referencesWithin(mask);
         const LargestRest largestRest(mask);
-        table.rowFirst_[open] = static_cast<std::uint32_t>(next);
         // The rows foretelling this one: their first values, their steps.
         std::array<std::int64_t, 3> firsts{};
         std::array<const std::uint16_t*, 3> rows{};
         for (std::size_t r = 0; r < references.count; ++r) {
-            firsts[r] = table.rowBase_[references.rows[r]];
-            rows[r] = &table.offsets_[table.rowFirst_[references.rows[r]]];
+            const std::size_t from = rowOf(references.rows[r]);
+            firsts[r] = into.rowBase[from];
+            rows[r] = &into.offsets[from * into.width];
         }
+        std::uint16_t* const offsets = &into.offsets[row * into.width];
         std::int64_t base = 0;
         std::int64_t previous = 0;
         std::size_t k = 0;
-        for (std::uint64_t left = reachableUppers(mask); left != 0; left &= left - 1, ++k) {
+        for (std::uint64_t left = into.uppers; left != 0; left &= left - 1, ++k) {
             const int upper = std::countr_zero(left);
             std::int64_t prediction = 0;
             std::int64_t step = 0;
@@ -580,7 +575,7 @@ std::optional<ValueTable> ValueTable::fromBytes(std::span<const std::uint8_t> by
             const std::optional<std::int64_t> residual =
                 symbol ? residualOf(*symbol, raw) : std::nullopt;
             if (!residual) {
-                return refuseAt(false, index(mask, upper));
+                return refuseAt(false, ValueTable::index(mask, upper));
             }
             const std::int64_t value = prediction + *residual;
             if (k == 0) {
@@ -594,11 +589,11 @@ std::optional<ValueTable> ValueTable::fromBytes(std::span<const std::uint8_t> by
             // and where 63 can be reached, it can no longer come from 0.
             const std::int64_t offset = value - base;
             if (value < 0 || value > largestRest.at(upper) || offset < 0 ||
-                offset > std::int64_t{scoring::BonusValue} * CompactSteps + 1) {
-                return refuseAt(true, index(mask, upper));
+                offset > std::int64_t{scoring::BonusValue} * ValueTable::CompactSteps + 1) {
+                return refuseAt(true, ValueTable::index(mask, upper));
             }
-            table.rowBase_[open] = static_cast<std::int32_t>(base);
-            table.offsets_[next++] = static_cast<std::uint16_t>(offset);
+            into.rowBase[row] = static_cast<std::int32_t>(base);
+            offsets[k] = static_cast<std::uint16_t>(offset);
             previous = value;
         }
     }
@@ -606,20 +601,278 @@ std::optional<ValueTable> ValueTable::fromBytes(std::span<const std::uint8_t> by
         return refuseAt(true, 0);
     }
     if (!coder.endedWhole() || raw.leftOver()) {
-        refuse(error, "is too long (" + std::to_string(bytes.size()) +
-                          " bytes, more than its values take)");
-        return std::nullopt;
+        why = "is too long (" + which + " holds more than its values take)";
+        return false;
     }
+    into.block = static_cast<int>(block);
+    return true;
+}
+
+} // namespace
+
+// The bytes, their directory read, and the blocks decoded most recently.
+class ValueTable::Compact {
+public:
+    std::shared_ptr<const void> keep;
+    std::span<const std::uint8_t> bytes;
+    RansTables tables;
+    std::array<BlockEntry, BlockCount> index{};
+    std::function<void()> read;
+
+    explicit Compact(std::size_t cacheBlocks) : cache_(std::max<std::size_t>(1, cacheBlocks)) {}
+
+    // The block decoded, from the cache or into it in place of the least
+    // recently used; null for a refused one.
+    const DecodedBlock* block(std::size_t block) {
+        if (slotOf_[block] >= 0) {
+            DecodedBlock& cached = cache_[static_cast<std::size_t>(slotOf_[block])];
+            cached.used = ++clock_;
+            return &cached;
+        }
+        if (refused_[block]) {
+            return nullptr;
+        }
+        std::size_t slot = 0;
+        for (std::size_t s = 1; s < cache_.size(); ++s) {
+            if (cache_[s].used < cache_[slot].used) {
+                slot = s;
+            }
+        }
+        DecodedBlock& into = cache_[slot];
+        if (into.block >= 0) {
+            slotOf_[static_cast<std::size_t>(into.block)] = -1;
+        }
+        into.used = 0;
+        std::string why;
+        const bool decoded = decodeBlock(bytes, index[block], tables, block, into, why);
+        if (read) {
+            read();
+        }
+        if (!decoded) {
+            refused_[block] = true;
+            if (refusal.empty()) {
+                refusal = "the value table " + why;
+            }
+            return nullptr;
+        }
+        into.used = ++clock_;
+        slotOf_[block] = static_cast<std::int8_t>(slot);
+        return &into;
+    }
+
+    // The first block refused, why; empty while none is.
+    std::string refusal;
+
+private:
+    std::vector<DecodedBlock> cache_;
+    std::array<std::int8_t, BlockCount> slotOf_ = [] {
+        std::array<std::int8_t, BlockCount> none{};
+        none.fill(-1);
+        return none;
+    }();
+    std::uint64_t clock_ = 0;
+    std::bitset<BlockCount> refused_;
+};
+
+double ValueTable::compactValue(CategoryMask open, int upper) const {
+    const std::uint64_t uppers = reachableUppers(open);
+    if (compact_ == nullptr || upper < 0 || (uppers >> upper & 1U) == 0) {
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    const DecodedBlock* const block = compact_->block(blockOf(open));
+    if (block == nullptr) {
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    return static_cast<double>(block->steps(rowOf(open), upper)) * (1.0 / CompactSteps);
+}
+
+bool ValueTable::holdsTurn(CategoryMask open) const {
+    if (compact_ == nullptr) {
+        return !values_.empty();
+    }
+    // The state's own value, and those after each open category filled.
+    bool sound = compact_->block(blockOf(open)) != nullptr;
+    for (int c = 0; c < CategoryCount; ++c) {
+        if ((open & categoryBit(c)) != 0) {
+            const auto rest = static_cast<CategoryMask>(open & ~categoryBit(c));
+            sound = compact_->block(blockOf(rest)) != nullptr && sound;
+        }
+    }
+    return sound && compact_->refusal.empty();
+}
+
+bool ValueTable::checkEveryBlock(std::string* error) const {
+    if (compact_ == nullptr) {
+        return true;
+    }
+    for (std::size_t b = 0; b < BlockCount; ++b) {
+        if (compact_->block(b) == nullptr) {
+            if (error != nullptr) {
+                *error = compact_->refusal;
+            }
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string ValueTable::refusal() const {
+    return compact_ ? compact_->refusal : std::string();
+}
+
+std::vector<std::uint8_t> compactBytesOf(std::span<const double> values) {
+    JATSI_EXPECTS(values.size() == ValueTable::StateCount, "not a whole table of values");
+    std::vector<std::int64_t> steps(ValueTable::StateCount, 0);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (isReachable(static_cast<CategoryMask>(i / UpperStates),
+                        static_cast<int>(i % UpperStates))) {
+            JATSI_EXPECTS(std::isfinite(values[i]), "a reachable state without a value");
+            steps[i] = std::llround(values[i] * ValueTable::CompactSteps);
+        }
+    }
+    std::array<std::vector<Symbol>, BlockCount> symbols;
+    std::array<std::vector<std::uint8_t>, BlockCount> rawBits;
+    std::array<std::array<std::uint64_t, SymbolCount>, ContextCount> counts{};
+    std::size_t count = 0;
+    for (std::size_t b = 0; b < BlockCount; ++b) {
+        BitWriter raw(rawBits[b]);
+        for (std::size_t row = 0; row < RowsPerBlock; ++row) {
+            walkRow(steps, maskOf(b, row),
+                    [&](std::size_t state, std::int64_t prediction, std::size_t context) {
+                        symbols[b].push_back(symbolOf(context, steps[state] - prediction, raw));
+                        ++counts[symbols[b].back().context][symbols[b].back().symbol];
+                    });
+        }
+        raw.finish();
+        count += symbols[b].size();
+    }
+    const Frequencies frequencies = scaled(counts);
+    std::vector<std::uint8_t> bytes(ValueTable::CompactHeaderSize);
+    for (const auto& context : frequencies) {
+        for (const std::uint16_t frequency : context) {
+            putHalf(bytes, frequency);
+        }
+    }
+    const std::size_t indexAt = bytes.size();
+    bytes.resize(BlocksBegin);
+    for (std::size_t b = 0; b < BlockCount; ++b) {
+        const std::vector<std::uint8_t> coded = ransCoded(symbols[b], frequencies);
+        const std::size_t offset = bytes.size();
+        bytes.insert(bytes.end(), coded.begin(), coded.end());
+        bytes.insert(bytes.end(), rawBits[b].begin(), rawBits[b].end());
+        std::uint8_t* const entry = &bytes[indexAt + b * IndexEntryBytes];
+        putWord(entry, static_cast<std::uint32_t>(offset));
+        putWord(entry + 4, static_cast<std::uint32_t>(coded.size()));
+        putWord(entry + 8, static_cast<std::uint32_t>(rawBits[b].size()));
+        putWord(entry + 12, fnv1a(std::span(bytes).subspan(offset)));
+    }
+    putWord(&bytes[0], ValueTable::CompactMagic);
+    putWord(&bytes[4], ValueTable::CompactVersion);
+    putWord(&bytes[8], static_cast<std::uint32_t>(count));
+    putWord(&bytes[12],
+            fnv1a(std::span(bytes).subspan(ValueTable::CompactHeaderSize, DirectoryBytes)));
+    putWord(&bytes[16], 0);
+    return bytes;
+}
+
+std::vector<std::uint8_t> ValueTable::compactBytes() const {
+    JATSI_EXPECTS(!values_.empty(), "a compact table is coded from the full one");
+    return compactBytesOf(values_);
+}
+
+std::optional<ValueTable> ValueTable::inPlace(std::span<const std::uint8_t> bytes,
+                                              std::shared_ptr<const void> keep, std::string* error,
+                                              std::size_t cacheBlocks, std::function<void()> read) {
+    const auto refused = [&](const std::string& reason) {
+        refuse(error, reason);
+        return std::nullopt;
+    };
+    if (bytes.size() < CompactHeaderSize) {
+        return refused("is too short for its header (" + std::to_string(bytes.size()) + " bytes)");
+    }
+    if (getWord(&bytes[0]) != CompactMagic) {
+        return refused("is not one of this game (wrong magic)");
+    }
+    if (getWord(&bytes[4]) != CompactVersion) {
+        return refused("is of version " + std::to_string(getWord(&bytes[4])) + ", not " +
+                       std::to_string(CompactVersion));
+    }
+    if (getWord(&bytes[8]) != ReachableStateCount) {
+        return refused("holds " + std::to_string(getWord(&bytes[8])) + " values, not " +
+                       std::to_string(ReachableStateCount));
+    }
+    if (getWord(&bytes[16]) != 0) {
+        return refused("is of an unknown form (its reserved header word is " +
+                       std::to_string(getWord(&bytes[16])) + ", not 0)");
+    }
+    if (bytes.size() > CompactFileLimit) {
+        return refused("is too long (" + std::to_string(bytes.size()) + " bytes, more than " +
+                       std::to_string(CompactFileLimit) + ")");
+    }
+    if (bytes.size() < BlocksBegin) {
+        return refused("is cut short (" + std::to_string(bytes.size()) +
+                       " bytes, fewer than its directory takes)");
+    }
+    if (fnv1a(bytes.subspan(CompactHeaderSize, DirectoryBytes)) != getWord(&bytes[12])) {
+        return refused("is damaged (its hash does not match)");
+    }
+    auto compact = std::make_shared<Compact>(cacheBlocks);
+    if (!compact->tables.take(bytes.subspan(CompactHeaderSize, FrequencyBytes))) {
+        return refused("is damaged (its frequencies are in no form this game writes)");
+    }
+    // The blocks lie one after another, from the directory's end to the
+    // last byte: none outside the bytes, none over another, no byte unheld.
+    std::uint64_t next = BlocksBegin;
+    for (std::size_t b = 0; b < BlockCount; ++b) {
+        const std::uint8_t* const at =
+            &bytes[CompactHeaderSize + FrequencyBytes + b * IndexEntryBytes];
+        BlockEntry& entry = compact->index[b];
+        entry = {getWord(at), getWord(at + 4), getWord(at + 8), getWord(at + 12)};
+        const std::string which = "block " + std::to_string(b);
+        const std::uint64_t end = std::uint64_t{entry.offset} + entry.coded + entry.raw;
+        if (end > bytes.size()) {
+            return refused("is damaged or cut short (" + which + " reaches past its " +
+                           std::to_string(bytes.size()) + " bytes)");
+        }
+        if (entry.offset < next) {
+            return refused("is damaged (" + which + " overlaps what comes before it)");
+        }
+        if (entry.offset > next) {
+            return refused("is damaged (bytes before " + which + " belong to no block)");
+        }
+        next = end;
+    }
+    if (next != bytes.size()) {
+        return refused("is too long (" + std::to_string(bytes.size()) +
+                       " bytes, more than its blocks take)");
+    }
+    compact->keep = std::move(keep);
+    compact->bytes = bytes;
+    compact->read = std::move(read);
+    if (compact->read) {
+        compact->read();
+    }
+    ValueTable table;
+    table.compact_ = std::move(compact);
     // Every state can hold a possible value and the whole still be another
     // game's: the start must be this game's.
-    if (std::abs(table.value(AllCategories, 0) - StartValue) > StartValueTolerance) {
+    const double start = table.value(AllCategories, 0);
+    if (std::isnan(start)) {
+        return refused(table.compact_->refusal.substr(std::string("the value table ").size()));
+    }
+    if (std::abs(start - StartValue) > StartValueTolerance) {
         std::array<char, 64> worth{};
-        std::snprintf(worth.data(), worth.size(), "%.4f, not %.4f", table.value(AllCategories, 0),
-                      StartValue);
-        refuse(error, "is of another game (its start is worth " + std::string(worth.data()) + ")");
-        return std::nullopt;
+        std::snprintf(worth.data(), worth.size(), "%.4f, not %.4f", start, StartValue);
+        return refused("is of another game (its start is worth " + std::string(worth.data()) + ")");
     }
     return table;
+}
+
+std::optional<ValueTable> ValueTable::fromBytes(std::span<const std::uint8_t> bytes,
+                                                std::string* error, std::size_t cacheBlocks) {
+    auto owned = std::make_shared<std::vector<std::uint8_t>>(bytes.begin(), bytes.end());
+    const std::span<const std::uint8_t> copy(*owned);
+    return inPlace(copy, std::move(owned), error, cacheBlocks);
 }
 
 } // namespace strategy

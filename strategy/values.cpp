@@ -145,15 +145,7 @@ double ValueTable::value(CategoryMask open, int upper) const {
     if (!values_.empty()) {
         return values_[index(open, capped)];
     }
-    // The compact form: the row's first value and the steps above it of the
-    // reachable state, counted among the row's reachable uppers below it.
-    const std::uint64_t uppers = reachableUppers(open);
-    if (capped < 0 || (uppers >> capped & 1U) == 0) {
-        return std::numeric_limits<double>::quiet_NaN();
-    }
-    const std::uint64_t below = uppers & ((std::uint64_t{1} << capped) - 1);
-    const std::size_t at = rowFirst_[open] + static_cast<std::size_t>(std::popcount(below));
-    return (rowBase_[open] + static_cast<std::int32_t>(offsets_[at])) * (1.0 / CompactSteps);
+    return compactValue(open, capped);
 }
 
 void analyseTurn(const ValueTable& table, CategoryMask open, int upper, TurnValues& turn) {

@@ -10,6 +10,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -91,50 +93,90 @@ public:
                                                         std::string* error = nullptr);
     [[nodiscard]] bool save(const std::string& path, std::string* error = nullptr) const;
 
-    // The compact form that the game ships and loads: the values of the
-    // reachable states in whole steps of 1/CompactSteps of a point, in index
-    // order, each coded against its neighbours already coded (strategy/
-    // compact.cpp tells how), behind a header of five little-endian 32-bit
-    // words: the magic "JOPA" (bytes 'J' 'O' 'P' 'A'), the format's version,
-    // the number of values, and the FNV-1a hash of the coded bytes, then a
-    // word of zero. A step keeps every value within 1/2048 of the double, so
+    // The compact form that the game ships and reads in place: the values of
+    // the reachable states in whole steps of 1/CompactSteps of a point, in
+    // CompactBlockCount blocks, CompactSplits for each set of open number
+    // rows, each coded on its own (strategy/compact.cpp tells how): a block
+    // is decoded only when a value in it is asked for. The header is five little-endian
+    // 32-bit words: the magic "JOPA" (bytes 'J' 'O' 'P' 'A'), the format's
+    // version, the number of values, the FNV-1a hash of the directory that
+    // follows the header (the coder's frequencies and the blocks' index),
+    // then a word of zero; each block's entry in the index holds the hash of
+    // its own bytes. A step keeps every value within 1/2048 of the double, so
     // any two choices' values are within 0.001 of their difference in the
     // full table. The whole form is at most CompactFileLimit bytes.
     static constexpr std::size_t ReachableStateCount = 1430528;
     static constexpr std::uint32_t CompactMagic = 0x41504F4AU;
-    static constexpr std::uint32_t CompactVersion = 2;
+    static constexpr std::uint32_t CompactVersion = 3;
     static constexpr std::size_t CompactHeaderSize = 20;
+    static constexpr std::size_t CompactSplits = 4;
+    static constexpr std::size_t CompactBlockCount = CompactSplits * 64;
     static constexpr int CompactSteps = 1024;
     static constexpr std::size_t CompactFileLimit = 1000000;
+    // The blocks a compact table keeps decoded at once, the least recently
+    // used one given up for the next: more than a turn's analysis reads
+    // (its own state's block, and at most eight others: those of the states
+    // after each open number row, the Jatsi or chance is filled).
+    static constexpr std::size_t CompactCacheBlocks = 16;
     std::vector<std::uint8_t> compactBytes() const;
     // The expected final score of a new game under the best play, as the
     // build computes it; a float of it is within the tolerance.
     static constexpr double StartValue = 248.4399894;
     static constexpr double StartValueTolerance = 1e-3;
-    // The table from the compact form, or nothing, with the reason in
-    // `error`, for bytes too short for the header, of the wrong magic,
-    // version or count, a reserved word that is not 0, more than
-    // CompactFileLimit bytes, a hash that does not match, values coded
-    // in no form the coder writes or that end before or after the bytes do,
-    // a value that cannot be one (negative, more than the rest of the game
-    // can score from its state, so not 0 where the game is over, or lower
-    // than at upper total 0 with the same open categories, or more than the
-    // bonus above it), or a start that is not StartValue. Never
-    // throws for bad bytes. The table keeps each row's first value and the
-    // others as 16-bit steps above it: 2.9 MB, where the doubles take 16 MiB.
-    [[nodiscard]] static std::optional<ValueTable> fromBytes(std::span<const std::uint8_t> bytes,
-                                                             std::string* error = nullptr);
-    // Whether bytes have the compact form's header, length and hash, as
-    // fromBytes checks them first: a cut, damaged or foreign file shows here
-    // in about a millisecond; only its values take the whole decoding.
-    [[nodiscard]] static bool compactHeaderSound(std::span<const std::uint8_t> bytes,
-                                                 std::string* error = nullptr);
-    // The compact file at path, read as fromBytes reads bytes: nothing, and
-    // why, for a file that cannot be read or is no such table. Reads at most
-    // one byte more than the table, so that no file (a device that never
-    // ends, say) keeps it reading. Not in the browser's build.
+    // The table read in place from the compact form, which `keep` keeps
+    // alive (a mapped file, say) for as long as the table or a copy of it
+    // lives; or nothing, with the reason in `error`, for bytes too short for
+    // the header, of the wrong magic, version or count, a reserved word that
+    // is not 0, more than CompactFileLimit bytes, a directory whose hash
+    // does not match, frequencies in no form the coder writes, an index
+    // whose blocks do not lie one after another from the directory's end to
+    // the last byte (a block outside the bytes, blocks overlapping, bytes
+    // that no block holds), or a start that is not StartValue (its block is
+    // decoded and checked here). Never throws for bad bytes. Quick: only the
+    // header, the directory and the start's small block are read. The table
+    // keeps up to cacheBlocks blocks decoded (all CompactBlockCount of them,
+    // 2.9 MB, for a reader that reads every state again and again). read,
+    // if given, is called once the directory is read and after each block
+    // is decoded: until the next decoding no byte is needed (a mapped file
+    // may give back its pages).
+    [[nodiscard]] static std::optional<ValueTable>
+    inPlace(std::span<const std::uint8_t> bytes, std::shared_ptr<const void> keep,
+            std::string* error = nullptr, std::size_t cacheBlocks = CompactCacheBlocks,
+            std::function<void()> read = {});
+    // The same over a copy of the bytes, which the table keeps.
+    [[nodiscard]] static std::optional<ValueTable>
+    fromBytes(std::span<const std::uint8_t> bytes, std::string* error = nullptr,
+              std::size_t cacheBlocks = CompactCacheBlocks);
+    // The compact file at path, read into memory and taken as fromBytes
+    // takes bytes: nothing, and why, for a file that cannot be read or is no
+    // such table. Reads at most one byte more than the table, so that no
+    // file (a device that never ends, say) keeps it reading. Not in the
+    // browser's build.
     [[nodiscard]] static std::optional<ValueTable> loadCompact(const std::string& path,
                                                                std::string* error = nullptr);
+
+    // A compact table's blocks are checked as they are decoded: a block
+    // whose hash does not match, whose values are coded in no form the
+    // coder writes or end before or after its bytes do, or that holds a
+    // value that cannot be one (negative, more than the rest of the game can
+    // score from its state, so not 0 where the game is over, or lower than
+    // at upper total 0 with the same open categories, or more than the bonus
+    // above it) is refused: its values are NaN from then on, and refusal()
+    // says why in one line. (Checking every block up front would take the
+    // whole decoding, which is what reading in place spares.)
+    //
+    // Whether every block that a turn from a state with these open
+    // categories reads (its own, and those of the states after each open
+    // category) is decoded and sound; false once any block of the table was
+    // refused.
+    [[nodiscard]] bool holdsTurn(CategoryMask open) const;
+    // Every block decoded and checked in turn, as a read of it would: false,
+    // and the refusal, for the first refused. For readers of whole records
+    // and for the tools; the game checks a block only when it reads it.
+    [[nodiscard]] bool checkEveryBlock(std::string* error = nullptr) const;
+    // Empty while no block was refused; else the reason, "the value table
+    // ...", in one line.
+    std::string refusal() const;
 
     // Every state's value by index, for a table computed or loaded from the
     // full file; empty for one from the compact form (ask value()).
@@ -142,12 +184,12 @@ public:
 
 private:
     std::vector<double> values_;
-    // The compact form's: by open categories, the index in offsets_ of the
-    // row's first reachable state and that state's value in steps; by
-    // reachable state in index order, its steps above the row's first.
-    std::vector<std::uint32_t> rowFirst_;
-    std::vector<std::int32_t> rowBase_;
-    std::vector<std::uint16_t> offsets_;
+    // The compact form's bytes and the blocks decoded from them. Its cache
+    // changes as values are asked for: a compact table, and its copies,
+    // which share it, are asked from one thread at a time.
+    class Compact;
+    std::shared_ptr<Compact> compact_;
+    double compactValue(CategoryMask open, int upper) const;
 };
 
 // The compact form of a whole table of values by state index (NaN, or

@@ -1,8 +1,10 @@
 #include "hosts/posix/data_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,45 +32,69 @@ std::string because(const std::string& what, const std::string& path, int error)
     return what + " " + path + ": " + std::strerror(error);
 }
 
-} // namespace
-
-DataFile readDataFile(const std::string& path, std::size_t limit) {
-    DataFile file;
+// The file at path opened for reading, or -1 with problem set: only a
+// regular file, and without waiting for one that is not.
+int openRegular(const std::string& path, std::string& problem, struct stat& status) {
     int handle = -1;
     do {
         handle = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     } while (handle < 0 && errno == EINTR);
     if (handle < 0) {
-        file.problem = because("cannot open", path, errno);
-        return file;
+        problem = because("cannot open", path, errno);
+        return -1;
     }
-    struct stat status {};
     if (fstat(handle, &status) != 0) {
-        file.problem = because("cannot examine", path, errno);
+        problem = because("cannot examine", path, errno);
     } else if (S_ISDIR(status.st_mode)) {
-        file.problem = path + " is a directory";
+        problem = path + " is a directory";
     } else if (!S_ISREG(status.st_mode)) {
-        file.problem = path + " is not a regular file (" + kindOf(handle, status.st_mode) + ")";
+        problem = path + " is not a regular file (" + kindOf(handle, status.st_mode) + ")";
     }
-    file.bytes.resize(file.problem.empty() ? limit : 0);
-    std::size_t got = 0;
-    while (got < file.bytes.size()) {
-        const ssize_t moved = ::read(handle, file.bytes.data() + got, file.bytes.size() - got);
-        if (moved < 0 && errno == EINTR) {
-            continue;
+    if (!problem.empty()) {
+        ::close(handle);
+        return -1;
+    }
+    return handle;
+}
+
+} // namespace
+
+void MappedFile::giveBackPages() const {
+    if (size_ > 0) {
+        // Read-only and private: nothing of the mapping's own is lost, and
+        // a later read maps the file's pages again.
+        ::madvise(const_cast<std::uint8_t*>(start_), size_, MADV_DONTNEED);
+    }
+}
+
+MappedFile::~MappedFile() {
+    if (size_ > 0) {
+        ::munmap(const_cast<std::uint8_t*>(start_), size_);
+    }
+}
+
+MappedDataFile mapDataFile(const std::string& path, std::size_t limit) {
+    MappedDataFile mapped;
+    struct stat status {};
+    const int handle = openRegular(path, mapped.problem, status);
+    if (handle < 0) {
+        return mapped;
+    }
+    const std::size_t size =
+        std::min(static_cast<std::size_t>(std::max<off_t>(status.st_size, 0)), limit);
+    void* start = nullptr;
+    if (size > 0) {
+        start = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, handle, 0);
+        if (start == MAP_FAILED) {
+            mapped.problem = because("cannot map", path, errno);
         }
-        if (moved < 0) {
-            file.problem = because("cannot read", path, errno);
-            break;
-        }
-        if (moved == 0) {
-            break;
-        }
-        got += static_cast<std::size_t>(moved);
     }
     ::close(handle);
-    file.bytes.resize(file.problem.empty() ? got : 0);
-    return file;
+    if (mapped.problem.empty()) {
+        mapped.file =
+            std::make_shared<const MappedFile>(static_cast<const std::uint8_t*>(start), size);
+    }
+    return mapped;
 }
 
 } // namespace hosts::posix

@@ -48,12 +48,13 @@ std::string executableDirectory() {
 
 } // namespace
 
-std::optional<CoachTableBytes> readCoachTableFrom(const std::vector<std::string>& places,
-                                                  std::string& problem) {
+std::unique_ptr<strategy::ValueTable> loadCoachTableFrom(const std::vector<std::string>& places,
+                                                         std::string& problem, std::string* path,
+                                                         bool whole) {
     if (places.empty()) {
         problem = "the coach's table " + std::string(CoachTableName) +
                   " cannot be found: the game's own directory is unknown (set JATSI_DATA_DIR)";
-        return std::nullopt;
+        return nullptr;
     }
     const std::string* found = nullptr;
     for (const std::string& place : places) {
@@ -69,52 +70,50 @@ std::optional<CoachTableBytes> readCoachTableFrom(const std::vector<std::string>
             tried += (tried.empty() ? "" : ", ") + place;
         }
         problem = "the coach's table is missing (looked for " + tried + ")";
-        return std::nullopt;
+        return nullptr;
     }
     // One byte more than the table, so that a longer file shows as one.
-    posix::DataFile file = posix::readDataFile(*found, strategy::ValueTable::CompactFileLimit + 1);
-    if (!file.problem.empty()) {
-        problem = "the coach's table cannot be used: " + file.problem;
-        return std::nullopt;
+    posix::MappedDataFile mapped =
+        posix::mapDataFile(*found, strategy::ValueTable::CompactFileLimit + 1);
+    if (!mapped.problem.empty()) {
+        problem = "the coach's table cannot be used: " + mapped.problem;
+        return nullptr;
     }
+    const std::span<const std::uint8_t> bytes = mapped.file->bytes();
+    // Between decodings no byte of the file is needed: its pages are given
+    // back, so that the game's memory holds only the blocks decoded.
+    const auto giveBack = [file = mapped.file.get()] { file->giveBackPages(); };
     std::string refused;
-    if (!strategy::ValueTable::compactHeaderSound(file.bytes, &refused)) {
-        problem = refusal(*found, refused);
-        return std::nullopt;
+    std::optional<strategy::ValueTable> table = strategy::ValueTable::inPlace(
+        bytes, std::move(mapped.file), &refused,
+        whole ? strategy::ValueTable::CompactBlockCount : strategy::ValueTable::CompactCacheBlocks,
+        giveBack);
+    if (table && whole && !table->checkEveryBlock(&refused)) {
+        table.reset();
     }
-    return CoachTableBytes{*found, std::move(file.bytes)};
+    if (!table) {
+        problem = refusal(*found, refused);
+        return nullptr;
+    }
+    if (path != nullptr) {
+        *path = *found;
+    }
+    return std::make_unique<strategy::ValueTable>(std::move(*table));
 }
 
 std::string refusal(const std::string& path, const std::string& reason) {
     return "the coach's table cannot be used: " + path + ": " + reason;
 }
 
-std::unique_ptr<strategy::ValueTable> decodeCoachTable(const CoachTableBytes& read,
-                                                       std::string& problem) {
-    std::string refused;
-    std::optional<strategy::ValueTable> table =
-        strategy::ValueTable::fromBytes(read.bytes, &refused);
-    if (!table) {
-        problem = refusal(read.path, refused);
-        return nullptr;
-    }
-    return std::make_unique<strategy::ValueTable>(std::move(*table));
-}
-
-std::unique_ptr<strategy::ValueTable> loadCoachTableFrom(const std::vector<std::string>& places,
-                                                         std::string& problem) {
-    const std::optional<CoachTableBytes> read = readCoachTableFrom(places, problem);
-    return read ? decodeCoachTable(*read, problem) : nullptr;
-}
-
-std::optional<CoachTableBytes> readCoachTable(std::string& problem) {
-    return readCoachTableFrom(
-        coachTablePlaces(std::getenv("JATSI_DATA_DIR"), executableDirectory()), problem);
-}
-
-std::unique_ptr<strategy::ValueTable> loadCoachTable(std::string& problem) {
+std::unique_ptr<strategy::ValueTable> loadCoachTable(std::string& problem, std::string* path) {
     return loadCoachTableFrom(
-        coachTablePlaces(std::getenv("JATSI_DATA_DIR"), executableDirectory()), problem);
+        coachTablePlaces(std::getenv("JATSI_DATA_DIR"), executableDirectory()), problem, path);
+}
+
+std::unique_ptr<strategy::ValueTable> loadWholeCoachTable(std::string& problem) {
+    return loadCoachTableFrom(
+        coachTablePlaces(std::getenv("JATSI_DATA_DIR"), executableDirectory()), problem, nullptr,
+        true);
 }
 
 } // namespace hosts::sdl

@@ -17,7 +17,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,29 +35,20 @@ std::vector<std::string> coachTablePlaces(const char* dataDirectory,
 // The table from the first of places that exists, or null with problem set
 // to one line saying why not (no file in any of the places, or a file that
 // is not the table). Anything there that is not a regular file (a FIFO, a
-// terminal, a device) is refused at once: nothing is waited for.
+// terminal, a device) is refused at once: nothing is waited for. The file is
+// mapped, and the table reads its values in place, block by block as the
+// coach asks for them: the table keeps the mapping for as long as it lives.
+// path, if given, gets the place the table came from. A whole table keeps
+// every block decoded, each checked here, for a reader of many games.
 std::unique_ptr<strategy::ValueTable> loadCoachTableFrom(const std::vector<std::string>& places,
-                                                         std::string& problem);
+                                                         std::string& problem,
+                                                         std::string* path = nullptr,
+                                                         bool whole = false);
 
 // The same from coachTablePlaces, with the override from JATSI_DATA_DIR.
-std::unique_ptr<strategy::ValueTable> loadCoachTable(std::string& problem);
-
-// The table's file as read, before its values are decoded.
-struct CoachTableBytes {
-    std::string path;
-    std::vector<std::uint8_t> bytes;
-};
-
-// The first step of loadCoachTableFrom, quick: the file found and read, its
-// header, length and hash checked; null with problem set as there.
-std::optional<CoachTableBytes> readCoachTableFrom(const std::vector<std::string>& places,
-                                                  std::string& problem);
-std::optional<CoachTableBytes> readCoachTable(std::string& problem);
-
-// The second step, the slow one: the values decoded, or null with problem
-// set to one line saying why not.
-std::unique_ptr<strategy::ValueTable> decodeCoachTable(const CoachTableBytes& read,
-                                                       std::string& problem);
+std::unique_ptr<strategy::ValueTable> loadCoachTable(std::string& problem,
+                                                     std::string* path = nullptr);
+std::unique_ptr<strategy::ValueTable> loadWholeCoachTable(std::string& problem);
 
 // The line for a table at path refused for reason.
 std::string refusal(const std::string& path, const std::string& reason);

@@ -18,8 +18,8 @@
 #include "hosts/sdl/coach_mode.h"
 #include "hosts/sdl/coach_table.h"
 #include "hosts/sdl/command_line.h"
-#include "hosts/sdl/late_coach.h"
 #include "hosts/sdl/sdl_host.h"
+#include "hosts/sdl/table_coach.h"
 #include "record/recorder.h"
 #include "record/review.h"
 #include "record/statistics.h"
@@ -83,7 +83,7 @@ int review(int back) {
     }
     const record::GameRecord& game = (*games)[games->size() - static_cast<std::size_t>(back)];
     std::string problem;
-    const std::unique_ptr<strategy::ValueTable> table = hosts::sdl::loadCoachTable(problem);
+    const std::unique_ptr<strategy::ValueTable> table = hosts::sdl::loadWholeCoachTable(problem);
     if (table == nullptr) {
         std::fprintf(stderr, "jatsi: %s; the review needs the coach's table\n", problem.c_str());
         return FailureStatus;
@@ -98,7 +98,7 @@ int statistics() {
     }
     // Without the table the statistics leave out the luck and the loss.
     std::string problem;
-    const std::unique_ptr<strategy::ValueTable> table = hosts::sdl::loadCoachTable(problem);
+    const std::unique_ptr<strategy::ValueTable> table = hosts::sdl::loadWholeCoachTable(problem);
     return answer(record::statisticsText(record::statisticsOf(*games, table.get())));
 }
 
@@ -178,16 +178,17 @@ int main(int argc, char** argv) {
     case hosts::sdl::CommandLine::Answer::Game:
         break;
     }
-    // The table's file is read and checked before the window opens, its
-    // values decoded while the game starts; a game without it plays on as a
-    // game without the coach.
+    // The table's file is mapped and its directory checked before the window
+    // opens, its blocks decoded as the coach reads them; a game without it
+    // plays on as a game without the coach.
     const auto withoutTheCoach = [](const std::string& problem) {
         std::fprintf(stderr, "jatsi: %s; the game goes on without the coach\n", problem.c_str());
     };
-    std::optional<hosts::sdl::CoachTableBytes> table;
+    std::unique_ptr<strategy::ValueTable> table;
+    std::string tablePath;
     if (line.coach) {
         std::string problem;
-        table = hosts::sdl::readCoachTable(problem);
+        table = hosts::sdl::loadCoachTable(problem, &tablePath);
         if (!table) {
             withoutTheCoach(problem);
         }
@@ -206,27 +207,26 @@ int main(int argc, char** argv) {
         }
     }
     // The host comes first: it takes over the signals before any thread starts.
-    hosts::sdl::SdlHost host(table.has_value());
+    hosts::sdl::SdlHost host(table != nullptr);
     if (line.speak) {
         host.speak(line.speakRate);
     }
     // The game holds the whole display model, too large for the stack.
     const auto game = std::make_unique<game::Game>(host);
     host.hearAgainFrom(*game);
-    std::unique_ptr<hosts::sdl::LateCoach> adviser;
+    std::unique_ptr<hosts::sdl::TableCoach> adviser;
     if (table) {
         const coach::Mode mode = coachMode.value_or(coach::Mode::Always);
-        adviser = std::make_unique<hosts::sdl::LateCoach>(
-            std::move(*table), host, hosts::sdl::wakeWaitingGame, withoutTheCoach, mode);
+        adviser = std::make_unique<hosts::sdl::TableCoach>(std::move(table), tablePath,
+                                                           withoutTheCoach, mode);
         game->adviser = adviser.get();
-        host.whenWoken([&adviser] { adviser->woken(); });
-        // H is the coach's only in its Ask mode; asked before the table is
-        // ready, the coach has nothing yet.
-        host.askFor([&host, &late = *adviser] {
-            if (late.mode() != coach::Mode::Ask) {
+        // H is the coach's only in its Ask mode; a coach stopped by its
+        // table has nothing to tell.
+        host.askFor([&host, &checked = *adviser] {
+            if (checked.mode() != coach::Mode::Ask) {
                 return false;
             }
-            coach::Coach* const coach = late.coach();
+            coach::Coach* const coach = checked.coach();
             if (coach == nullptr) {
                 return true;
             }
@@ -246,9 +246,9 @@ int main(int argc, char** argv) {
             }
             titles.emplace_back(coach::modeTitle(each));
         }
-        host.offerCoachModes(std::move(titles), current, [&host, &late = *adviser](int chosen) {
+        host.offerCoachModes(std::move(titles), current, [&host, &checked = *adviser](int chosen) {
             const coach::Mode picked = coach::Modes[static_cast<std::size_t>(chosen)];
-            late.setMode(picked);
+            checked.setMode(picked);
             const std::string problem =
                 hosts::sdl::rememberCoachMode(hosts::sdl::coachModePath(), picked);
             if (!problem.empty()) {

@@ -299,6 +299,58 @@ TEST(CoachedGame, OneCoachReviewsGameAfterGame) {
     EXPECT_NE(reviews[0], reviews[1]);
 }
 
+// A coach whose compact table's bytes change under it as the game ends, as
+// a mapped file written over in place would.
+class ChangedBeforeTheReview : public game::Adviser {
+public:
+    ChangedBeforeTheReview(coach::Coach& coach, std::vector<std::uint8_t>& bytes)
+        : coach_(coach), bytes_(bytes) {}
+    std::optional<game::CoachAdvice> adviseWait(const game::GameState& state,
+                                                game::ChoiceAt at) override {
+        return coach_.adviseWait(state, at);
+    }
+    void choiceMade(const game::GameState& state, const game::Choice& choice) override {
+        coach_.choiceMade(state, choice);
+    }
+    std::optional<game::CoachAdvice> reviewGame(const game::GameState& state) override {
+        // A byte of the last block: the start's, read again for the review.
+        bytes_.back() ^= 1;
+        review = coach_.reviewGame(state);
+        return review;
+    }
+    std::optional<game::CoachAdvice> review;
+
+private:
+    coach::Coach& coach_;
+    std::vector<std::uint8_t>& bytes_;
+};
+
+// A table that refuses a block the review reads again gives no review and
+// clears the last advice: no review is made of values it does not hold.
+TEST(CoachedGame, ATableRefusedAtTheReviewGivesNoReviewAndClearsTheAdvice) {
+    std::vector<std::uint8_t> bytes = builtTable().compactBytes();
+    std::string error;
+    // One block kept: every block is decoded again as it is read.
+    const std::optional<strategy::ValueTable> table =
+        strategy::ValueTable::inPlace(bytes, nullptr, &error, 1);
+    ASSERT_TRUE(table) << error;
+    coach::Coach coach(*table);
+    ChangedBeforeTheReview changing(coach, bytes);
+    FollowingHost host;
+    host.clockSeconds = player::clockOfGame(8);
+    host.addScript("O<Enter>x");
+    const auto played = std::make_unique<game::Game>(host);
+    played->adviser = &changing;
+    EXPECT_THROW(game::runGame(*played), hosts::headless::HostExit);
+    EXPECT_EQ(coach.turns().size(), 15U);
+    ASSERT_TRUE(changing.review);
+    EXPECT_EQ(changing.review->text, "");
+    EXPECT_NE(table->refusal().find("the hash of block 255 does not match"), std::string::npos)
+        << table->refusal();
+    ASSERT_FALSE(host.advice.empty());
+    EXPECT_EQ(host.advice.back().text, "");
+}
+
 // The numbers of the review's sum, in tenths.
 struct ReviewSum {
     long long score;

@@ -7,6 +7,7 @@
 #include "tools/optimal_player/policy_host.h"
 #include "value_table.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -52,20 +53,27 @@ TEST(CompactTable, BuiltFileIsSmallAndWithinAStepOfTheFullTable) {
 
     std::size_t reachable = 0;
     double largest = 0;
+    // Block by block: the open number rows first, then the other open
+    // categories, as the blocks hold them.
     for (std::size_t i = 0; i < ValueTable::StateCount; ++i) {
-        const auto open = static_cast<strategy::CategoryMask>(i / 64);
+        const auto open =
+            static_cast<strategy::CategoryMask>((i % (64 * 512)) / 64 * 64 + i / (64 * 512));
         const auto upper = static_cast<int>(i % 64);
-        const double full = builtTable().values()[i];
+        const double full = builtTable().values()[ValueTable::index(open, upper)];
         const double compact = compactTable().value(open, upper);
-        ASSERT_EQ(std::isnan(full), std::isnan(compact)) << "state " << i;
+        const std::size_t state = ValueTable::index(open, upper);
+        ASSERT_EQ(std::isnan(full), std::isnan(compact)) << "state " << state;
         if (!std::isnan(full)) {
             ++reachable;
             largest = std::max(largest, std::abs(full - compact));
             // Whole steps of 1/1024, the nearest one.
-            ASSERT_EQ(compact, std::round(full * 1024) / 1024) << "state " << i;
+            ASSERT_EQ(compact, std::round(full * 1024) / 1024) << "state " << state;
         }
     }
     EXPECT_EQ(reachable, 1430528U);
+    EXPECT_TRUE(compactTable().refusal().empty()) << compactTable().refusal();
+    std::string error;
+    EXPECT_TRUE(compactTable().checkEveryBlock(&error)) << error;
     EXPECT_LE(largest, 1.0 / 2048 + 1e-9);
     EXPECT_NEAR(compactTable().value(strategy::AllCategories, 0), 248.4399894, 1e-3);
     // Beyond 63 the upper total counts as 63, as in the full table.
@@ -126,7 +134,13 @@ std::vector<strategy::Position> randomPositions(std::size_t count) {
 TEST(CompactTable, AdvisesAsTheFullTable) {
     std::vector<strategy::Position> positions = samplePositions();
     ASSERT_EQ(positions.size(), 900U);
-    const std::vector<strategy::Position> random = randomPositions(100000);
+    std::vector<strategy::Position> random = randomPositions(100000);
+    // In the order of their blocks (a game goes through them in that
+    // order too), so that the few blocks kept decoded serve many positions:
+    // the order changes no value.
+    std::stable_sort(random.begin(), random.end(), [](const auto& a, const auto& b) {
+        return (a.open & 0x3F) > (b.open & 0x3F);
+    });
     positions.insert(positions.end(), random.begin(), random.end());
     std::size_t sameChoice = 0;
     double farthest = 0;
@@ -172,24 +186,76 @@ TEST(CompactTable, AccountOfAGameStillAddsUpExactly) {
     }
 }
 
-void setWord(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t word) {
+using Bytes = std::vector<std::uint8_t>;
+
+void setWord(Bytes& bytes, std::size_t at, std::uint32_t word) {
     for (int i = 0; i < 4; ++i) {
         bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(word >> (8 * i));
     }
 }
 
-// FNV-1a, as the header's hash is defined, for bytes a test changed.
-void rehash(std::vector<std::uint8_t>& bytes) {
+std::uint32_t wordAt(const Bytes& bytes, std::size_t at) {
+    return static_cast<std::uint32_t>(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
+                                      bytes[at + 3] << 24);
+}
+
+std::uint32_t fnv1a(const Bytes& bytes, std::size_t from, std::size_t to) {
     std::uint32_t hash = 2166136261U;
-    for (std::size_t i = 20; i < bytes.size(); ++i) {
+    for (std::size_t i = from; i < to; ++i) {
         hash = (hash ^ bytes[i]) * 16777619U;
     }
-    setWord(bytes, 12, hash);
+    return hash;
+}
+
+// Where the form's parts lie: the header, the frequencies of 18 contexts of
+// 49 symbols, the index of 256 blocks of four words (offset, coded length,
+// raw length, hash), then the blocks.
+constexpr std::size_t FrequenciesAt = 20;
+constexpr std::size_t IndexAt = FrequenciesAt + 18 * 49 * 2;
+constexpr std::size_t BlockCount = 256;
+constexpr std::size_t BlocksAt = IndexAt + BlockCount * 16;
+
+std::size_t entryAt(std::size_t block) {
+    return IndexAt + block * 16;
+}
+
+// The header's hash of the directory made to match again, as a forger
+// would.
+void rehash(Bytes& bytes) {
+    setWord(bytes, 12, fnv1a(bytes, FrequenciesAt, BlocksAt));
+}
+
+// The file with block b's coded symbols and raw bits changed, and the
+// index and every hash made to fit them: only the block's coding shows it.
+Bytes withBlock(const Bytes& good, std::size_t b,
+                const std::function<void(Bytes&, Bytes&)>& change) {
+    Bytes out(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(BlocksAt));
+    for (std::size_t block = 0; block < BlockCount; ++block) {
+        const std::size_t offset = wordAt(good, entryAt(block));
+        const std::size_t codedSize = wordAt(good, entryAt(block) + 4);
+        const std::size_t rawSize = wordAt(good, entryAt(block) + 8);
+        const auto from = good.begin() + static_cast<std::ptrdiff_t>(offset);
+        Bytes coded(from, from + static_cast<std::ptrdiff_t>(codedSize));
+        Bytes raw(from + static_cast<std::ptrdiff_t>(codedSize),
+                  from + static_cast<std::ptrdiff_t>(codedSize + rawSize));
+        if (block == b) {
+            change(coded, raw);
+        }
+        const std::size_t at = out.size();
+        out.insert(out.end(), coded.begin(), coded.end());
+        out.insert(out.end(), raw.begin(), raw.end());
+        setWord(out, entryAt(block), static_cast<std::uint32_t>(at));
+        setWord(out, entryAt(block) + 4, static_cast<std::uint32_t>(coded.size()));
+        setWord(out, entryAt(block) + 8, static_cast<std::uint32_t>(raw.size()));
+        setWord(out, entryAt(block) + 12, fnv1a(out, at, out.size()));
+    }
+    rehash(out);
+    return out;
 }
 
 // The built table's values with some changed, coded as the tool codes them.
 using Values = std::vector<double>;
-std::vector<std::uint8_t> codedWith(const std::function<void(Values&)>& change) {
+Bytes codedWith(const std::function<void(Values&)>& change) {
     Values values(builtTable().values().begin(), builtTable().values().end());
     change(values);
     return strategy::compactBytesOf(values);
@@ -205,65 +271,56 @@ const strategy::CategoryMask ChanceAlone = strategy::categoryBit(strategy::Chanc
 const strategy::CategoryMask SixesAlone = strategy::categoryBit(5);
 // Ones and chance open: a row whose value rises with the upper total.
 const strategy::CategoryMask OnesAndChance = strategy::categoryBit(0) | ChanceAlone;
+const auto NoNumberRows = static_cast<strategy::CategoryMask>(strategy::AllCategories & ~0x3FU);
 
 struct BadFile {
     const char* name;
-    std::function<std::vector<std::uint8_t>(std::vector<std::uint8_t>)> spoil;
+    std::function<Bytes(Bytes)> spoil;
     // A word of the reason given.
     const char* reason;
 };
 
-using Bytes = std::vector<std::uint8_t>;
-
+// What is refused as the table is read: its header, its directory, the
+// place of its blocks, and the start's block.
 TEST(CompactTable, RefusesWhatIsNoSuchTable) {
     const std::vector<BadFile> cases{
         {"empty", [](Bytes) { return Bytes{}; }, "too short"},
         {"header cut short", [](Bytes b) { return b.resize(19), b; }, "too short"},
         {"the full table's first bytes",
          [](Bytes b) { return std::fill(b.begin(), b.begin() + 8, 0), b; }, "magic"},
-        {"another version", [](Bytes b) { return setWord(b, 4, 1), b; }, "version 1"},
+        {"the version before", [](Bytes b) { return setWord(b, 4, 2), b; }, "version 2, not 3"},
         {"another count", [](Bytes b) { return setWord(b, 8, 1430527), b; }, "1430527 values"},
         {"the word after the hash", [](Bytes b) { return setWord(b, 16, 1), b; },
          "reserved header word is 1, not 0"},
-        {"a byte short", [](Bytes b) { return b.pop_back(), b; }, "damaged"},
-        {"a byte too many", [](Bytes b) { return b.push_back(0), b; }, "damaged"},
-        {"a changed byte", [](Bytes b) { return b[1000] ^= 0x10, b; }, "damaged"},
         {"more than a table may take", [](Bytes b) { return b.resize(1000001), rehash(b), b; },
          "too long (1000001 bytes"},
-        // Rehashed, so that only the coding itself shows the fault.
-        {"values cut short, rehashed", [](Bytes b) { return b.resize(b.size() / 2), rehash(b), b; },
-         "cut short"},
-        {"a byte too many, rehashed", [](Bytes b) { return b.push_back(0), rehash(b), b; },
-         "too long"},
-        {"a negative value",
-         [](Bytes) { return codedWith([](Values& v) { at(v, ChanceAlone, 5) = -1; }); },
-         "impossible value"},
-        // The end of the game is worth nothing.
-        {"points after the end",
-         [](Bytes) { return codedWith([](Values& v) { at(v, 0, 0) = 1; }); }, "impossible value"},
-        {"more than chance can score",
-         [](Bytes) { return codedWith([](Values& v) { at(v, ChanceAlone, 63) = 30.5; }); },
-         "impossible value"},
-        {"the bonus where it can no longer come",
-         [](Bytes) { return codedWith([](Values& v) { at(v, SixesAlone, 32) = 31; }); },
-         "impossible value"},
-        {"more than the sixes and the bonus",
-         [](Bytes) { return codedWith([](Values& v) { at(v, SixesAlone, 33) = 80.5; }); },
-         "impossible value"},
-        {"less at a higher upper total",
-         [](Bytes) {
-             return codedWith(
-                 [](Values& v) { at(v, OnesAndChance, 60) = at(v, OnesAndChance, 0) - 1; });
+        {"the directory cut short", [](Bytes b) { return b.resize(BlocksAt - 1), b; },
+         "fewer than its directory takes"},
+        {"a changed byte of the frequencies", [](Bytes b) { return b[100] ^= 0x10, b; },
+         "its hash does not match"},
+        {"a changed byte of the index", [](Bytes b) { return b[entryAt(9) + 1] ^= 1, b; },
+         "its hash does not match"},
+        {"frequencies that do not add up, rehashed",
+         [](Bytes b) { return b[FrequenciesAt] ^= 1, rehash(b), b; }, "frequencies"},
+        {"a byte short", [](Bytes b) { return b.pop_back(), b; }, "block 255 reaches past"},
+        {"a byte too many", [](Bytes b) { return b.push_back(0), b; }, "more than its blocks take"},
+        {"an index pointing outside, rehashed",
+         [](Bytes b) { return setWord(b, entryAt(10), 0x7FFFFFFFU), rehash(b), b; },
+         "block 10 reaches past"},
+        {"overlapping blocks, rehashed",
+         [](Bytes b) { return setWord(b, entryAt(10), wordAt(b, entryAt(10)) - 4), rehash(b), b; },
+         "block 10 overlaps"},
+        {"bytes between blocks, rehashed",
+         [](Bytes b) {
+             return setWord(b, entryAt(10) + 8, wordAt(b, entryAt(10) + 8) - 1), rehash(b), b;
          },
-         "impossible value"},
-        {"far above the first value of its row",
+         "bytes before block 11 belong to no block"},
+        // The start's block is read at once.
+        {"the start's block damaged", [](Bytes b) { return b.back() ^= 1, b; },
+         "hash of block 255 does not match"},
+        {"more than a game can score at the start",
          [](Bytes) {
-             return codedWith([](Values& v) {
-                 for (int upper = 0; upper < 63; ++upper) {
-                     at(v, strategy::AllCategories & ~0x3FU, upper) = 10;
-                 }
-                 at(v, strategy::AllCategories & ~0x3FU, 63) = 61;
-             });
+             return codedWith([](Values& v) { at(v, strategy::AllCategories, 0) = 400; });
          },
          "impossible value"},
         {"another start",
@@ -281,10 +338,114 @@ TEST(CompactTable, RefusesWhatIsNoSuchTable) {
         EXPECT_NE(error.find(bad.reason), std::string::npos) << error;
         EXPECT_FALSE(ValueTable::fromBytes(bytes).has_value());
     }
-    // The same bytes unspoilt load, and values that can be ones do too: up
-    // to the most each state's rest can score.
     EXPECT_TRUE(ValueTable::fromBytes(good).has_value());
-    std::string error;
+}
+
+// A block is checked when a value in it is first asked for: a table whose
+// blocks are bad elsewhere loads, and the lookup of a value in a bad block
+// gives no value, the refusal, and no turn from there; the check of every
+// block finds it too.
+struct BadBlock {
+    const char* name;
+    std::function<Bytes(Bytes)> spoil;
+    // A state in the bad block.
+    strategy::CategoryMask open;
+    int upper;
+    const char* reason;
+};
+
+TEST(CompactTable, RefusesABadBlockWhenItIsRead) {
+    const auto state = [](strategy::CategoryMask open, int upper) {
+        return "impossible value at state " + std::to_string(ValueTable::index(open, upper));
+    };
+    // Block 20, the first of the four of the states whose open number rows
+    // are the ones and threes, holds those without the Jatsi and chance.
+    const auto inBlock20 = static_cast<strategy::CategoryMask>(0x5 | 0x40);
+    const std::vector<BadBlock> cases{
+        {"a changed byte", [](Bytes b) { return b[wordAt(b, entryAt(20)) + 9] ^= 4, b; }, inBlock20,
+         0, "the hash of block 20 does not match"},
+        {"its raw bits cut short",
+         [](Bytes b) { return withBlock(b, 20, [](Bytes&, Bytes& raw) { raw.pop_back(); }); },
+         inBlock20, 0, "block 20 ends before its values do"},
+        {"its symbols cut short",
+         [](Bytes b) {
+             return withBlock(b, 20, [](Bytes& coded, Bytes&) { coded.resize(coded.size() / 2); });
+         },
+         inBlock20, 0, "block 20 ends before its values do"},
+        {"a byte more in its raw bits",
+         [](Bytes b) { return withBlock(b, 20, [](Bytes&, Bytes& raw) { raw.push_back(0); }); },
+         inBlock20, 0, "block 20 holds more than its values take"},
+        {"a symbol's word more",
+         [](Bytes b) {
+             return withBlock(b, 20, [](Bytes& coded, Bytes&) {
+                 coded.insert(coded.end(), {0, 0});
+             });
+         },
+         inBlock20, 0, "block 20 holds more than its values take"},
+        {"a negative value",
+         [](Bytes) { return codedWith([](Values& v) { at(v, ChanceAlone, 5) = -1; }); },
+         ChanceAlone, 5, "impossible value"},
+        // The end of the game is worth nothing.
+        {"points after the end",
+         [](Bytes) { return codedWith([](Values& v) { at(v, 0, 0) = 1; }); }, 0, 0,
+         "impossible value at state 0"},
+        {"more than chance can score",
+         [](Bytes) { return codedWith([](Values& v) { at(v, ChanceAlone, 63) = 30.5; }); },
+         ChanceAlone, 63, "impossible value"},
+        {"the bonus where it can no longer come",
+         [](Bytes) { return codedWith([](Values& v) { at(v, SixesAlone, 32) = 31; }); }, SixesAlone,
+         32, "impossible value"},
+        {"more than the sixes and the bonus",
+         [](Bytes) { return codedWith([](Values& v) { at(v, SixesAlone, 33) = 80.5; }); },
+         SixesAlone, 33, "impossible value"},
+        {"less at a higher upper total",
+         [](Bytes) {
+             return codedWith(
+                 [](Values& v) { at(v, OnesAndChance, 60) = at(v, OnesAndChance, 0) - 1; });
+         },
+         OnesAndChance, 60, "impossible value"},
+        {"far above the first value of its row",
+         [](Bytes) {
+             return codedWith([](Values& v) {
+                 for (int upper = 0; upper < 63; ++upper) {
+                     at(v, NoNumberRows, upper) = 10;
+                 }
+                 at(v, NoNumberRows, 63) = 61;
+             });
+         },
+         NoNumberRows, 63, "impossible value"},
+    };
+    const Bytes good = builtTable().compactBytes();
+    for (const BadBlock& bad : cases) {
+        SCOPED_TRACE(bad.name);
+        const Bytes bytes = bad.spoil(good);
+        std::string error;
+        const std::optional<ValueTable> table = ValueTable::fromBytes(bytes, &error);
+        ASSERT_TRUE(table.has_value()) << error;
+        // A block elsewhere reads as ever.
+        EXPECT_EQ(table->value(strategy::AllCategories, 0),
+                  compactTable().value(strategy::AllCategories, 0));
+        EXPECT_TRUE(table->holdsTurn(strategy::AllCategories));
+        EXPECT_TRUE(table->refusal().empty());
+        EXPECT_TRUE(std::isnan(table->value(bad.open, bad.upper)));
+        EXPECT_NE(table->refusal().find(bad.reason), std::string::npos) << table->refusal();
+        if (std::string(bad.reason) == "impossible value") {
+            EXPECT_NE(table->refusal().find(state(bad.open, bad.upper)), std::string::npos)
+                << table->refusal();
+        }
+        EXPECT_EQ(table->refusal().find('\n'), std::string::npos);
+        // Once a block is refused, no turn is.
+        EXPECT_FALSE(table->holdsTurn(strategy::AllCategories));
+        EXPECT_FALSE(table->holdsTurn(bad.open | strategy::categoryBit(14)));
+
+        const std::optional<ValueTable> fresh = ValueTable::fromBytes(bytes);
+        ASSERT_TRUE(fresh.has_value());
+        EXPECT_FALSE(fresh->checkEveryBlock(&error));
+        EXPECT_NE(error.find(bad.reason), std::string::npos) << error;
+        EXPECT_TRUE(error.starts_with("the value table ")) << error;
+    }
+    // Values that can be ones load and read: up to the most each state's
+    // rest can score.
     const Bytes possible = codedWith([](Values& v) {
         at(v, ChanceAlone, 63) = 30;
         // A row rises by the bonus at most; from 63 the bonus is had.
@@ -292,38 +453,44 @@ TEST(CompactTable, RefusesWhatIsNoSuchTable) {
             at(v, SixesAlone, upper) = upper >= 33 && upper < 63 ? 80 : 30;
         }
     });
+    std::string error;
     const std::optional<ValueTable> changed = ValueTable::fromBytes(possible, &error);
     ASSERT_TRUE(changed.has_value()) << error;
     EXPECT_EQ(changed->value(SixesAlone, 33), 80);
+    EXPECT_TRUE(changed->checkEveryBlock(&error)) << error;
 }
 
-// Bytes changed inside the coding and rehashed, as a forger would: each
-// is refused with a reason, or gives a table the checks let through, and
-// none reads outside the bytes or the tables (the sanitizers' builds see
-// that). In each part of the payload: the frequencies, the symbols, the raw
-// bits.
+// Bytes changed inside the coding, with every hash made to match, as a
+// forger would: each is refused with a reason, or gives a table the checks
+// let through, and none reads outside the bytes or the tables (the
+// sanitizers' builds see that). In each part: the frequencies, the index,
+// a block's symbols, its raw bits.
 TEST(CompactTable, ForgedCodingIsRefusedOrStaysWithinBounds) {
     const Bytes good = builtTable().compactBytes();
-    const std::size_t frequencies = 24;
-    const std::size_t symbols = frequencies + 18 * 49 * 2;
-    const std::size_t raw = symbols + (good[20] | good[21] << 8 | good[22] << 16);
+    const std::size_t block = 40;
+    const std::size_t blockAt = wordAt(good, entryAt(block));
+    const std::size_t rawAt = blockAt + wordAt(good, entryAt(block) + 4);
+    const std::size_t blockEnd = rawAt + wordAt(good, entryAt(block) + 8);
     std::mt19937 random(7);
     std::size_t refused = 0;
-    for (const auto& [from, to] :
-         {std::pair{std::size_t{20}, frequencies}, std::pair{frequencies, symbols},
-          std::pair{symbols, raw}, std::pair{raw, good.size()}}) {
+    for (const auto& [from, to] : {std::pair{FrequenciesAt, IndexAt}, std::pair{IndexAt, BlocksAt},
+                                   std::pair{blockAt, rawAt}, std::pair{rawAt, blockEnd}}) {
         for (int trial = 0; trial < 12; ++trial) {
             Bytes bytes = good;
-            const std::size_t at = std::uniform_int_distribution<std::size_t>(from, to - 1)(random);
-            bytes[at] = static_cast<std::uint8_t>(
-                bytes[at] ^ std::uniform_int_distribution<int>(1, 255)(random));
+            const std::size_t changed =
+                std::uniform_int_distribution<std::size_t>(from, to - 1)(random);
+            bytes[changed] = static_cast<std::uint8_t>(
+                bytes[changed] ^ std::uniform_int_distribution<int>(1, 255)(random));
+            if (changed >= BlocksAt) {
+                setWord(bytes, entryAt(block) + 12, fnv1a(bytes, blockAt, blockEnd));
+            }
             rehash(bytes);
-            SCOPED_TRACE(testing::Message() << "byte " << at);
+            SCOPED_TRACE(testing::Message() << "byte " << changed);
             std::string error;
             const std::optional<ValueTable> table = ValueTable::fromBytes(bytes, &error);
-            if (!table) {
+            if (!table || !table->checkEveryBlock(&error)) {
                 ++refused;
-                EXPECT_NE(error.find("the value table "), std::string::npos) << error;
+                EXPECT_TRUE(error.starts_with("the value table ")) << error;
             } else {
                 EXPECT_NEAR(table->value(strategy::AllCategories, 0), 248.4399894, 1e-3);
             }
@@ -331,6 +498,45 @@ TEST(CompactTable, ForgedCodingIsRefusedOrStaysWithinBounds) {
     }
     // Nearly every change shows: a raw bit may move a value and no more.
     EXPECT_GT(refused, 30U);
+}
+
+// Any order of lookups gives the same values: a state read from a table
+// that has decoded nothing yet, from one whose few blocks kept decoded were
+// given up and decoded again many times over, and from one that keeps
+// every block.
+TEST(CompactTable, ColdAndWarmLookupsAgree) {
+    const Bytes bytes = readFile(STRATEGY_COMPACT);
+    std::mt19937_64 random(11);
+    std::vector<std::pair<strategy::CategoryMask, int>> states;
+    while (states.size() < 300) {
+        const auto open = static_cast<strategy::CategoryMask>(
+            std::uniform_int_distribution<int>(0, strategy::AllCategories)(random));
+        const int upper = std::uniform_int_distribution<int>(0, 63)(random);
+        if (strategy::isReachable(open, upper)) {
+            states.emplace_back(open, upper);
+        }
+    }
+    const std::optional<ValueTable> warm = ValueTable::fromBytes(bytes);
+    const std::optional<ValueTable> whole =
+        ValueTable::fromBytes(bytes, nullptr, ValueTable::CompactBlockCount);
+    ASSERT_TRUE(warm && whole);
+    std::vector<double> first;
+    for (const auto& [open, upper] : states) {
+        first.push_back(warm->value(open, upper));
+    }
+    for (std::size_t i = states.size(); i-- > 0;) {
+        const auto [open, upper] = states[i];
+        SCOPED_TRACE(testing::Message() << "open " << open << ", upper " << upper);
+        const std::optional<ValueTable> cold = ValueTable::fromBytes(bytes);
+        ASSERT_TRUE(cold);
+        const double value = cold->value(open, upper);
+        EXPECT_EQ(value, first[i]);
+        EXPECT_EQ(warm->value(open, upper), value);
+        EXPECT_EQ(whole->value(open, upper), value);
+        EXPECT_EQ(value,
+                  std::round(builtTable().values()[ValueTable::index(open, upper)] * 1024) / 1024);
+    }
+    EXPECT_TRUE(warm->refusal().empty());
 }
 
 TEST(CompactTable, LoadsFromAFileAndRefusesWhatIsNone) {

@@ -45,8 +45,11 @@ int main(int argc, char** argv) {
     std::ifstream in(*partial, std::ios::binary);
     const std::vector<std::uint8_t> written((std::istreambuf_iterator<char>(in)),
                                             std::istreambuf_iterator<char>());
-    const auto compact = strategy::ValueTable::fromBytes(written, &error);
-    if (!compact) {
+    // Every block kept decoded: the check below reads each state once, in
+    // index order, which goes from block to block at every state.
+    const auto compact =
+        strategy::ValueTable::fromBytes(written, &error, strategy::ValueTable::CompactBlockCount);
+    if (!compact || !compact->checkEveryBlock(&error)) {
         return refused(argv[0], *partial + ": " + error);
     }
     double largest = 0;

@@ -20,7 +20,7 @@ export const TableName = "opas.bin";
 // a game can reach, coded against their neighbours. The page takes a body
 // of this size alone (the game refuses any other bytes), so no more of a
 // body than this is read.
-export const TableBytes = 826_962;
+export const TableBytes = 839_677;
 // How long the fetches of the module and the table may go without a byte
 // of either before they are given up (the whole table may take far longer
 // on a slow line).

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -86,6 +87,18 @@ TEST_F(CoachTableFiles, TheFirstPlaceThatExistsIsLoaded) {
         {path("strategy/values32.bin"), path("share/values32.bin")}, problem);
     ASSERT_NE(loaded, nullptr) << problem;
     EXPECT_NEAR(loaded->value(strategy::AllCategories, 0), 248.44, 0.01);
+    // The mapped file's pages were given back after the start's block: the
+    // other blocks read from it again as from bytes in memory.
+    const std::optional<strategy::ValueTable> copied = strategy::ValueTable::fromBytes(
+        {reinterpret_cast<const std::uint8_t*>(table.data()), table.size()});
+    ASSERT_TRUE(copied);
+    for (const auto open : {strategy::CategoryMask{0x7FC0}, strategy::CategoryMask{0x1234},
+                            strategy::CategoryMask{0x0FFF}}) {
+        EXPECT_EQ(loaded->value(open, 0), copied->value(open, 0)) << open;
+        EXPECT_FALSE(std::isnan(loaded->value(open, 0))) << open;
+    }
+    EXPECT_TRUE(loaded->holdsTurn(strategy::AllCategories));
+    EXPECT_TRUE(loaded->refusal().empty());
 
     // One byte more is no table, nor is one byte less.
     struct Case {
@@ -97,8 +110,14 @@ TEST_F(CoachTableFiles, TheFirstPlaceThatExistsIsLoaded) {
     longer.push_back(0);
     std::vector<char> shorter = table;
     shorter.pop_back();
-    for (const Case& c : {Case{"a byte too many", longer, "is damaged"},
-                          Case{"a byte too few", shorter, "is damaged"}}) {
+    // Mapped no further than a byte past the limit.
+    std::vector<char> longest(3 * strategy::ValueTable::CompactFileLimit);
+    std::copy(table.begin(), table.end(), longest.begin());
+    const std::vector<char> oneByte(1, 'J');
+    for (const Case& c : {Case{"a byte too many", longer, "is too long"},
+                          Case{"a byte too few", shorter, "block 255 reaches past"},
+                          Case{"longer than any table", longest, "is too long (1000001 bytes"},
+                          Case{"a byte", oneByte, "too short for its header (1 bytes)"}}) {
         SCOPED_TRACE(c.name);
         write("values32.bin", c.bytes);
         problem.clear();

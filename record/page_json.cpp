@@ -87,6 +87,11 @@ private:
     bool first_ = true;
 };
 
+// "Vuoro 5, heitto 3", as the printed review names a throw.
+std::string whenOf(int turn, int throwNumber) {
+    return "Vuoro " + std::to_string(turn) + ", heitto " + std::to_string(throwNumber);
+}
+
 void throwsOf(Writer& writer, std::string_view name, std::string_view title,
               const std::vector<ShownThrow>& throws) {
     writer.object(name).member("title", title).openArray("throws");
@@ -94,6 +99,7 @@ void throwsOf(Writer& writer, std::string_view name, std::string_view title,
         writer.item()
             .member("turn", shown.turn)
             .member("throw", shown.throwNumber)
+            .member("when", whenOf(shown.turn, shown.throwNumber))
             .member("dice", shown.dice)
             .member("amount", shown.amount)
             .close();
@@ -147,6 +153,7 @@ std::string reviewJson(const strategy::ValueTable& table, std::string_view line)
         writer.item()
             .member("turn", decision.turn)
             .member("throw", decision.throwNumber)
+            .member("when", whenOf(decision.turn, decision.throwNumber))
             .member("dice", decision.dice)
             .member("done", decision.done)
             .member("best", decision.best)

@@ -16,9 +16,10 @@ namespace record {
 
 // The review of the game on a line of the record:
 // {"heading", "account": [lines], "adjusted", "perDecision", "rating",
-//  "luckiest"/"unluckiest": {"title", "throws": [{"turn", "throw", "dice",
-//  "amount"}]}, "decisions": {"title", "rows": [{"turn", "throw", "dice",
-//  "done", "best", "lost", "mark"}]}} ("best" and "lost" empty where the
+//  "luckiest"/"unluckiest": {"title", "throws": [{"turn", "throw", "when",
+//  "dice", "amount"}]}, "decisions": {"title", "rows": [{"turn", "throw",
+//  "when", "dice", "done", "best", "lost", "mark"}]}} ("when" as the printed
+// review names the throw: "Vuoro 5, heitto 3") ("best" and "lost" empty where the
 // choice made was the best). A game Escape ended, or a line that is no
 // game, has none: {"heading", "none": why}.
 std::string reviewJson(const strategy::ValueTable& table, std::string_view line);

@@ -2,7 +2,10 @@
 // module plays one game; the page makes a fresh one for the next.
 #include "coach/coach.h"
 #include "game/main_sequence.h"
+#include "hosts/web/coach_table.h"
+#include "hosts/web/imports.h"
 #include "hosts/web/web_host.h"
+#include "record/recorder.h"
 #include "speech/hear_again.h"
 #include "state/game.h"
 #include "strategy/values.h"
@@ -38,6 +41,19 @@ std::string tableError;
 bool coachOn = false;
 // Far more than the compact table, far less than the module's memory.
 constexpr std::uint32_t TableSizeLimit = 64U << 20U;
+
+// The record of each game, kept as it ends: its line goes to the page,
+// which stores it.
+std::optional<record::GameRecorder> recorder;
+
+void keepGame(record::GameRecord& kept) {
+    kept.gameVersion = JATSI_VERSION;
+    std::array<char, 64> ended{};
+    const std::size_t length = hosts::web::imports::localTime(ended.data(), ended.size());
+    kept.ended.assign(ended.data(), std::min(length, ended.size()));
+    const std::string line = record::recordLine(kept);
+    hosts::web::imports::recordGame(line.data(), line.size());
+}
 
 void adviseIfOn() {
     if (runningGame != nullptr) {
@@ -186,6 +202,10 @@ AsyncifyData asyncifyData;
 
 } // namespace
 
+const strategy::ValueTable* hosts::web::loadedTable() {
+    return valueTable ? &*valueTable : nullptr;
+}
+
 extern "C" {
 
 // Plays the game; it ends through exit_game.
@@ -193,6 +213,8 @@ JATSI_EXPORT("jatsi_run") void jatsiRun() {
     const auto game = std::make_unique<game::Game>(host);
     runningGame = game.get();
     host.hearAgainFrom(runningGame);
+    recorder.emplace(keepGame);
+    runningGame->recorder = &*recorder;
     adviseIfOn();
     game::runGame(*game);
 }

@@ -79,9 +79,11 @@ TEST(PageJson, TheReviewHoldsWhatTheDesktopPrintsLineByLine) {
         const std::vector<JsonValue>& rows = throws.find("throws")->items;
         EXPECT_EQ(rows.size(), 3U);
         for (const JsonValue& row : rows) {
-            shown.push_back("  Vuoro " + std::to_string(numberOf(row, "turn")) + ", heitto " +
-                            std::to_string(numberOf(row, "throw")) + ": " + textOf(row, "dice") +
-                            " (" + textOf(row, "amount") + ")");
+            EXPECT_EQ(textOf(row, "when"), "Vuoro " + std::to_string(numberOf(row, "turn")) +
+                                               ", heitto " +
+                                               std::to_string(numberOf(row, "throw")));
+            shown.push_back("  " + textOf(row, "when") + ": " + textOf(row, "dice") + " (" +
+                            textOf(row, "amount") + ")");
         }
     }
     const JsonValue& decisions = *review.find("decisions");
@@ -91,9 +93,8 @@ TEST(PageJson, TheReviewHoldsWhatTheDesktopPrintsLineByLine) {
     int marked = 0;
     int best = 0;
     for (const JsonValue& row : rows) {
-        std::string line = "  Vuoro " + std::to_string(numberOf(row, "turn")) + ", heitto " +
-                           std::to_string(numberOf(row, "throw")) + ": " + textOf(row, "dice") +
-                           ": " + textOf(row, "done");
+        std::string line =
+            "  " + textOf(row, "when") + ": " + textOf(row, "dice") + ": " + textOf(row, "done");
         if (textOf(row, "best").empty()) {
             EXPECT_EQ(textOf(row, "lost"), "");
             line += " (paras)";

@@ -133,12 +133,15 @@ describe("the page's modules", () => {
         assert.deepEqual(
             sorted(onDemand),
             [
+                "archive.js",
                 "bell.js",
                 "coach.js",
                 "key_panel.js",
                 "mirror.js",
                 "name_field.js",
                 "offline.js",
+                "records.js",
+                "reviewer.js",
                 "stamps.js",
             ],
             "the modules loaded on demand",
@@ -147,8 +150,14 @@ describe("the page's modules", () => {
 
     test("only main.js imports the page's own parts", () => {
         // host.js runs the game's module with the list (list.js, which keeps
-        // its lock with stamps.js) and the system's calls (wasi.js).
-        const importers = {"host.js": ["list.js", "wasi.js"]};
+        // its lock with stamps.js) and the system's calls (wasi.js); the
+        // record's sections (archive.js) keep the record (records.js) and
+        // have the game's module compute what they show (reviewer.js).
+        const importers = {
+            "host.js": ["list.js", "wasi.js"],
+            "archive.js": ["records.js", "reviewer.js"],
+            "reviewer.js": ["wasi.js"],
+        };
         const onDemandImporters = {"list.js": ["stamps.js"]};
         for (const module of [...modules, ...onDemand].filter(module => module !== "main.js")) {
             assert.deepEqual(sorted(importsOf(module)), sorted(importers[module] ?? []), module);

@@ -72,6 +72,62 @@ async function bodyOf(response, progressed) {
     return size === TableBytes ? bytes : bytes.slice(0, size);
 }
 
+// The table's bytes, fetched with signal and cache (a fetch's options);
+// progressed() at each piece. Rejects with a TableMissing, or as signal
+// stops it.
+async function tableBytes(signal, cache, progressed) {
+    let response;
+    try {
+        response = await fetch(new URL(TableName, import.meta.url), {signal, cache});
+    } catch (exception) {
+        throw signal.aborted
+            ? exception
+            : new TableMissing("yhteys palvelimeen ei toimi", reasonOf(exception));
+    }
+    if (!response.ok) {
+        response.body?.cancel().catch(() => {});
+        const status = `${response.status} ${response.statusText}`.trim();
+        throw new TableMissing(`palvelin vastasi ${status}`, status);
+    }
+    try {
+        return await bodyOf(response, progressed);
+    } catch (exception) {
+        throw exception instanceof TableMissing || signal.aborted
+            ? exception
+            : new TableMissing("lataus katkesi", reasonOf(exception));
+    }
+}
+
+// The table's bytes for the record's review, with the coach off: resolves
+// with them, or rejects with why in Finnish (the error's why). A fetch that
+// goes stallMilliseconds without a byte is given up.
+export async function fetchTable(stallMilliseconds = StallMilliseconds) {
+    const controller = new AbortController();
+    let timer;
+    const progressed = () => {
+        clearTimeout(timer);
+        timer = setTimeout(() => controller.abort(), stallMilliseconds);
+    };
+    progressed();
+    try {
+        const bytes = await tableBytes(controller.signal, "default", progressed);
+        if (bytes.length !== TableBytes) {
+            throw new TableMissing(Damaged, `${bytes.length} bytes, not ${TableBytes}`);
+        }
+        return bytes;
+    } catch (exception) {
+        if (exception instanceof TableMissing) {
+            throw exception;
+        }
+        throw new TableMissing(
+            controller.signal.aborted ? "lataus pysähtyi" : "lataus katkesi",
+            reasonOf(exception),
+        );
+    } finally {
+        clearTimeout(timer);
+    }
+}
+
 export class Coach {
     // toggle: the switch (a checkbox); region: the advice's section, with its
     // text in text. loaded(bytes) is called once the table has come, and
@@ -178,31 +234,13 @@ export class Coach {
         let bytes;
         try {
             progressed();
-            let response;
-            try {
-                // Again past the browser's cache, where an earlier answer
-                // may be stuck or broken.
-                response = await fetch(new URL(TableName, import.meta.url), {
-                    signal,
-                    cache: this.tries++ === 0 ? "default" : "no-store",
-                });
-            } catch (exception) {
-                throw signal.aborted
-                    ? exception
-                    : new TableMissing("yhteys palvelimeen ei toimi", reasonOf(exception));
-            }
-            if (!response.ok) {
-                response.body?.cancel().catch(() => {});
-                const status = `${response.status} ${response.statusText}`.trim();
-                throw new TableMissing(`palvelin vastasi ${status}`, status);
-            }
-            try {
-                bytes = await bodyOf(response, progressed);
-            } catch (exception) {
-                throw exception instanceof TableMissing || signal.aborted
-                    ? exception
-                    : new TableMissing("lataus katkesi", reasonOf(exception));
-            }
+            // Again past the browser's cache, where an earlier answer may be
+            // stuck or broken.
+            bytes = await tableBytes(
+                signal,
+                this.tries++ === 0 ? "default" : "no-store",
+                progressed,
+            );
         } catch (exception) {
             if (signal.reason === SwitchedOff) {
                 return;

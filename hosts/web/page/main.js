@@ -112,6 +112,7 @@ let nameField = null;
 let mirror = null;
 let bell = null;
 let keepOffline = null;
+let archive = null;
 const parts = [
     {
         load: () => import("./key_panel.js"),
@@ -150,6 +151,34 @@ const parts = [
         load: () => import("./offline.js"),
         make(offline) {
             keepOffline = offline.keepOffline;
+        },
+    },
+    {
+        load: () => import("./archive.js"),
+        make({Archive}) {
+            const part = id => document.getElementById(id);
+            archive = new Archive(
+                {
+                    root: part("archive"),
+                    notice: part("archive-notice"),
+                    review: part("review"),
+                    statistics: part("statistics"),
+                    download: part("archive-download"),
+                    upload: part("archive-upload"),
+                    said: part("archive-said"),
+                },
+                {
+                    module,
+                    tableAtHand: () => coach?.bytes ?? null,
+                    // The coach's table for the review, fetched only when
+                    // the player asks for it with the coach off.
+                    fetchTable: async () => (await import("./coach.js")).fetchTable(),
+                    say: text => {
+                        spoken.textContent = text;
+                    },
+                },
+            );
+            root.dataset.archive = "";
         },
     },
 ];
@@ -310,7 +339,7 @@ document.addEventListener("keydown", event => {
 // notice fills its room while it shows, and the name field, which shows
 // nothing, takes the top left corner of the switch's room (index.html's
 // style reads it), where the device's keyboard leaves it in view.
-function layRooms({switchRoom, buttonRoom, advice, notice: noticeRoom}) {
+function layRooms({switchRoom, buttonRoom, advice, notice: noticeRoom, height}) {
     const fill = (element, room) =>
         Object.assign(element.style, {
             left: `${room.left}px`,
@@ -330,6 +359,7 @@ function layRooms({switchRoom, buttonRoom, advice, notice: noticeRoom}) {
         fill(notice, noticeRoom);
         fitNotice();
     }
+    root.style.setProperty("--page-height", `${height}px`);
     root.style.setProperty("--name-field-left", `${switchRoom.left}px`);
     root.style.setProperty("--name-field-top", `${switchRoom.top}px`);
 }
@@ -530,6 +560,8 @@ const page = {
             adviceToSay = coach?.advising ? line : "";
         }),
     say: text => withParts(() => sayAgain(text)),
+    // The record's line of the game that ended, kept by the archive.
+    recorded: line => withParts(() => archive?.recorded(line)),
     unsaved: text => {
         notice.textContent = text;
         notice.hidden = false;

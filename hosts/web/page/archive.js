@@ -1,0 +1,464 @@
+// The page's sections below the game's picture: "Arvio", the review of the
+// game that ended last; "Tilastot", the record's statistics with their
+// charts; and "Arkisto", the record's download and upload. Everything they
+// show is the game's own (reviewer.js runs its rules); the page lays it out
+// as headings, paragraphs, tables and SVG pictures with their text.
+//
+// The review, and the luck and loss of the statistics, need the coach's
+// table. After a game with the coach the table is at hand and the review
+// shows at once; otherwise a button fetches it, so the coach's switch off
+// fetches nothing of the coach while a game is played.
+
+import * as records from "./records.js";
+import {TooLarge, reviewer} from "./reviewer.js";
+
+const Svg = "http://www.w3.org/2000/svg";
+
+function element(name, properties = {}, ...children) {
+    const made = document.createElement(name);
+    Object.assign(made, properties);
+    made.append(...children);
+    return made;
+}
+
+function svgElement(name, attributes = {}, ...children) {
+    const made = document.createElementNS(Svg, name);
+    for (const [attribute, value] of Object.entries(attributes)) {
+        made.setAttribute(attribute, String(value));
+    }
+    made.append(...children);
+    return made;
+}
+
+function reasonOf(exception) {
+    return exception?.why || exception?.message || exception?.name || String(exception);
+}
+
+// A table with a caption, its column heads, and rows of cells; the first
+// cell of a row heads it where rowHeads is set.
+function table(caption, heads, rows, {rowHeads = false} = {}) {
+    const head = element(
+        "tr",
+        {},
+        ...heads.map(text => element("th", {scope: "col", textContent: text})),
+    );
+    const body = rows.map(cells =>
+        element(
+            "tr",
+            {},
+            ...cells.map((text, index) =>
+                rowHeads && index === 0
+                    ? element("th", {scope: "row", textContent: String(text)})
+                    : element("td", {textContent: String(text)}),
+            ),
+        ),
+    );
+    return element(
+        "table",
+        {},
+        element("caption", {textContent: caption}),
+        element("thead", {}, head),
+        element("tbody", {}, ...body),
+    );
+}
+
+// A picture of SVG that a reader reads as one image: its name (title) and
+// a description, both text of the picture.
+function picture(id, title, description, width, height, ...shapes) {
+    return svgElement(
+        "svg",
+        {
+            role: "img",
+            viewBox: `0 0 ${width} ${height}`,
+            "aria-labelledby": `${id}-title ${id}-desc`,
+            class: "chart",
+        },
+        svgElement("title", {id: `${id}-title`}, title),
+        svgElement("desc", {id: `${id}-desc`}, description),
+        ...shapes,
+    );
+}
+
+// The histogram of final scores: a bar for each range the statistics give.
+function histogram(bars) {
+    const width = 480;
+    const height = 200;
+    const base = 170;
+    const most = Math.max(1, ...bars.map(bar => bar.count));
+    const step = width / bars.length;
+    const shapes = bars.flatMap((bar, index) => {
+        const barHeight = ((base - 20) * bar.count) / most;
+        const x = index * step;
+        return [
+            svgElement("rect", {
+                x: x + 2,
+                y: base - barHeight,
+                width: Math.max(1, step - 4),
+                height: barHeight,
+                fill: "currentColor",
+            }),
+            svgElement(
+                "text",
+                {x: x + step / 2, y: base - barHeight - 4, "text-anchor": "middle"},
+                String(bar.count),
+            ),
+            svgElement(
+                "text",
+                {x: x + step / 2, y: base + 16, "text-anchor": "middle", class: "small"},
+                bar.range,
+            ),
+        ];
+    });
+    const description = bars.map(bar => `${bar.range}: ${bar.count}`).join("; ");
+    return picture(
+        "histogram",
+        "Loppusummat",
+        `Pelien määrä loppusumman mukaan. ${description}.`,
+        width,
+        height,
+        svgElement("line", {x1: 0, y1: base, x2: width, y2: base, stroke: "currentColor"}),
+        ...shapes,
+    );
+}
+
+// The loss of each of the latest games, oldest first, as a line.
+function lossLine(losses) {
+    const width = 480;
+    const height = 180;
+    const top = 10;
+    const base = 160;
+    const most = Math.max(1, ...losses.map(loss => loss.value));
+    const step = losses.length > 1 ? width / (losses.length - 1) : 0;
+    const points = losses
+        .map((loss, index) => {
+            const x = losses.length > 1 ? index * step : width / 2;
+            const y = base - ((base - top) * loss.value) / most;
+            return `${x.toFixed(1)},${y.toFixed(1)}`;
+        })
+        .join(" ");
+    const shapes = [
+        svgElement("line", {x1: 0, y1: base, x2: width, y2: base, stroke: "currentColor"}),
+        svgElement("polyline", {
+            points,
+            fill: "none",
+            stroke: "currentColor",
+            "stroke-width": 2,
+        }),
+    ];
+    if (losses.length === 1) {
+        const [x, y] = points.split(",");
+        shapes.push(svgElement("circle", {cx: x, cy: y, r: 3, fill: "currentColor"}));
+    }
+    const shown = losses.map(loss => loss.shown).join("; ");
+    return picture(
+        "losses",
+        "Menetys peleittäin",
+        `${losses.length} viimeisintä peliä, vanhin ensin: ${shown}.`,
+        width,
+        height,
+        ...shapes,
+    );
+}
+
+export class Archive {
+    // parts: the elements of index.html's sections. game: {module, the
+    // compiled game; tableAtHand(), the coach's table's bytes where the page
+    // has them, else null; fetchTable(), resolving with them or rejecting
+    // with why; say(text), for the live region}.
+    constructor(parts, game) {
+        this.parts = parts;
+        this.game = game;
+        this.reviewing = null;
+        // The line of the game that ended last, and what its review shows.
+        this.lastLine = null;
+        this.tableLoading = null;
+        parts.download.addEventListener("click", () => this.download());
+        parts.upload.addEventListener("change", () => this.upload());
+        this.refresh();
+    }
+
+    // The reviewer, made once, with the coach's table where the page has it.
+    async reviewer() {
+        this.reviewing ??= reviewer(this.game.module);
+        const made = await this.reviewing;
+        const bytes = this.game.tableAtHand();
+        if (bytes && !made.hasTable) {
+            made.loadTable(bytes);
+        }
+        return made;
+    }
+
+    // The reviewer with the table, fetched first where it is not here.
+    async withTable() {
+        const made = await this.reviewer();
+        if (!made.hasTable) {
+            this.tableLoading ??= this.game.fetchTable().finally(() => {
+                this.tableLoading = null;
+            });
+            const refused = made.loadTable(await this.tableLoading);
+            if (refused) {
+                throw new Error("taulukko on viallinen");
+            }
+        }
+        return made;
+    }
+
+    // The sections as the record stands: the statistics, and the
+    // download while it holds a game.
+    async refresh() {
+        let kept;
+        try {
+            kept = await records.lines();
+        } catch (exception) {
+            // A game not kept has said so already, for the same reason.
+            if (!this.parts.notice.textContent) {
+                this.notice(`Pelien arkistoa ei voitu lukea: ${reasonOf(exception)}.`);
+            }
+            kept = [];
+        }
+        const made = await this.reviewer();
+        this.parts.root.hidden = false;
+        this.parts.download.disabled = kept.length === 0;
+        this.showStatistics(made.statistics(kept));
+        document.documentElement.dataset.records = String(kept.length);
+        return kept;
+    }
+
+    notice(text) {
+        this.parts.notice.textContent = text;
+        this.parts.notice.hidden = !text;
+    }
+
+    // A game has ended: its line is kept, then reviewed and counted.
+    async recorded(line) {
+        this.lastLine = line;
+        this.notice("");
+        try {
+            await records.keep(line);
+        } catch (exception) {
+            const failure = records.failureOf(exception);
+            console.warn(`jatsi: peliä ei tallennettu arkistoon (${failure.message})`);
+            const text = `Peliä ei tallennettu arkistoon: ${failure.why}.`;
+            this.notice(text);
+            this.game.say(text);
+        }
+        await this.refresh();
+        const made = await this.reviewer();
+        if (made.hasTable) {
+            this.showReview(made.review(line));
+        } else {
+            this.askForTable(this.parts.review.querySelector(".body"), "Arvioi peli", () =>
+                this.reviewLast(),
+            );
+            this.parts.review.hidden = false;
+        }
+        document.documentElement.dataset.recorded = String(
+            Number(document.documentElement.dataset.recorded ?? 0) + 1,
+        );
+    }
+
+    // In body, a button that fetches the table and then does then().
+    askForTable(body, caption, then) {
+        const button = element("button", {type: "button", textContent: caption});
+        const said = element("p", {});
+        button.addEventListener("click", async () => {
+            button.disabled = true;
+            said.textContent = "Oppaan taulukko latautuu…";
+            try {
+                await this.withTable();
+            } catch (exception) {
+                said.textContent = `Taulukkoa ei saatu: ${reasonOf(exception)}.`;
+                button.disabled = false;
+                return;
+            }
+            await then();
+        });
+        body.replaceChildren(
+            element("p", {}, "Arvio tarvitsee oppaan taulukon (noin 0,8 Mt), joka haetaan tästä."),
+            button,
+            said,
+        );
+    }
+
+    async reviewLast() {
+        const made = await this.withTable();
+        if (this.lastLine !== null) {
+            this.showReview(made.review(this.lastLine));
+        }
+        this.showStatistics(made.statistics(await records.lines().catch(() => [])));
+    }
+
+    showReview(review) {
+        const section = this.parts.review;
+        const body = section.querySelector(".body");
+        const shown = [element("p", {textContent: review.heading})];
+        if (review.none) {
+            shown.push(element("p", {textContent: review.none}));
+        } else {
+            for (const line of review.account) {
+                shown.push(element("p", {textContent: line}));
+            }
+            shown.push(
+                element("p", {textContent: review.adjusted}),
+                element("p", {textContent: review.perDecision}),
+                element("p", {}, "Arvosana: ", element("strong", {textContent: review.rating})),
+            );
+            for (const list of [review.luckiest, review.unluckiest]) {
+                shown.push(
+                    table(
+                        list.title,
+                        ["Heitto", "Nopat", "Vaikutus"],
+                        list.throws.map(row => [row.when, row.dice, row.amount]),
+                        {rowHeads: true},
+                    ),
+                );
+            }
+            shown.push(
+                table(
+                    review.decisions.title,
+                    ["Heitto", "Nopat", "Tehty", "Paras", "Menetys", "Merkki"],
+                    review.decisions.rows.map(row => [
+                        row.when,
+                        row.dice,
+                        row.done,
+                        row.best || "(paras)",
+                        row.lost,
+                        row.mark,
+                    ]),
+                    {rowHeads: true},
+                ),
+            );
+        }
+        body.replaceChildren(...shown);
+        section.hidden = false;
+        document.documentElement.dataset.reviewed = "";
+    }
+
+    showStatistics(statistics) {
+        const section = this.parts.statistics;
+        const body = section.querySelector(".body");
+        const shown = statistics.lines.map(line => element("p", {textContent: line}));
+        if (statistics.figures.length > 0) {
+            shown.push(
+                table(
+                    "Tunnusluvut",
+                    ["Luku", "Arvo"],
+                    statistics.figures.map(figure => [figure.name, figure.value]),
+                    {rowHeads: true},
+                ),
+                histogram(statistics.bars),
+                table(
+                    "Loppusummat",
+                    ["Loppusumma", "Pelejä"],
+                    statistics.bars.map(bar => [bar.range, bar.count]),
+                    {rowHeads: true},
+                ),
+            );
+        }
+        if (statistics.windows.length > 0) {
+            shown.push(
+                table(
+                    "Tuuri ja menetys",
+                    ["Pelit", "Pelejä", "Tuuri", "Menetys"],
+                    statistics.windows.map(window => [
+                        window.title,
+                        window.games,
+                        window.luck,
+                        window.loss,
+                    ]),
+                    {rowHeads: true},
+                ),
+                element("p", {textContent: `Menetyksen suunta: ${statistics.trend}`}),
+                lossLine(statistics.losses),
+                element(
+                    "details",
+                    {},
+                    element("summary", {textContent: "Menetykset taulukkona"}),
+                    table(
+                        "Menetys peleittäin",
+                        ["Peli", "Menetys"],
+                        statistics.losses.map((loss, index) => [index + 1, loss.shown]),
+                        {rowHeads: true},
+                    ),
+                ),
+            );
+        }
+        body.replaceChildren(...shown);
+        if (statistics.noTable && statistics.games > 0) {
+            const rest = element("div", {});
+            body.append(element("p", {textContent: statistics.noTable}), rest);
+            this.askForTable(rest, "Laske tuuri ja menetys", () => this.reviewLast());
+        }
+        section.hidden = false;
+    }
+
+    // The record as a file in the desktop's export format.
+    async download() {
+        try {
+            const made = await this.reviewer();
+            const exported = made.exportFile(await records.lines());
+            const url = URL.createObjectURL(
+                new Blob([exported.file], {type: "application/x-ndjson"}),
+            );
+            const link = element("a", {href: url, download: "jatsi-pelit.jsonl"});
+            document.body.append(link);
+            link.click();
+            link.remove();
+            setTimeout(() => URL.revokeObjectURL(url), 60_000);
+            this.said(`Arkisto ladattu: ${exported.said}`);
+        } catch (exception) {
+            this.said(`Arkistoa ei voitu ladata: ${reasonOf(exception)}.`);
+        }
+    }
+
+    // A file chosen for the upload: its new games added, or the file refused
+    // with why, nothing changed.
+    async upload() {
+        const [file] = this.parts.upload.files;
+        if (!file) {
+            return;
+        }
+        this.parts.upload.value = "";
+        let bytes;
+        try {
+            bytes = new Uint8Array(await file.arrayBuffer());
+        } catch (exception) {
+            this.said(`Tiedostoa ei tuotu: sitä ei voitu lukea (${reasonOf(exception)}).`);
+            return;
+        }
+        const made = await this.reviewer();
+        let outcome;
+        try {
+            outcome = await records.addAfterReading(kept => {
+                let checked;
+                try {
+                    checked = made.importCheck(kept, bytes);
+                } catch (exception) {
+                    if (exception instanceof TooLarge) {
+                        return {refused: "tiedosto on liian suuri"};
+                    }
+                    throw exception;
+                }
+                if (checked.refused) {
+                    return checked;
+                }
+                return {...checked, add: checked.lines.split("\n").filter(line => line !== "")};
+            });
+        } catch (exception) {
+            this.said(
+                `Tiedostoa ei tuotu: ${records.failureOf(exception).why}. Arkisto on ennallaan.`,
+            );
+            return;
+        }
+        if (outcome.refused) {
+            this.said(`Tiedostoa ei tuotu: ${outcome.refused}. Arkisto on ennallaan.`);
+            return;
+        }
+        this.said(outcome.said);
+        await this.refresh();
+    }
+
+    said(text) {
+        this.parts.said.textContent = text;
+    }
+}

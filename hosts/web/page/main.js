@@ -172,7 +172,7 @@ const parts = [
                     tableAtHand: () => coach?.bytes ?? null,
                     // The coach's table for the review, fetched only when
                     // the player asks for it with the coach off.
-                    fetchTable: async () => (await import("./coach.js")).fetchTable(),
+                    fetchTable: async () => (await coachModule()).fetchTable(),
                     say: text => {
                         spoken.textContent = text;
                     },
@@ -261,12 +261,13 @@ function storeCoach(on) {
 // to every later one.
 let coach = null;
 let coachLoading = null;
+const coachModule = () => import("./coach.js");
 const CoachMissing =
     "Opasta ei saatu ladattua: yhteys palvelimeen ei toimi. Peli jatkuu ilman opasta. " +
     "Kytke Opas pois ja uudelleen päälle, niin lataus yritetään uudelleen.";
 function loadCoach() {
     root.dataset.coach = "loading";
-    coachLoading ??= import("./coach.js").then(
+    coachLoading ??= coachModule().then(
         ({Coach}) => {
             coach = new Coach(
                 {

@@ -127,7 +127,9 @@ function lossLine(losses) {
     const height = 180;
     const top = 10;
     const base = 160;
-    const most = Math.max(1, ...losses.map(loss => loss.value));
+    // The top of the scale: the highest loss, or 1 where every game lost less.
+    const highest = losses.reduce((high, loss) => (loss.value > high.value ? loss : high));
+    const most = Math.max(1, highest.value);
     const step = losses.length > 1 ? width / (losses.length - 1) : 0;
     const points = losses
         .map((loss, index) => {
@@ -138,6 +140,13 @@ function lossLine(losses) {
         .join(" ");
     const shapes = [
         svgElement("line", {x1: 0, y1: base, x2: width, y2: base, stroke: "currentColor"}),
+        // The scale: the highest loss at the top, none at the base.
+        svgElement("text", {x: 2, y: base + 14, class: "small"}, "0"),
+        svgElement(
+            "text",
+            {x: 2, y: top + 12 + (base - top) * (1 - highest.value / most)},
+            highest.shown,
+        ),
         svgElement("polyline", {
             points,
             fill: "none",
@@ -164,7 +173,8 @@ export class Archive {
     // parts: the elements of index.html's sections. game: {module, the
     // compiled game; tableAtHand(), the coach's table's bytes where the page
     // has them, else null; fetchTable(), resolving with them or rejecting
-    // with why; say(text), for the live region}.
+    // with why; say(text), said in the page's live region after what it
+    // holds}.
     constructor(parts, game) {
         this.parts = parts;
         this.game = game;
@@ -172,6 +182,9 @@ export class Archive {
         // The line of the game that ended last, and what its review shows.
         this.lastLine = null;
         this.tableLoading = null;
+        // The sections end on a whole CSS pixel, where the page's scrolling
+        // ends: nothing of them lies past it.
+        new ResizeObserver(() => this.fitHeight()).observe(parts.root);
         parts.download.addEventListener("click", () => this.download());
         parts.upload.addEventListener("change", () => this.upload());
         this.refresh();
@@ -224,6 +237,14 @@ export class Archive {
         return kept;
     }
 
+    fitHeight() {
+        const root = this.parts.root;
+        root.style.minHeight = "";
+        const {top, height} = root.getBoundingClientRect();
+        const start = top + scrollY;
+        root.style.minHeight = `${Math.ceil(start + height) - start}px`;
+    }
+
     notice(text) {
         this.parts.notice.textContent = text;
         this.parts.notice.hidden = !text;
@@ -237,7 +258,6 @@ export class Archive {
             await records.keep(line);
         } catch (exception) {
             const failure = records.failureOf(exception);
-            console.warn(`jatsi: peliä ei tallennettu arkistoon (${failure.message})`);
             const text = `Peliä ei tallennettu arkistoon: ${failure.why}.`;
             this.notice(text);
             this.game.say(text);
@@ -458,7 +478,9 @@ export class Archive {
         await this.refresh();
     }
 
+    // What the download or the upload did, shown and said.
     said(text) {
         this.parts.said.textContent = text;
+        this.game.say(text);
     }
 }

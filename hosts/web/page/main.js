@@ -174,7 +174,9 @@ const parts = [
                     // the player asks for it with the coach off.
                     fetchTable: async () => (await coachModule()).fetchTable(),
                     say: text => {
-                        spoken.textContent = text;
+                        const line = document.createElement("p");
+                        line.textContent = text;
+                        spoken.append(line);
                     },
                 },
             );
@@ -360,7 +362,7 @@ function layRooms({switchRoom, buttonRoom, advice, notice: noticeRoom, height}) 
         fill(notice, noticeRoom);
         fitNotice();
     }
-    root.style.setProperty("--page-height", `${height}px`);
+    root.style.setProperty("--page-height", `${Math.ceil(height)}px`);
     root.style.setProperty("--name-field-left", `${switchRoom.left}px`);
     root.style.setProperty("--name-field-top", `${switchRoom.top}px`);
 }

@@ -118,7 +118,7 @@ std::string gamesText(int count) {
 
 } // namespace
 
-std::string reviewJson(const strategy::ValueTable& table, std::string_view line) {
+std::string reviewJson(const strategy::ValueTable* table, std::string_view line) {
     const ReadLine read = readLine(line);
     if (read.kind != LineKind::Game) {
         return noReview("Arvio",
@@ -134,7 +134,10 @@ std::string reviewJson(const strategy::ValueTable& table, std::string_view line)
         why += ": keskeneräisestä pelistä ei tehdä arviota.";
         return noReview(heading, why);
     }
-    const ShownReview shown = shownReview(game, reviewOf(table, game));
+    if (table == nullptr) {
+        return {};
+    }
+    const ShownReview shown = shownReview(game, reviewOf(*table, game));
     Writer writer;
     writer.open().member("heading", shown.heading).openArray("account");
     for (const std::string& accountLine : shown.account) {

@@ -21,8 +21,9 @@ namespace record {
 //  "when", "dice", "done", "best", "lost", "mark"}]}} ("when" as the printed
 // review names the throw: "Vuoro 5, heitto 3") ("best" and "lost" empty where the
 // choice made was the best). A game Escape ended, or a line that is no
-// game, has none: {"heading", "none": why}.
-std::string reviewJson(const strategy::ValueTable& table, std::string_view line);
+// game, has none: {"heading", "none": why}, table or not. Without the table
+// the review of a whole game is empty: the table is needed first.
+std::string reviewJson(const strategy::ValueTable* table, std::string_view line);
 
 // The statistics of the record's bytes (table may be null):
 // {"games", "coached", "escaped", "lines": [the counts as lines],

@@ -49,13 +49,11 @@ JATSI_EXPORT("jatsi_record_room") char* jatsiRecordRoom(std::uint32_t slot, std:
     return rooms[slot].data();
 }
 
-// The review of the game on the line in room 1; it needs the table.
+// The review of the game on the line in room 1, or null where it needs the
+// table first.
 JATSI_EXPORT("jatsi_review") const char* jatsiReview() {
-    const strategy::ValueTable* const table = hosts::web::loadedTable();
-    if (table == nullptr) {
-        return nullptr;
-    }
-    return answered(record::reviewJson(*table, room(1)));
+    std::string review = record::reviewJson(hosts::web::loadedTable(), room(1));
+    return review.empty() ? nullptr : answered(std::move(review));
 }
 
 // The statistics of the record in room 0, with luck and loss where the table

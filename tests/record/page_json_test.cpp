@@ -62,7 +62,7 @@ TEST(PageJson, TheReviewHoldsWhatTheDesktopPrintsLineByLine) {
     const GameRecord game = playedGame(21);
     ASSERT_TRUE(game.complete());
     const std::string printed = record::reviewText(game, record::reviewOf(builtTable(), game));
-    const JsonValue review = parsed(record::reviewJson(builtTable(), record::recordLine(game)));
+    const JsonValue review = parsed(record::reviewJson(&builtTable(), record::recordLine(game)));
     EXPECT_EQ(review.find("none"), nullptr);
 
     // Every line the page shows is one of the printed review's, in its order.
@@ -141,11 +141,17 @@ TEST(PageJson, AGameWithoutAReviewSaysWhy) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
-        const JsonValue review = parsed(record::reviewJson(builtTable(), c.line));
-        EXPECT_EQ(textOf(review, "heading"), c.heading);
-        EXPECT_EQ(textOf(review, "none"), c.none);
-        EXPECT_EQ(review.find("decisions"), nullptr);
+        // Said so with the table or without it.
+        for (const strategy::ValueTable* table :
+             std::initializer_list<const strategy::ValueTable*>{&builtTable(), nullptr}) {
+            const JsonValue review = parsed(record::reviewJson(table, c.line));
+            EXPECT_EQ(textOf(review, "heading"), c.heading);
+            EXPECT_EQ(textOf(review, "none"), c.none);
+            EXPECT_EQ(review.find("decisions"), nullptr);
+        }
     }
+    // A whole game's review needs the table first.
+    EXPECT_EQ(record::reviewJson(nullptr, record::recordLine(record_test::sampleGame(120))), "");
 }
 
 TEST(PageJson, StatisticsOfAFixedRecordAsWorkedOutByHand) {

@@ -195,6 +195,59 @@ describe("the record on the page", {skip: skipWithoutSite, concurrency: 3}, () =
         assert.deepEqual(again.errors, []);
     });
 
+    test("a game with the coach is reviewed at once; one ended by Escape says it has no review", async t => {
+        const context = await suite.context(t);
+        const game = await openGame(context, suite.site);
+        const tables = [];
+        game.page.on("request", request => {
+            if (request.url().endsWith("/opas.bin")) {
+                tables.push(request.url());
+            }
+        });
+        // Ended by Escape at the first category menu, the coach off: its
+        // record is kept, and it has no review, said without the table.
+        await startPlaying(game);
+        await playThrough(game, "1 3 <Enter> 2 <Enter> <Esc>");
+        await eventually(async () => (await recordedCount(game.page)) === 1, "the record kept");
+        await game.page.waitForFunction(() => "reviewed" in document.documentElement.dataset, {
+            timeout: Patience,
+        });
+        let tree = await AccessibilityTree.read(game.session);
+        assert.match(
+            tree.text(tree.find("region", "Arvio")),
+            /Peli lopetettiin vuorossa 1: keskeneräisestä pelistä ei tehdä arviota\./,
+        );
+        assert.equal(tree.find("button", "Arvioi peli"), undefined);
+        assert.deepEqual(tables, []);
+
+        // The coach on from the first wait: the game asks no name, and its
+        // review shows as it ends, with no button and no second fetch.
+        await game.page.click("#play-again");
+        await startPlaying(game);
+        await game.page.click("#coach-toggle");
+        await game.page.waitForFunction(() => document.documentElement.dataset.coach === "ready", {
+            timeout: Patience,
+        });
+        await playThrough(game, withName(await replayKeys("whole_game.keys"), "x"));
+        await eventually(async () => (await recordedCount(game.page)) === 2, "the record kept");
+        await eventually(async () => {
+            tree = await AccessibilityTree.read(game.session);
+            return tree.find("table", /^Päätökset/) !== undefined;
+        }, "the coached game's review");
+        assert.match(tree.text(tree.find("region", "Arvio")), /, opas päällä\./);
+        assert.equal(tree.find("button", "Arvioi peli"), undefined);
+        assert.equal(tables.length, 1);
+        const lines = (await linesInContext(context, suite.site)).map(line => JSON.parse(line));
+        assert.deepEqual(
+            lines.map(({escaped, coached, name, turns}) => [escaped, coached, name, turns.length]),
+            [
+                [true, false, null, 1],
+                [false, true, null, 15],
+            ],
+        );
+        assert.deepEqual(game.errors, []);
+    });
+
     for (const [what, prepare] of [
         ["with Web Locks", []],
         ["without Web Locks", [[withoutLocks, false]]],

@@ -263,9 +263,9 @@ export class Archive {
             this.game.say(text);
         }
         await this.refresh();
-        const made = await this.reviewer();
-        if (made.hasTable) {
-            this.showReview(made.review(line));
+        const review = (await this.reviewer()).review(line);
+        if (review) {
+            this.showReview(review);
         } else {
             this.askForTable(this.parts.review.querySelector(".body"), "Arvioi peli", () =>
                 this.reviewLast(),

@@ -57,7 +57,8 @@ class Reviewer {
         return at === 0 ? null : JSON.parse(cString(this.exports.memory, at));
     }
 
-    // The review of the game on a record's line; null without the table.
+    // The review of the game on a record's line; null where it needs the
+    // table (a game Escape ended has none, and says so without it).
     review(line) {
         this.write(1, new TextEncoder().encode(line));
         return this.answer(this.exports.jatsi_review());

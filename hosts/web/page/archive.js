@@ -4,6 +4,10 @@
 // show is the game's own (reviewer.js runs its rules); the page lays it out
 // as headings, paragraphs, tables and SVG pictures with their text.
 //
+// <html data-records> says how many games the record held when last read,
+// data-recorded how many ended games this page has dealt with (kept or
+// not), and data-reviewed is there once a review shows.
+//
 // The review, and the luck and loss of the statistics, need the coach's
 // table. After a game with the coach the table is at hand and the review
 // shows at once; otherwise a button fetches it, so the coach's switch off
@@ -217,8 +221,10 @@ export class Archive {
     }
 
     // The sections as the record stands: the statistics, and the
-    // download while it holds a game.
+    // download while it holds a game. A record that cannot be read leaves
+    // the statistics as they were shown, and says why.
     async refresh() {
+        this.parts.root.hidden = false;
         let kept;
         try {
             kept = await records.lines();
@@ -227,14 +233,12 @@ export class Archive {
             if (!this.parts.notice.textContent) {
                 this.notice(`Pelien arkistoa ei voitu lukea: ${reasonOf(exception)}.`);
             }
-            kept = [];
+            return;
         }
         const made = await this.reviewer();
-        this.parts.root.hidden = false;
         this.parts.download.disabled = kept.length === 0;
         this.showStatistics(made.statistics(kept));
         document.documentElement.dataset.records = String(kept.length);
-        return kept;
     }
 
     fitHeight() {

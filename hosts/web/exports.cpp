@@ -2,7 +2,7 @@
 // module plays one game; the page makes a fresh one for the next.
 #include "coach/coach.h"
 #include "game/main_sequence.h"
-#include "hosts/web/coach_table.h"
+#include "hosts/web/coach_module.h"
 #include "hosts/web/imports.h"
 #include "hosts/web/web_host.h"
 #include "record/recorder.h"
@@ -202,7 +202,7 @@ AsyncifyData asyncifyData;
 
 } // namespace
 
-const strategy::ValueTable* hosts::web::loadedTable() {
+const strategy::ValueTable* hosts::web::coachTable() {
     return valueTable ? &*valueTable : nullptr;
 }
 

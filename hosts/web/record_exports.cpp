@@ -4,7 +4,7 @@
 // The page keeps the record's lines in its own storage; this side reads
 // them as the desktop reads its file. An instance that calls these plays no
 // game.
-#include "hosts/web/coach_table.h"
+#include "hosts/web/coach_module.h"
 #include "record/page_json.h"
 
 #include <array>
@@ -52,14 +52,14 @@ JATSI_EXPORT("jatsi_record_room") char* jatsiRecordRoom(std::uint32_t slot, std:
 // The review of the game on the line in room 1, or null where it needs the
 // table first.
 JATSI_EXPORT("jatsi_review") const char* jatsiReview() {
-    std::string review = record::reviewJson(hosts::web::loadedTable(), room(1));
+    std::string review = record::reviewJson(hosts::web::coachTable(), room(1));
     return review.empty() ? nullptr : answered(std::move(review));
 }
 
 // The statistics of the record in room 0, with luck and loss where the table
 // is here.
 JATSI_EXPORT("jatsi_statistics") const char* jatsiStatistics() {
-    return answered(record::statisticsJson(room(0), hosts::web::loadedTable()));
+    return answered(record::statisticsJson(room(0), hosts::web::coachTable()));
 }
 
 // The games of the file in room 1 that the record in room 0 lacks, or why the

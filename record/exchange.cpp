@@ -17,6 +17,7 @@ ImportedFile importedGames(std::string_view bytes) {
     ImportedFile file;
     if (!isRecordFile(bytes)) {
         file.problem = "it is not a record of Jatsi's games";
+        file.refusal = ImportedFile::Refusal::Foreign;
         return file;
     }
     std::size_t at = 0;
@@ -35,6 +36,9 @@ ImportedFile importedGames(std::string_view bytes) {
         ReadLine read = readLine(line);
         if (read.kind != LineKind::Game) {
             file.games.clear();
+            file.refusal = read.kind == LineKind::Newer ? ImportedFile::Refusal::Newer
+                                                        : ImportedFile::Refusal::Damaged;
+            file.line = number;
             file.problem = "line " + std::to_string(number) +
                            (read.kind == LineKind::Newer
                                 ? " is of a newer version of the record than this game reads"

@@ -23,6 +23,11 @@ std::string recordBytes(const std::vector<GameRecord>& games);
 struct ImportedFile {
     std::vector<GameRecord> games;
     std::string problem;
+    // The problem as a kind and the number of its line, for a host that
+    // words it in a language of its own.
+    enum class Refusal { None, Foreign, Damaged, Newer };
+    Refusal refusal = Refusal::None;
+    int line = 0;
 };
 ImportedFile importedGames(std::string_view bytes);
 

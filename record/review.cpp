@@ -163,13 +163,14 @@ std::string whenText(std::string_view ended) {
     return shown.data();
 }
 
-std::string reviewText(const GameRecord& game, const Review& review) {
+ShownReview shownReview(const GameRecord& game, const Review& review) {
     const strategy::GameAccount& account = review.account;
-    std::string text = "Arvio pelistä " + whenText(game.ended);
+    ShownReview shown;
+    shown.heading = "Arvio pelistä " + whenText(game.ended);
     if (game.name) {
-        text += " (" + *game.name + ")";
+        shown.heading += " (" + *game.name + ")";
     }
-    text += game.coached ? ", opas päällä.\n" : ", ilman opasta.\n";
+    shown.heading += game.coached ? ", opas päällä." : ", ilman opasta.";
 
     // The coach's own review: the sum and the costliest decisions.
     std::vector<coach::Decision> costliest;
@@ -188,49 +189,52 @@ std::string reviewText(const GameRecord& game, const Review& review) {
     const double start = std::round(account.startValue * 10) / 10;
     const double loss = std::round(account.loss * 10) / 10;
     const std::size_t count = review.decisions.size();
-    const bool unfinished = review.stoppedInTurn > 0;
-    if (unfinished) {
+    std::string sum;
+    if (review.stoppedInTurn > 0) {
         // No final score: the sum is of the points on the sheet and the
         // expected rest from the last choice made.
         const double expected = std::round((account.score + account.restValue) * 10) / 10;
         const double luck = expected - start + loss;
-        text += "Peli keskeytettiin vuorossa ";
-        text += std::to_string(review.stoppedInTurn);
-        text += ": arvio kattaa ";
-        text += std::to_string(count);
-        text += " päätöstä.\nPisteitä ";
-        text += std::to_string(account.score);
-        text += ", odotettu loppusumma ";
-        text += coach::pointsText(expected);
-        text += " = alku ";
-        text += coach::pointsText(start);
-        text += luck < 0 ? " - tuuri " : " + tuuri ";
-        text += coach::pointsText(std::abs(luck));
-        text += " - menetys ";
-        text += coach::pointsText(loss);
-        text += ".\n";
+        sum = "Peli keskeytettiin vuorossa ";
+        sum += std::to_string(review.stoppedInTurn);
+        sum += ": arvio kattaa ";
+        sum += std::to_string(count);
+        sum += " päätöstä.\nPisteitä ";
+        sum += std::to_string(account.score);
+        sum += ", odotettu loppusumma ";
+        sum += coach::pointsText(expected);
+        sum += " = alku ";
+        sum += coach::pointsText(start);
+        sum += luck < 0 ? " - tuuri " : " + tuuri ";
+        sum += coach::pointsText(std::abs(luck));
+        sum += " - menetys ";
+        sum += coach::pointsText(loss);
+        sum += ".";
         // The coach's costliest decisions, as it words them after its sum.
         const std::string told = coach::reviewText(game.score, account, costliest);
         const std::size_t sumEnd = told.find('\n', told.find('\n') + 1);
         if (sumEnd != std::string::npos) {
-            text += utf8Lines(told.substr(sumEnd + 1)) + '\n';
+            sum += '\n';
+            sum += utf8Lines(told.substr(sumEnd + 1));
         }
-        text += "Tuurilla korjattu odotettu tulos (odotettu loppusumma - tuuri): ";
-        text += coach::pointsText(start - loss);
-        text += ".\n";
+        shown.adjusted = "Tuurilla korjattu odotettu tulos (odotettu loppusumma - tuuri): ";
+        shown.rating = "ei arvosanaa, peli jäi kesken";
     } else {
-        text += utf8Lines(coach::reviewText(game.score, account, costliest)) + '\n';
-        text += "Tuurilla korjattu tulos (loppusumma - tuuri): " + coach::pointsText(start - loss) +
-                ".\n";
+        sum = utf8Lines(coach::reviewText(game.score, account, costliest));
+        shown.adjusted = "Tuurilla korjattu tulos (loppusumma - tuuri): ";
+        shown.rating = ratingWord(account.loss);
     }
-    text += "Menetys päätöstä kohden: " +
-            hundredthsText(count > 0 ? account.loss / static_cast<double>(count) : 0.0) + " (" +
-            std::to_string(count) + " päätöstä).\n";
-    if (unfinished) {
-        text += "Arvosana: ei arvosanaa, peli jäi kesken.\n";
-    } else {
-        text += "Arvosana: " + std::string(ratingWord(account.loss)) + ".\n";
+    shown.adjusted += coach::pointsText(start - loss);
+    shown.adjusted += ".";
+    for (std::size_t at = 0; at <= sum.size();) {
+        const std::size_t end = std::min(sum.find('\n', at), sum.size());
+        shown.account.push_back(sum.substr(at, end - at));
+        at = end + 1;
     }
+    shown.perDecision = "Menetys päätöstä kohden: ";
+    shown.perDecision +=
+        hundredthsText(count > 0 ? account.loss / static_cast<double>(count) : 0.0);
+    shown.perDecision += " (" + std::to_string(count) + " päätöstä).";
 
     std::vector<strategy::AccountEntry> throws;
     for (const strategy::AccountEntry& entry : account.entries) {
@@ -240,40 +244,77 @@ std::string reviewText(const GameRecord& game, const Review& review) {
     }
     std::stable_sort(throws.begin(), throws.end(),
                      [](const auto& a, const auto& b) { return a.amount > b.amount; });
-    const auto throwLine = [&](const strategy::AccountEntry& entry) {
+    const auto shownThrow = [&](const strategy::AccountEntry& entry) {
         const RecordedTurn& turn = game.turns[static_cast<std::size_t>(entry.turn - 1)];
-        return "  " + turnAndThrow(entry.turn, entry.throwNumber) + ": " +
-               diceText(turn.throws[static_cast<std::size_t>(entry.throwNumber - 1)]) + " (" +
-               signedPoints(entry.amount) + ")\n";
+        return ShownThrow{entry.turn, entry.throwNumber,
+                          diceText(turn.throws[static_cast<std::size_t>(entry.throwNumber - 1)]),
+                          signedPoints(entry.amount)};
     };
-    const std::size_t shown = std::min<std::size_t>(3, throws.size());
-    text += "Onnekkaimmat heitot:\n";
-    for (std::size_t i = 0; i < shown; ++i) {
-        text += throwLine(throws[i]);
+    const std::size_t most = std::min<std::size_t>(3, throws.size());
+    for (std::size_t i = 0; i < most; ++i) {
+        shown.luckiest.push_back(shownThrow(throws[i]));
     }
-    text += "Epäonnisimmat heitot:\n";
-    for (std::size_t i = 0; i < shown; ++i) {
-        text += throwLine(throws[throws.size() - 1 - i]);
+    for (std::size_t i = 0; i < most; ++i) {
+        shown.unluckiest.push_back(shownThrow(throws[throws.size() - 1 - i]));
     }
 
-    text += "Päätökset (? menetys yli 1 pisteen, ?? yli 5 pisteen):\n";
     for (const coach::Decision& decision : review.decisions) {
         const RecordedTurn& turn = game.turns[static_cast<std::size_t>(decision.turn - 1)];
-        const bool best = !(decision.cost >= coach::NoCost);
-        std::string line =
-            "  " + turnAndThrow(decision.turn, decision.throwNumber) + ": " +
-            diceText(turn.throws[static_cast<std::size_t>(decision.throwNumber - 1)]) + ": " +
-            utf8Lines(decision.done);
-        if (best) {
+        ShownDecision row{decision.turn,
+                          decision.throwNumber,
+                          diceText(turn.throws[static_cast<std::size_t>(decision.throwNumber - 1)]),
+                          utf8Lines(decision.done),
+                          {},
+                          {},
+                          lossMark(decision.cost),
+                          decision.cost};
+        if (decision.cost >= coach::NoCost) {
+            row.best = utf8Lines(decision.best);
+            row.lost = coach::pointsText(-decision.cost);
+        }
+        shown.decisions.push_back(std::move(row));
+    }
+    return shown;
+}
+
+std::string reviewText(const GameRecord& game, const Review& review) {
+    const ShownReview shown = shownReview(game, review);
+    std::string text = shown.heading + '\n';
+    for (std::size_t i = 0; i < shown.account.size(); ++i) {
+        text += (i > 0 ? "\n" : "") + shown.account[i];
+    }
+    text += '\n';
+    text += shown.adjusted + '\n';
+    text += shown.perDecision + '\n';
+    text += "Arvosana: ";
+    text += shown.rating;
+    text += ".\n";
+
+    const auto throwLine = [](const ShownThrow& shownThrow) {
+        return "  " + turnAndThrow(shownThrow.turn, shownThrow.throwNumber) + ": " +
+               shownThrow.dice + " (" + shownThrow.amount + ")\n";
+    };
+    text += std::string(LuckiestTitle) + ":\n";
+    for (const ShownThrow& shownThrow : shown.luckiest) {
+        text += throwLine(shownThrow);
+    }
+    text += std::string(UnluckiestTitle) + ":\n";
+    for (const ShownThrow& shownThrow : shown.unluckiest) {
+        text += throwLine(shownThrow);
+    }
+
+    text += std::string(DecisionsTitle) + ":\n";
+    for (const ShownDecision& decision : shown.decisions) {
+        std::string line = "  " + turnAndThrow(decision.turn, decision.throwNumber) + ": " +
+                           decision.dice + ": " + decision.done;
+        if (decision.best.empty()) {
             line += " (paras)";
         } else {
-            line += "; paras: " + utf8Lines(decision.best) + " (" +
-                    coach::pointsText(-decision.cost) + ")";
+            line += "; paras: " + decision.best + " (" + decision.lost + ")";
         }
-        const std::string_view mark = lossMark(decision.cost);
-        if (!mark.empty()) {
+        if (!decision.mark.empty()) {
             line += ' ';
-            line += mark;
+            line += decision.mark;
         }
         text += line + '\n';
     }

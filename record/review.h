@@ -48,6 +48,46 @@ inline constexpr Rating Ratings[] = {
 };
 std::string_view ratingWord(double loss);
 
+// The review's parts as they are shown, UTF-8: what reviewText prints and
+// what the web page lays out as headings, paragraphs and tables.
+struct ShownThrow {
+    int turn = 1;
+    int throwNumber = 1;
+    std::string dice;
+    // How much it moved the expected final score, signed: "+4,2".
+    std::string amount;
+};
+struct ShownDecision {
+    int turn = 1;
+    int throwNumber = 1;
+    std::string dice;
+    std::string done;
+    // The best choice and the points lost, both empty when the choice made
+    // was the best.
+    std::string best;
+    std::string lost;
+    std::string_view mark;
+    double cost = 0;
+};
+struct ShownReview {
+    // "Arvio pelistä 14.6.2025 klo 18.03 (Matti), ilman opasta."
+    std::string heading;
+    // The coach's own review: the sum and the costliest decisions, a line each.
+    std::vector<std::string> account;
+    std::string adjusted;
+    std::string perDecision;
+    std::string_view rating;
+    std::vector<ShownThrow> luckiest;
+    std::vector<ShownThrow> unluckiest;
+    std::vector<ShownDecision> decisions;
+};
+ShownReview shownReview(const GameRecord& game, const Review& review);
+// The titles of the review's lists.
+inline constexpr std::string_view LuckiestTitle = "Onnekkaimmat heitot";
+inline constexpr std::string_view UnluckiestTitle = "Epäonnisimmat heitot";
+inline constexpr std::string_view DecisionsTitle =
+    "Päätökset (? menetys yli 1 pisteen, ?? yli 5 pisteen)";
+
 // The whole review as printed, UTF-8, one line each '\n'.
 std::string reviewText(const GameRecord& game, const Review& review);
 

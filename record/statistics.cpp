@@ -90,6 +90,7 @@ Statistics statisticsOf(std::span<const GameRecord> games, const strategy::Value
         for (std::size_t i = finished.size() - std::min(WidestWindow, finished.size());
              i < finished.size(); ++i) {
             accounts.push_back(reviewOf(*table, *finished[i]).account);
+            statistics.losses.push_back(accounts.back().loss);
         }
         statistics.last10 = windowOf(accounts, 10);
         statistics.last100 = windowOf(accounts, WidestWindow);
@@ -107,26 +108,25 @@ std::string_view trendWord(const Window& last10, const Window& last100) {
     return "ennallaan";
 }
 
-std::string statisticsText(const Statistics& statistics) {
-    std::string text = "Pelattuja pelejä: " + std::to_string(statistics.games);
-    if (statistics.coached > 0) {
-        text += " (opas päällä " + std::to_string(statistics.coached) + ")";
-    }
-    text += "\n";
-    if (statistics.escaped > 0) {
-        text += "Keskeytettyjä pelejä: " + std::to_string(statistics.escaped) + "\n";
-    }
+std::vector<std::pair<std::string, std::string>> figuresOf(const Statistics& statistics) {
     if (statistics.games == 0) {
-        return text;
+        return {};
     }
-    text += "Keskiarvo: " + coach::pointsText(statistics.mean) + "\n";
-    text += "Mediaani: " + coach::pointsText(statistics.median) + "\n";
-    text += "Paras: " + std::to_string(statistics.best) + "\n";
-    text += "Keskihajonta: " + coach::pointsText(statistics.deviation) + "\n";
-    text += "Bonus: " + percentText(statistics.bonusRate) + " peleistä\n";
-    text += "Jatsi: " + percentText(statistics.jatsiRate) + " peleistä\n";
-    text += "Loppusummat:\n";
-    const int most = *std::max_element(statistics.histogram.begin(), statistics.histogram.end());
+    return {
+        {"Keskiarvo", coach::pointsText(statistics.mean)},
+        {"Mediaani", coach::pointsText(statistics.median)},
+        {"Paras", std::to_string(statistics.best)},
+        {"Keskihajonta", coach::pointsText(statistics.deviation)},
+        {"Bonus", percentText(statistics.bonusRate) + " peleistä"},
+        {"Jatsi", percentText(statistics.jatsiRate) + " peleistä"},
+    };
+}
+
+std::vector<std::pair<std::string, int>> barsOf(const Statistics& statistics) {
+    std::vector<std::pair<std::string, int>> bars;
+    if (statistics.games == 0) {
+        return bars;
+    }
     // From the lowest bar that holds a game to the highest.
     int first = 0;
     int last = HistogramBars - 1;
@@ -137,12 +137,39 @@ std::string statisticsText(const Statistics& statistics) {
         --last;
     }
     for (int bar = first; bar <= last; ++bar) {
-        const int count = statistics.histogram[static_cast<std::size_t>(bar)];
         const int low = bar * HistogramWidth;
         std::string range = std::to_string(low) + '-';
         if (bar != HistogramBars - 1) {
             range += std::to_string(low + HistogramWidth - 1);
         }
+        bars.emplace_back(std::move(range), statistics.histogram[static_cast<std::size_t>(bar)]);
+    }
+    return bars;
+}
+
+std::string countsText(const Statistics& statistics) {
+    std::string text = "Pelattuja pelejä: " + std::to_string(statistics.games);
+    if (statistics.coached > 0) {
+        text += " (opas päällä " + std::to_string(statistics.coached) + ")";
+    }
+    text += "\n";
+    if (statistics.escaped > 0) {
+        text += "Keskeytettyjä pelejä: " + std::to_string(statistics.escaped) + "\n";
+    }
+    return text;
+}
+
+std::string statisticsText(const Statistics& statistics) {
+    std::string text = countsText(statistics);
+    if (statistics.games == 0) {
+        return text;
+    }
+    for (const auto& [name, value] : figuresOf(statistics)) {
+        text += name + ": " + value + "\n";
+    }
+    text += "Loppusummat:\n";
+    const int most = *std::max_element(statistics.histogram.begin(), statistics.histogram.end());
+    for (auto [range, count] : barsOf(statistics)) {
         range.insert(0, std::string(7 - std::min<std::size_t>(7, range.size()), ' '));
         // Any bar with a game shows at least one mark.
         const int length = count == 0 ? 0 : std::max(1, (count * LongestBar + most / 2) / most);
@@ -160,7 +187,7 @@ std::string statisticsText(const Statistics& statistics) {
         text += "Menetyksen suunta: " +
                 std::string(trendWord(*statistics.last10, *statistics.last100)) + "\n";
     } else {
-        text += "Tuuri ja menetys: oppaan taulukkoa ei löytynyt.\n";
+        text += std::string(NoTableLine) + "\n";
     }
     return text;
 }

@@ -9,6 +9,8 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace record {
 
@@ -41,6 +43,8 @@ struct Statistics {
     // With the table: the last 10 and the last 100 games.
     std::optional<Window> last10;
     std::optional<Window> last100;
+    // With the table: the loss of each of those games, oldest first.
+    std::vector<double> losses;
 };
 
 // The games in the order played; table may be null (no luck or loss).
@@ -50,6 +54,22 @@ Statistics statisticsOf(std::span<const GameRecord> games, const strategy::Value
 // more than TrendMargin points either way.
 inline constexpr double TrendMargin = 0.5;
 std::string_view trendWord(const Window& last10, const Window& last100);
+
+// The games counted, as the first lines of statisticsText: how many, with
+// how many of them coached, and how many Escape ended.
+std::string countsText(const Statistics& statistics);
+
+// The figures of the complete games as shown, UTF-8, each its name and its
+// value: {"Keskiarvo", "236,4"}, in the order printed; none without games.
+std::vector<std::pair<std::string, std::string>> figuresOf(const Statistics& statistics);
+
+// The histogram's bars from the lowest that holds a game to the highest,
+// each its range as shown ("200-224", "375-") and its count; none without
+// games.
+std::vector<std::pair<std::string, int>> barsOf(const Statistics& statistics);
+
+// What the statistics say of luck and loss without the coach's table.
+inline constexpr std::string_view NoTableLine = "Tuuri ja menetys: oppaan taulukkoa ei löytynyt.";
 
 // As printed, UTF-8.
 std::string statisticsText(const Statistics& statistics);

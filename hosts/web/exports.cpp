@@ -4,6 +4,7 @@
 #include "game/main_sequence.h"
 #include "hosts/web/imports.h"
 #include "hosts/web/web_host.h"
+#include "record/recorder.h"
 #include "speech/hear_again.h"
 #include "state/adviser_bytes.h"
 #include "state/game.h"
@@ -49,6 +50,19 @@ bool coachOn = false;
 // How the coach speaks up, from the next wait on; the page sets it before
 // the coach's module comes, too, and the coach is told it as it is attached.
 coach::Mode coachMode = coach::Mode::Always;
+
+// The record of each game, kept as it ends: its line goes to the page,
+// which stores it.
+std::optional<record::GameRecorder> recorder;
+
+void keepGame(record::GameRecord& kept) {
+    kept.gameVersion = JATSI_VERSION;
+    std::array<char, 64> ended{};
+    const std::size_t length = hosts::web::imports::localTime(ended.data(), ended.size());
+    kept.ended.assign(ended.data(), std::min(length, ended.size()));
+    const std::string line = record::recordLine(kept);
+    hosts::web::imports::recordGame(line.data(), line.size());
+}
 
 // The advice of the wait that goes on, which the player asked for.
 void showAsked() {
@@ -228,6 +242,8 @@ JATSI_EXPORT("jatsi_run") void jatsiRun() {
     const auto game = std::make_unique<game::Game>(host);
     runningGame = game.get();
     host.hearAgainFrom(runningGame);
+    recorder.emplace(keepGame);
+    runningGame->recorder = &*recorder;
     adviseIfOn();
     game::runGame(*game);
 }

@@ -47,6 +47,13 @@ JATSI_PAGE_IMPORT("coach_answer") void coachAnswer(std::uint8_t* into);
 // What a key to hear again asks for, UTF-8, for the live region.
 JATSI_PAGE_IMPORT("say") void say(const char* text, std::size_t length);
 
+// The local date and time, ISO 8601 with its offset
+// ("2025-06-14T18:03:22+03:00"), written into room bytes: its length.
+JATSI_PAGE_IMPORT("local_time") std::size_t localTime(char* into, std::size_t room);
+// The record's line of a game that has ended, JSON without its line feed,
+// for the page to keep (docs/record.md).
+JATSI_PAGE_IMPORT("record_game") void recordGame(const char* line, std::size_t length);
+
 // The list: 1 when the name holds a file, 0 when it does not.
 JATSI_PAGE_IMPORT("test_file") std::int32_t testFile(const char* name, std::size_t length);
 // A handle (from 1) on the file's bytes.

@@ -82,6 +82,11 @@ TEST(Statistics, LuckAndLossAreTheMeansOfTheLatestGames) {
     EXPECT_NEAR(statistics.last10->loss, loss / 10, 1e-9);
     EXPECT_EQ(statistics.last100->games, 12);
     EXPECT_NEAR(statistics.last100->loss, (loss + accounts[0].loss + accounts[1].loss) / 12, 1e-9);
+    // And each game's own, oldest first, for the page's line of the loss.
+    ASSERT_EQ(statistics.losses.size(), 12U);
+    for (std::size_t g = 0; g < 12; ++g) {
+        EXPECT_EQ(statistics.losses[g], accounts[g].loss);
+    }
 }
 
 TEST(Statistics, TheTrendComparesTheLast10WithTheLast100) {

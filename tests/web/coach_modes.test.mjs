@@ -8,7 +8,7 @@
 // asked: elsewhere, and with the switch off, it is the game's as before.
 import assert from "node:assert/strict";
 import {describe, test} from "node:test";
-import {headlessGame, replayKeys, skipWithoutSite} from "./lib/frames.mjs";
+import {headlessGame, replayKeys, skipWithoutSite, toldAtAToggle} from "./lib/frames.mjs";
 import {gameState, openGame, settled, startPlaying, storedList} from "./lib/game.mjs";
 import {browserSuite} from "./lib/harness.mjs";
 import {parseKeyScript, sendPress} from "./lib/keys.mjs";
@@ -53,10 +53,16 @@ function toldBy(headless, k) {
     return headless.advice.filter(advice => advice.before <= k).at(-1);
 }
 
+// What the headless coach told as waits began, without what it told at a
+// hold toggled within a wait.
+function atWaits(headless) {
+    return {advice: headless.advice.filter(advice => !toldAtAToggle(advice))};
+}
+
 // The first wait after wait `after` + 1 that begins a new choice: the
 // headless coach in Always mode advises it (counted in presses, like toldBy).
 function firstChoiceAfter(always, after) {
-    return always.advice.find(advice => advice.before > after).before;
+    return atWaits(always).advice.find(advice => advice.before > after).before;
 }
 
 // The captions of the page's keys that carry out the advised keystrokes.
@@ -87,7 +93,7 @@ describe("the coach's modes in the page", {skip: skipWithoutSite, concurrency: 4
                 coach: true,
                 coachMode: mode,
             });
-            const told = desktop.advice.filter(advice => advice.text !== "");
+            const told = atWaits(desktop).advice.filter(advice => advice.text !== "");
             if (mode === "tutor") {
                 // Some choice of the game costs more than a point, and not
                 // every one: the tutor is silent at some waits.
@@ -149,8 +155,9 @@ describe("the coach's modes in the page", {skip: skipWithoutSite, concurrency: 4
         let asked = 0;
         for (let k = 0; k < presses.length; ++k) {
             const what = `at wait ${k + 1}`;
-            const advice = toldBy(always, k);
-            // Every hold choice and menu of the game, once its wait began.
+            const advice = toldBy(atWaits(always), k);
+            // Every hold choice and menu of the game, once its wait began
+            // (asked for, a hold toggled then shows what the holds are worth).
             const review = advice === always.advice.at(-1);
             if (advice?.before === k && state.game === "waiting" && !review) {
                 assert.equal(
@@ -209,14 +216,15 @@ describe("the coach's modes in the page", {skip: skipWithoutSite, concurrency: 4
         assert.equal(await adviceText(page), advice.text);
         assert.notDeepEqual(advice.keys, []);
         assert.deepEqual(await markedCaptions(page), captionsOf(advice.keys).sort());
-        // A hold toggled is the same choice: what was asked stays.
+        // A hold toggled is the same choice: what was asked stays, with what
+        // the holds are worth now.
         const presses = parseKeyScript(keys);
         const next = firstChoiceAfter(always, 0);
         for (let k = 1; k <= next; ++k) {
             await sendPress(session, presses[k - 1]);
             state = await settled(page, state.waits);
             if (k < next) {
-                assert.equal(await adviceText(page), advice.text, `at wait ${k + 1}`);
+                assert.equal(await adviceText(page), toldBy(always, k).text, `at wait ${k + 1}`);
             }
         }
         assert.deepEqual(await markedCaptions(page), [], "the next choice marks nothing");
@@ -251,7 +259,7 @@ describe("the coach's modes in the page", {skip: skipWithoutSite, concurrency: 4
         for (let k = 1; k <= next + 6; ++k) {
             await sendPress(session, presses[k - 1]);
             state = await settled(page, state.waits);
-            const expected = k < next ? toldBy(always, 0).text : (toldBy(tutor, k)?.text ?? "");
+            const expected = k < next ? toldBy(always, k).text : (toldBy(tutor, k)?.text ?? "");
             assert.equal(await adviceText(page), expected, `at wait ${k + 1}`);
         }
 

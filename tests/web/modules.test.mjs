@@ -134,6 +134,7 @@ describe("the page's modules", () => {
         assert.deepEqual(
             sorted(onDemand),
             [
+                "archive.js",
                 "bell.js",
                 "coach.js",
                 "coach_mode.js",
@@ -141,6 +142,8 @@ describe("the page's modules", () => {
                 "mirror.js",
                 "name_field.js",
                 "offline.js",
+                "records.js",
+                "reviewer.js",
                 "stamps.js",
             ],
             "the modules loaded on demand",
@@ -150,8 +153,14 @@ describe("the page's modules", () => {
     test("only main.js imports the page's own parts", () => {
         // host.js runs the game's module with the list (list.js, which keeps
         // its lock with stamps.js) and the system's calls (wasi.js), which
-        // coach.js gives the coach's module too.
-        const importers = {"host.js": ["list.js", "wasi.js"], "coach.js": ["wasi.js"]};
+        // coach.js gives the coach's module too; the record's sections
+        // (archive.js) keep the record (records.js) and have the coach's
+        // module compute what they show (reviewer.js).
+        const importers = {
+            "host.js": ["list.js", "wasi.js"],
+            "coach.js": ["wasi.js"],
+            "archive.js": ["records.js", "reviewer.js"],
+        };
         const onDemandImporters = {"list.js": ["stamps.js"]};
         for (const module of [...modules, ...onDemand].filter(module => module !== "main.js")) {
             assert.deepEqual(sorted(importsOf(module)), sorted(importers[module] ?? []), module);

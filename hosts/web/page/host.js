@@ -69,6 +69,19 @@ export async function loadModule(url, early) {
     }
 }
 
+// A time of day as the record keeps it: the local date and time, ISO 8601
+// with its offset ("2025-06-14T18:03:22+03:00").
+export function localTime(date) {
+    const two = number => String(number).padStart(2, "0");
+    const east = -date.getTimezoneOffset();
+    const offset = Math.abs(east);
+    return (
+        `${date.getFullYear()}-${two(date.getMonth() + 1)}-${two(date.getDate())}` +
+        `T${two(date.getHours())}:${two(date.getMinutes())}:${two(date.getSeconds())}` +
+        `${east < 0 ? "-" : "+"}${two(Math.floor(offset / 60))}:${two(offset % 60)}`
+    );
+}
+
 // A C string in memory, UTF-8.
 function cString(memory, at) {
     const bytes = new Uint8Array(memory.buffer, at);
@@ -97,8 +110,9 @@ export class RunningGame {
     // shows the screen as data (hosts/web/mirror_json.h), advise(text,
     // line) when it shows the coach's advice (its lines, then the same as
     // one line to be said), say(text) when it says what a key to hear again
-    // asks for, and unsaved(text) when it shows why the list was not saved
-    // (the text is also said first at the next wait).
+    // asks for, unsaved(text) when it shows why the list was not saved
+    // (the text is also said first at the next wait), and recorded(line)
+    // when it keeps the record's line of each game that ends.
     constructor(module, page) {
         this.page = page;
         this.constants = {};
@@ -139,6 +153,9 @@ export class RunningGame {
                         (now.getHours() * 60 + now.getMinutes()) * 60 + now.getSeconds();
                     return seconds * 100 + Math.floor(now.getMilliseconds() / 10);
                 },
+                local_time: (into, room) =>
+                    new TextEncoder().encodeInto(localTime(new Date()), bytes(into, room)).written,
+                record_game: (at, length) => page.recorded?.(text(at, length)),
                 report_without_display: (at, length) => console.error(text(at, length)),
                 report_problem: (at, length) => this.reportProblem(text(at, length)),
                 describe: (at, length) => {

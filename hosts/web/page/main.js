@@ -113,6 +113,7 @@ let nameField = null;
 let mirror = null;
 let bell = null;
 let keepOffline = null;
+let archive = null;
 const parts = [
     {
         load: () => import("./key_panel.js"),
@@ -151,6 +152,41 @@ const parts = [
         load: () => import("./offline.js"),
         make(offline) {
             keepOffline = offline.keepOffline;
+        },
+    },
+    {
+        load: () => import("./archive.js"),
+        make({Archive}) {
+            const part = id => document.getElementById(id);
+            archive = new Archive(
+                {
+                    root: part("archive"),
+                    notice: part("archive-notice"),
+                    review: part("review"),
+                    statistics: part("statistics"),
+                    download: part("archive-download"),
+                    upload: part("archive-upload"),
+                    said: part("archive-said"),
+                },
+                {
+                    coachAtHand: () => (coach?.tableTaken ? coach.instance : null),
+                    // The coach's module and table for the review, fetched
+                    // only when the player asks for them with the coach off.
+                    coachModule: async () => {
+                        const loaded = await loadCoach();
+                        if (!loaded) {
+                            throw new Error("yhteys palvelimeen ei toimi");
+                        }
+                        return loaded.module();
+                    },
+                    say: text => {
+                        const line = document.createElement("p");
+                        line.textContent = text;
+                        spoken.append(line);
+                    },
+                },
+            );
+            root.dataset.archive = "";
         },
     },
 ];
@@ -233,12 +269,13 @@ function storeCoach(on) {
 // game that runs and every later one.
 let coach = null;
 let coachLoading = null;
+const coachModule = () => import("./coach.js");
 const CoachMissing =
     "Opasta ei saatu ladattua: yhteys palvelimeen ei toimi. Peli jatkuu ilman opasta. " +
     "Kytke Opas pois ja uudelleen päälle, niin lataus yritetään uudelleen.";
 function loadCoach() {
     root.dataset.coach = "loading";
-    coachLoading ??= Promise.all([import("./coach.js"), import("./coach_mode.js")]).then(
+    coachLoading ??= Promise.all([coachModule(), import("./coach_mode.js")]).then(
         ([{Coach}, modes]) => {
             chooseModes(modes);
             coach = new Coach(
@@ -333,7 +370,7 @@ document.addEventListener("keydown", event => {
 // notice fills its room while it shows, and the name field, which shows
 // nothing, takes the top left corner of the switch's room (index.html's
 // style reads it), where the device's keyboard leaves it in view.
-function layRooms({switchRoom, buttonRoom, advice, notice: noticeRoom}) {
+function layRooms({switchRoom, buttonRoom, advice, notice: noticeRoom, height}) {
     const fill = (element, room) =>
         Object.assign(element.style, {
             left: `${room.left}px`,
@@ -353,6 +390,7 @@ function layRooms({switchRoom, buttonRoom, advice, notice: noticeRoom}) {
         fill(notice, noticeRoom);
         fitNotice();
     }
+    root.style.setProperty("--page-height", `${Math.ceil(height)}px`);
     root.style.setProperty("--name-field-left", `${switchRoom.left}px`);
     root.style.setProperty("--name-field-top", `${switchRoom.top}px`);
 }
@@ -553,6 +591,8 @@ const page = {
             adviceToSay = coach?.advising ? line : "";
         }),
     say: text => withParts(() => sayAgain(text)),
+    // The record's line of the game that ended, kept by the archive.
+    recorded: line => withParts(() => archive?.recorded(line)),
     unsaved: text => {
         notice.textContent = text;
         notice.hidden = false;

@@ -22,6 +22,10 @@ struct Advice {
     // joined by a blank, each ending as a sentence, no control character,
     // and a minus sign as the word.
     std::string_view spoken;
+    // Told within a wait whose offer stands (a hold toggled, the advice
+    // asked for), not as a wait begins: a host that says the advice and
+    // marks its keys when the wait's offer comes does so now.
+    bool withinWait = false;
 };
 
 } // namespace platform

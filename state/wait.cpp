@@ -26,7 +26,7 @@ void adviseChange(Game& game, const CoachAdvice& advice) {
     const std::string spoken =
         spokenLine(last == std::string::npos ? std::string_view(advice.text)
                                              : std::string_view(advice.text).substr(last + 1));
-    game.host.outputs.advise({advice.text, advice.keys, spoken});
+    game.host.outputs.advise({advice.text, advice.keys, spoken, true});
 }
 
 } // namespace

@@ -96,11 +96,9 @@ bool WebHost::askedWith(const KeyEvent& event) {
 }
 
 void WebHost::adviseAsked(const platform::Advice& advice) {
-    advise(advice);
-    // The wait's offer again, now with the advice's keys among its own; the
-    // page marks them as it does at any wait's offer.
-    const platform::InputOffer offered = input.offered();
-    offerInput(offered);
+    platform::Advice within = advice;
+    within.withinWait = true;
+    advise(within);
 }
 
 PageAnswer WebHost::keyDown(const KeyEvent& event) {
@@ -146,6 +144,11 @@ void WebHost::advise(const platform::Advice& advice) {
     input.advise(advice.keys);
     imports::advise(advice.text.data(), advice.text.size(), advice.spoken.data(),
                     advice.spoken.size());
+    if (advice.withinWait) {
+        // The wait's offer again, now with the advice's keys among its own;
+        // the page marks them, and says the advice, as at any wait's offer.
+        offerInput(input.offered());
+    }
 }
 
 void WebHost::present(const platform::Framebuffer& pixels) {

@@ -664,23 +664,32 @@ describe("the coach in the page", {skip: skipWithoutSite, concurrency: 4}, () =>
         });
         const presses = parseKeyScript(keys);
         let state = await gameState(page);
-        // The first turn: two hold choices and the menu, each marked as
-        // its wait began.
-        const waitsAdvice = {advice: desktop.advice.filter(advice => !toldAtAToggle(advice))};
-        let checked = 0;
-        for (let k = 0; checked < 3; ++k) {
-            const advised = advisedBy(waitsAdvice, k);
-            if (advised.before === k) {
-                assert.deepEqual(
-                    await markedCaptions(page),
-                    captionsOf(advised.keys).sort(),
-                    `the marks at wait ${k + 1}`,
+        // The first turn: the marks follow the advice as each of its three
+        // waits begins and as each hold toggled changes it, and what a
+        // toggle made of the holds is said after the toggle itself.
+        let waits = 0;
+        let toggles = 0;
+        for (let k = 0; waits < 3; ++k) {
+            const advised = advisedBy(desktop, k);
+            assert.deepEqual(
+                await markedCaptions(page),
+                captionsOf(advised.keys).sort(),
+                `the marks at wait ${k + 1}`,
+            );
+            if (advised.before === k && toldAtAToggle(advised)) {
+                toggles += 1;
+                assert.equal(
+                    await page.$eval("#spoken", region => region.lastElementChild?.textContent),
+                    advised.spoken,
+                    `said at wait ${k + 1}`,
                 );
-                checked += 1;
+            } else if (advised.before === k) {
+                waits += 1;
             }
             await sendPress(session, presses[k]);
             state = await settled(page, state.waits);
         }
+        assert.ok(toggles > 0, "holds toggled in the first turn");
         assert.deepEqual(game.errors, []);
     });
 });

@@ -246,10 +246,16 @@ std::string importJson(std::string_view held, std::string_view fileBytes) {
 std::string exportJson(std::string_view bytes) {
     const RecordFile file = readRecordFile(bytes);
     const int games = static_cast<int>(file.games.size());
-    std::string said = "Arkistossa " + gamesText(games) + ".";
+    // Appended, not added: GCC's -Wrestrict mistakes "..." + a temporary
+    // for an overlapping copy under the packaging's optimisation.
+    std::string said = "Arkistossa ";
+    said += gamesText(games);
+    said += '.';
     const int left = file.newer + file.damaged;
     if (left > 0) {
-        said += " " + std::to_string(left) + " riviä jätettiin pois.";
+        said += ' ';
+        said += std::to_string(left);
+        said += " riviä jätettiin pois.";
     }
     return Writer()
         .open()

@@ -46,8 +46,8 @@ describe("the page by ear", {skip: skipWithoutSite}, () => {
     test("with the coach, each wait's region is its description, then the advice in one line", async t => {
         const keys = await replayKeys("whole_game.keys");
         const desktop = await headlessGame(keys, null, [], {coach: true});
-        // The waits' advice; what a toggle tells shows in the coach's
-        // region, and the live region says the toggle's description.
+        // The waits' advice, each said after its wait's description; what a
+        // toggle tells is said after the toggle's, its last line alone.
         const waitsAdvice = desktop.advice.filter(advice => !toldAtAToggle(advice));
         assert.equal(waitsAdvice.length, 15 * 3 + 1);
         const site = await changedSite(t, async () => {});
@@ -73,7 +73,9 @@ describe("the page by ear", {skip: skipWithoutSite}, () => {
             }
             // The advice told with the last description, after it.
             const said = saidBy(desktop, k);
-            const advice = waitsAdvice.find(told => told.before === said.before);
+            const advice =
+                waitsAdvice.find(told => told.before === said.before) ??
+                desktop.advice.find(told => told.before === said.before && toldAtAToggle(told));
             const expected = [
                 ...(k === 0 ? [Introduction] : []),
                 said.text,
@@ -84,7 +86,7 @@ describe("the page by ear", {skip: skipWithoutSite}, () => {
             for (const part of parts) {
                 assert.doesNotMatch(part, /[\n\r]/, `${what}: one line`);
             }
-            if (advice?.spoken) {
+            if (advice?.spoken && !toldAtAToggle(advice)) {
                 adviceSaid.add(advice);
                 reviewSaid ||= advice === waitsAdvice.at(-1);
             }

@@ -620,7 +620,8 @@ bool SdlHost::heardAgain(const SDL_KeyboardEvent& key, const hosts::KeyTranslati
         (key.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) != 0) {
         return false;
     }
-    const std::optional<speech::HearAgain> what = speech::hearAgainOf(translation.keystroke);
+    const std::optional<speech::HearAgain> what =
+        speech::hearAgainOf(translation.keystroke, heardGame->adviser != nullptr);
     if (!what) {
         return false;
     }

@@ -70,7 +70,7 @@ void showAsked() {
         return;
     }
     if (const std::optional<game::CoachAdvice> advice = theCoach.asked(runningGame->state)) {
-        const std::string spoken = game::spokenLine(advice->text);
+        const std::string spoken = game::adviceAsked(*runningGame, *advice);
         host.adviseAsked({advice->text, advice->keys, spoken});
     }
 }

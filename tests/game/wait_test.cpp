@@ -295,9 +295,9 @@ TEST(Advice, TheReviewIsSaidInItsShortFormAndKeptWhole) {
     observed.host.log.clear();
     observed.host.spoken.clear();
     game::beginWait(observed.game, {{WaitKind::AnyKey, {}, {}}, "Paina.", nullptr, {}});
-    EXPECT_EQ(observed.host.log, (std::vector<std::string>{"describe Paina.",
-                                                           "advise " + whole + " keys 0",
-                                                           "offer any key"}));
+    EXPECT_EQ(observed.host.log,
+              (std::vector<std::string>{"describe Paina.", "advise " + whole + " keys 0",
+                                        "offer any key"}));
     EXPECT_EQ(observed.host.spoken,
               (std::vector<std::string>{
                   "Peli päättyi: 200 pistettä. Alku 210,0, tuuri miinus 4,1, menetys 5,9."}));

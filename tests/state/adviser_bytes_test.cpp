@@ -180,7 +180,8 @@ TEST(AdviserBytes, AnAnswerTellsNothingAClearingOrItsAdvice) {
                           {{'3', 0}, {'4', 0}, {13, 0}, {0, 0x48}}},
         game::CoachAdvice{std::string(70'000, 'x'), {}},
         // The review, with what a voice says of it.
-        game::CoachAdvice{"Peli päättyi: 200 pistettä.\nKalleimmat päätökset:", {},
+        game::CoachAdvice{"Peli päättyi: 200 pistettä.\nKalleimmat päätökset:",
+                          {},
                           "Peli päättyi: 200 pistettä.\nArvosana: Hyvä."},
     };
     for (std::size_t a = 0; a < answers.size(); ++a) {

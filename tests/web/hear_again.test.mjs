@@ -71,9 +71,10 @@ describe("the page by ear", {skip: skipWithoutSite}, () => {
             if (state.game !== "waiting") {
                 break;
             }
-            // The advice told with the last description, after it.
+            // The advice told with the last description, after it: the
+            // wait's, or the line a toggle's advice says.
             const said = saidBy(desktop, k);
-            const advice = waitsAdvice.find(told => told.before === said.before);
+            const advice = desktop.advice.find(told => told.before === said.before);
             const expected = [
                 ...(k === 0 ? [Introduction] : []),
                 said.text,
@@ -84,9 +85,36 @@ describe("the page by ear", {skip: skipWithoutSite}, () => {
             for (const part of parts) {
                 assert.doesNotMatch(part, /[\n\r]/, `${what}: one line`);
             }
-            if (advice?.spoken) {
+            if (advice?.spoken && !toldAtAToggle(advice)) {
                 adviceSaid.add(advice);
                 reviewSaid ||= advice === waitsAdvice.at(-1);
+            }
+            // F9 says the advice told last again, whole: at the first wait,
+            // after the first toggle (the wait's advice and the toggle's
+            // line), and the review at the list, of which the wait said only
+            // its short form.
+            const review = advice === waitsAdvice.at(-1);
+            if (k === 0 || k === 1 || review) {
+                await sendPress(session, press("<F9>"));
+                if (review) {
+                    assert.match(advice.spoken, /\. Arvosana: \S+\. F9 toistaa koko arvion\.$/);
+                    const opening = advice.spoken.split(" Alku ")[0];
+                    await page.waitForFunction(
+                        start => {
+                            const said = document.getElementById("spoken").textContent;
+                            return (
+                                said.startsWith(start) && said.includes("Kalleimmat päätökset: ")
+                            );
+                        },
+                        {polling: "mutation", timeout: PressTimeout},
+                        opening,
+                    );
+                } else {
+                    const whole =
+                        k === 0 ? advice.spoken : `${waitsAdvice[0].spoken} ${advice.spoken}`;
+                    await regionSays(page, whole, `${what}: F9`);
+                }
+                assert.deepEqual(await gameState(page), state, `${what}: F9 ends no wait`);
             }
         }
         assert.equal(state.game, "ended");

@@ -135,6 +135,7 @@ constexpr std::string_view MenuInForce = ", valittuna";
 constexpr std::string_view MenuHeardKeys = "Nuolet valitsevat, Enter hyväksyy, Esc sulkee.";
 constexpr std::string_view MenuHeardClosed = "Valikko suljettu.";
 constexpr std::string_view ModeHeard = "Opas: ";
+constexpr std::string_view CoachKeysHeard = "F9 toistaa oppaan neuvon, F10 vaihtaa oppaan tapaa.";
 constexpr std::string_view MenuIndent = "  ";
 // A die's cell in the dice row: a blank, the hold mark or a blank, and
 // "place:value"; all but the first blank marked when advised.
@@ -347,6 +348,9 @@ std::string menuSpoken(MenuHeard what, std::span<const std::string> names, int c
         break;
     case MenuHeard::Closed:
         text = std::string(MenuHeardClosed) + ' ' + std::string(ModeHeard) + named(current) + '.';
+        break;
+    case MenuHeard::ModeLine:
+        text = std::string(ModeHeard) + named(current) + ". " + std::string(CoachKeysHeard);
         break;
     }
     return text;

@@ -171,6 +171,13 @@ void SdlHost::offerInput(const platform::InputOffer& offer) {
     inputOffer = offer;
     if (narration) {
         narration->waitBegins();
+        // The strip's mode line by ear, once: after the first wait's
+        // description and advice, the mode and the keys of the coach.
+        if (!modeLineSaid && !modeNames.empty()) {
+            modeLineSaid = true;
+            narration->advisedLate(game::spokenLine(
+                menuSpoken(MenuHeard::ModeLine, modeNames, currentMode, currentMode)));
+        }
         reportSpeechTrouble();
     }
 }

@@ -241,6 +241,8 @@ private:
     int currentMode = 0;
     std::optional<int> menuSelected;
     std::function<void(int)> modeChosen;
+    // Whether a voice has heard the mode line and the coach's keys.
+    bool modeLineSaid = false;
     WindowFiles files{*this};
 };
 

@@ -332,13 +332,15 @@ TEST_F(HearAgainWindow, SaysTheKeysToHearAgainAndTheAdviceInOneLine) {
         return service.waitFor([count](const auto& stood) { return stood.texts().size() >= count; },
                                SpeechTimeout);
     };
-    // The first wait's description, then the advice.
-    ASSERT_TRUE(saidAt(2)) << "said: " << service.texts().size();
+    // The first wait's description, then the advice, then once the mode
+    // and the coach's keys.
+    ASSERT_TRUE(saidAt(3)) << "said: " << service.texts().size();
     const std::vector<std::string> first = service.texts();
     ASSERT_TRUE(first[0].starts_with("Heitto1: ")) << first[0];
     EXPECT_TRUE(first[1].find(" (odotettu loppusumma ") != std::string::npos) << first[1];
     EXPECT_TRUE(first[1].find(". Toiseksi paras: ") != std::string::npos) << first[1];
     EXPECT_EQ(first[1].find('\n'), std::string::npos) << first[1];
+    EXPECT_EQ(first[2], "Opas: Aina. F9 toistaa oppaan neuvon, F10 vaihtaa oppaan tapaa.");
     const std::string dice = first[0].substr(0, first[0].find('.') + 1);
     // The chance is the dice's sum, after the caption "Heitto1: ".
     int chance = 0;
@@ -405,9 +407,9 @@ TEST_F(HearAgainWindow, TheModeMenuAndTheAdviceAgainByEar) {
         return service.waitFor([count](const auto& stood) { return stood.texts().size() >= count; },
                                SpeechTimeout);
     };
-    ASSERT_TRUE(saidAt(2)) << "said: " << service.texts().size();
+    ASSERT_TRUE(saidAt(3)) << "said: " << service.texts().size();
     const std::string advice = service.texts().at(1);
-    std::size_t count = 2;
+    std::size_t count = 3;
     struct Key {
         const char* key;
         std::string said;

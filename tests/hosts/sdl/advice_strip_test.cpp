@@ -406,6 +406,8 @@ TEST(StripMarks, TheModeMenuByEar) {
         {MenuHeard::Moved, 1, 1, "Pyydettäessä, valittuna."},
         {MenuHeard::Chosen, 1, 1, "Opas: Pyydettäessä."},
         {MenuHeard::Closed, 0, 2, "Valikko suljettu. Opas: Aina."},
+        {MenuHeard::ModeLine, 2, 2,
+         "Opas: Opettaja. F9 toistaa oppaan neuvon, F10 vaihtaa oppaan tapaa."},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(hosts::sdl::menuSpoken(c.what, names, c.current, c.selected), c.said)

@@ -139,10 +139,23 @@ describe("the page by ear", {skip: skipWithoutSite}, () => {
                 });
             }
         };
+        const stageKeys = () =>
+            game.page.$eval("#game", stage => [
+                stage.getAttribute("aria-keyshortcuts"),
+                stage.getAttribute("aria-description"),
+            ]);
+        const [keys, description] = await stageKeys();
+        assert.equal(keys, "F2 F3 F4 F8");
         await altO();
         await regionSays(game.page, "Opas päällä", "switched on");
+        // F9 says the coach's advice again while it is on.
+        assert.deepEqual(await stageKeys(), [
+            "F2 F3 F4 F8 F9",
+            `${description} F9 toistaa oppaan neuvon.`,
+        ]);
         await altO();
         await regionSays(game.page, "Opas pois", "switched off");
+        assert.deepEqual(await stageKeys(), [keys, description]);
         assert.deepEqual(game.errors, []);
     });
 

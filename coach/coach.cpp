@@ -332,6 +332,9 @@ std::optional<game::CoachAdvice> Coach::reviewGame(const game::GameState& state)
     if (!text.empty()) {
         text += '\n';
     }
+    // Where the lines of the last choice's cost end.
+    const std::size_t costEnd = text.empty() ? 0 : text.size() - 1;
+    std::string spoken;
     // Only a game whose every wait the coach saw has an account.
     if (!wholeGame_ || !sawTheStart || turns_.size() != static_cast<std::size_t>(game::TurnCount) ||
         answered_ != game::ChoiceAt{game::TurnCount, 3}) {
@@ -357,13 +360,22 @@ std::optional<game::CoachAdvice> Coach::reviewGame(const game::GameState& state)
             costliest.resize(3);
         }
         text += reviewText(finalScore, account, costliest);
+        // A voice hears the cost of the last choice, the sum and the rating;
+        // the whole review again on its key.
+        spoken = told(text.substr(0, costEnd), {}).text;
+        if (!spoken.empty()) {
+            spoken += '\n';
+        }
+        spoken += spokenReviewText(finalScore, account);
     }
     // A coach that advised any wait of this game kept it out of the top ten.
     if (advisedThisGame_) {
         text += '\n';
         text += notInTopTenText();
     }
-    return told(text, {});
+    game::CoachAdvice review = told(text, {});
+    review.spoken = std::move(spoken);
+    return review;
 }
 
 } // namespace coach

@@ -57,6 +57,12 @@ constexpr std::string_view NoReviewOf = "Koko pelin arviota ei voi antaa: "_cp43
 constexpr std::string_view CameLate = "opas tuli mukaan kesken pelin."_cp437;
 constexpr std::string_view WasOff = "opas oli välillä pois päältä."_cp437;
 constexpr std::string_view MissedOne = "opas ei nähnyt jokaista valintaa."_cp437;
+// The review's short form for a voice, UTF-8.
+constexpr std::string_view SpokenStart = "Alku ";
+constexpr std::string_view SpokenLuck = ", tuuri ";
+constexpr std::string_view SpokenLoss = ", menetys ";
+constexpr std::string_view SpokenRating = "Arvosana: ";
+constexpr std::string_view HearWholeReview = "F9 toistaa koko arvion.";
 constexpr std::string_view NotInTopTen =
     "Opastettu peli ei pääse top10-listalle: se on kirjattu pelien arkistoon."_cp437;
 
@@ -264,6 +270,36 @@ std::string reviewText(int finalScore, const strategy::GameAccount& account,
                 std::to_string(decision.throwNumber) + ": " + decision.done + std::string(Better) +
                 decision.best + lost;
     }
+    return text;
+}
+
+std::string_view ratingWord(double loss) {
+    for (const Rating& rating : Ratings) {
+        if (loss < rating.below) {
+            return rating.word;
+        }
+    }
+    return Ratings[std::size(Ratings) - 1].word;
+}
+
+std::string spokenReviewText(int finalScore, const strategy::GameAccount& account) {
+    // The sum's numbers as reviewText rounds them.
+    const long long start = tenthsOf(account.startValue);
+    const long long loss = tenthsOf(account.loss);
+    const long long luck = 10LL * finalScore - start + loss;
+    std::string text = screen::cp437ToUtf8(GameOver) + std::to_string(finalScore) +
+                       screen::cp437ToUtf8(PointsWord) + ".\n";
+    text += SpokenStart;
+    text += tenthsText(start);
+    text += SpokenLuck;
+    text += tenthsText(luck);
+    text += SpokenLoss;
+    text += tenthsText(loss);
+    text += ".\n";
+    text += SpokenRating;
+    text += ratingWord(account.loss);
+    text += ".\n";
+    text += HearWholeReview;
     return text;
 }
 

@@ -70,6 +70,25 @@ std::string notInTopTenText();
 std::string reviewText(int finalScore, const strategy::GameAccount& account,
                        std::span<const Decision> costliest);
 
+// The word for a game's whole loss, UTF-8: the first whose bound the loss
+// stays below, the last for any loss beyond.
+struct Rating {
+    double below;
+    std::string_view word;
+};
+inline constexpr Rating Ratings[] = {
+    {1.0, "Mestari"},      {5.0, "Erinomainen"},  {10.0, "Hyvä"},
+    {20.0, "Kohtalainen"}, {40.0, "Aloittelija"}, {1e300, "Harjoittelija"},
+};
+std::string_view ratingWord(double loss);
+
+// What a voice says of the review first, UTF-8 lines: the final score, the
+// start, luck and loss of the sum as reviewText shows them (the luck with
+// its own sign), the rating word, and the key that says the whole review
+// again ("Peli päättyi: 243 pistettä.", "Alku 254,6, tuuri -4,1, menetys
+// 7,5.", "Arvosana: Hyvä.", "F9 toistaa koko arvion.").
+std::string spokenReviewText(int finalScore, const strategy::GameAccount& account);
+
 // Why a game has no review: the coach came in after its first throw, was
 // switched off for a while, or missed a choice some other way.
 enum class NoReview { JoinedLate, SwitchedOff, MissedAChoice };

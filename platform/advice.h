@@ -20,7 +20,7 @@ struct Advice {
     std::span<const Keystroke> keys;
     // The same text as one line, for a voice or a live region: the lines
     // joined by a blank, each ending as a sentence, no control character,
-    // and a minus sign as the word.
+    // and a minus sign as the word. Of the review, only its short form.
     std::string_view spoken;
     // Told within a wait whose offer stands (a hold toggled, the advice
     // asked for), not as a wait begins: a host that says the advice and

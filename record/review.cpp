@@ -137,15 +137,6 @@ std::string_view lossMark(double cost) {
     return cost > BadLoss ? "?" : "";
 }
 
-std::string_view ratingWord(double loss) {
-    for (const Rating& rating : Ratings) {
-        if (loss < rating.below) {
-            return rating.word;
-        }
-    }
-    return Ratings[std::size(Ratings) - 1].word;
-}
-
 std::string whenText(std::string_view ended) {
     int year = 0;
     int month = 0;

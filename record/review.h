@@ -36,17 +36,10 @@ inline constexpr double BadLoss = 1.0;
 inline constexpr double VeryBadLoss = 5.0;
 std::string_view lossMark(double cost);
 
-// The word for a game's whole loss: the first whose bound the loss stays
-// below, the last for any loss beyond.
-struct Rating {
-    double below;
-    std::string_view word;
-};
-inline constexpr Rating Ratings[] = {
-    {1.0, "Mestari"},      {5.0, "Erinomainen"},  {10.0, "Hyvä"},
-    {20.0, "Kohtalainen"}, {40.0, "Aloittelija"}, {1e300, "Harjoittelija"},
-};
-std::string_view ratingWord(double loss);
+// The word for a game's whole loss, the coach's own (coach/texts.h).
+using coach::Rating;
+using coach::Ratings;
+using coach::ratingWord;
 
 // The review's parts as they are shown, UTF-8: what reviewText prints and
 // what the web page lays out as headings, paragraphs and tables.

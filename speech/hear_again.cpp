@@ -27,6 +27,7 @@ constexpr std::array HearAgainKeys{
     HearAgainKey{platform::keys::ScanKey::F3, HearAgain::Dice},
     HearAgainKey{platform::keys::ScanKey::F4, HearAgain::Rows},
     HearAgainKey{platform::keys::ScanKey::F8, HearAgain::Totals},
+    HearAgainKey{platform::keys::ScanKey::F9, HearAgain::Advice},
 };
 
 // The words, code page 437 like the screen's texts.
@@ -39,6 +40,7 @@ constexpr std::string_view AllRowsFilled = "Kaikki rivit on täytetty."_cp437;
 constexpr std::string_view UpperTotal = "Välisumma"_cp437;
 constexpr std::string_view BonusNeeds = "Bonukseen puuttuu "_cp437;
 constexpr std::string_view BonusMissed = "Bonusta ei saatu."_cp437;
+constexpr std::string_view NoAdvice = "Ei oppaan neuvoa.";
 constexpr std::string_view Introduction =
     "Jatsi, noppapeli. Viisi noppaa, viisitoista vuoroa, kolme heittoa vuorossa. "
     "F2 toistaa viimeisen kuvauksen, F3 lukee nopat, F4 avoimet rivit ja F8 summat."_cp437;
@@ -136,8 +138,11 @@ std::string totalsText(const game::GameState& state) {
 
 } // namespace
 
-std::optional<HearAgain> hearAgainOf(platform::Keystroke keystroke) {
+std::optional<HearAgain> hearAgainOf(platform::Keystroke keystroke, bool coached) {
     for (const HearAgainKey& key : HearAgainKeys) {
+        if (key.what == HearAgain::Advice && !coached) {
+            continue;
+        }
         if (keystroke == platform::scanKeystroke(platform::keys::scanCodeOf(key.key))) {
             return key.what;
         }
@@ -156,6 +161,9 @@ std::string hearAgainText(const game::Game& game, HearAgain what) {
         return game::spokenSigns(screen::cp437ToUtf8(rowsText(game)));
     case HearAgain::Totals:
         return game::spokenSigns(screen::cp437ToUtf8(totalsText(game.state)));
+    case HearAgain::Advice:
+        // The whole text, where the wait may have said only its short form.
+        return game::spokenLine(game.lastAdvice.empty() ? NoAdvice : game.lastAdvice);
     }
     return {};
 }

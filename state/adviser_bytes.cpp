@@ -168,11 +168,14 @@ std::vector<std::uint8_t> writeAdviserAnswer(const std::optional<CoachAdvice>& a
     if (!advice) {
         return bytes;
     }
-    const auto length = static_cast<std::uint32_t>(advice->text.size());
-    for (unsigned shift = 0; shift < 32; shift += 8) {
-        bytes.push_back(static_cast<std::uint8_t>(length >> shift & 0xFFU));
-    }
-    bytes.insert(bytes.end(), advice->text.begin(), advice->text.end());
+    const auto addText = [&bytes](const std::string& text) {
+        const auto length = static_cast<std::uint32_t>(text.size());
+        for (unsigned shift = 0; shift < 32; shift += 8) {
+            bytes.push_back(static_cast<std::uint8_t>(length >> shift & 0xFFU));
+        }
+        bytes.insert(bytes.end(), text.begin(), text.end());
+    };
+    addText(advice->text);
     // No wait has more keys than a byte counts: five dice and Enter at most.
     const std::size_t keys = std::min<std::size_t>(advice->keys.size(), 0xFF);
     bytes.push_back(static_cast<std::uint8_t>(keys));
@@ -180,6 +183,7 @@ std::vector<std::uint8_t> writeAdviserAnswer(const std::optional<CoachAdvice>& a
         bytes.push_back(advice->keys[k].character);
         bytes.push_back(advice->keys[k].scanCode);
     }
+    addText(advice->spoken);
     return bytes;
 }
 
@@ -201,13 +205,16 @@ bool readAdviserAnswer(std::span<const std::uint8_t> bytes, std::optional<CoachA
     const std::span<const std::uint8_t> text = reader.take(length);
     read.text.assign(text.begin(), text.end());
     const std::uint8_t keys = reader.byte();
-    if (!reader.ok || reader.left() != std::size_t{keys} * 2) {
-        return false;
-    }
-    for (std::uint8_t k = 0; k < keys; ++k) {
+    for (std::uint8_t k = 0; k < keys && reader.ok; ++k) {
         const std::uint8_t character = reader.byte();
         read.keys.push_back({character, reader.byte()});
     }
+    const std::uint32_t spokenLength = reader.word32();
+    const std::span<const std::uint8_t> spoken = reader.take(spokenLength);
+    if (!reader.ok || reader.left() != 0) {
+        return false;
+    }
+    read.spoken.assign(spoken.begin(), spoken.end());
     advice = std::move(read);
     return true;
 }

@@ -9,8 +9,8 @@
 // word.
 // An answer: the version, whether the coach tells anything (0 or 1), then,
 // where it does, the text's length in bytes (32 bits, little-endian), the
-// text, the count of keys (a byte) and each key as its character and its
-// scan code.
+// text, the count of keys (a byte), each key as its character and its scan
+// code, and what a voice says of it, its length and bytes as the text's.
 #pragma once
 
 #include "state/state.h"
@@ -25,7 +25,7 @@
 
 namespace game {
 
-constexpr std::uint8_t AdviserBytesVersion = 1;
+constexpr std::uint8_t AdviserBytesVersion = 2;
 
 enum class AdviserCall : std::uint8_t {
     AdviseWait = 1,

@@ -49,8 +49,14 @@ struct Game {
     // other wait, and once the choice is made.
     std::optional<ChoiceAt> awaited;
     // The coach's review of the game once it is over, kept for the next
-    // wait, which tells it after its own description.
+    // wait, which tells it after its own description; and what a voice says
+    // of it, empty for the whole review (CoachAdvice::spoken).
     std::optional<std::string> review;
+    std::string reviewSpoken;
+    // The coach's advice as it was told last, UTF-8 lines: the wait's, as a
+    // toggle left it, or the review; empty once the coach cleared it. For a
+    // player who asks to hear it again.
+    std::string lastAdvice;
     // Set once the coach was on at a wait of the turn: such a game does not
     // enter the top ten.
     bool coached = false;

@@ -13,9 +13,14 @@ namespace {
     return kind == platform::WaitKind::Holds || kind == platform::WaitKind::Category;
 }
 
+// A voice says the advice's own short form where it has one.
+std::string spokenOf(const CoachAdvice& advice) {
+    return spokenLine(advice.spoken.empty() ? advice.text : advice.spoken);
+}
+
 void advise(Game& game, const CoachAdvice& advice) {
-    const std::string spoken = spokenLine(advice.text);
-    game.host.outputs.advise({advice.text, advice.keys, spoken});
+    game.lastAdvice = advice.text;
+    game.host.outputs.advise({advice.text, advice.keys, spokenOf(advice)});
 }
 
 // Advice at a change within the wait: shown whole, but only its last line,
@@ -26,10 +31,16 @@ void adviseChange(Game& game, const CoachAdvice& advice) {
     const std::string spoken =
         spokenLine(last == std::string::npos ? std::string_view(advice.text)
                                              : std::string_view(advice.text).substr(last + 1));
+    game.lastAdvice = advice.text;
     game.host.outputs.advise({advice.text, advice.keys, spoken, true});
 }
 
 } // namespace
+
+std::string adviceAsked(Game& game, const CoachAdvice& advice) {
+    game.lastAdvice = advice.text;
+    return spokenOf(advice);
+}
 
 void beginWait(Game& game, const Wait& wait) {
     assert(wait.screen == nullptr || wait.screen->kind == wait.offer.kind);
@@ -42,8 +53,9 @@ void beginWait(Game& game, const Wait& wait) {
         game.host.outputs.mirror(*wait.screen);
     }
     if (game.review) {
-        const CoachAdvice review{std::move(*game.review), {}};
+        const CoachAdvice review{std::move(*game.review), {}, std::move(game.reviewSpoken)};
         game.review.reset();
+        game.reviewSpoken.clear();
         advise(game, review);
     } else if (game.adviser != nullptr && wait.choice) {
         if (const std::optional<CoachAdvice> advice =
@@ -93,6 +105,7 @@ void gameOver(Game& game) {
         if (std::optional<CoachAdvice> review =
                 game.adviser->reviewGame(std::as_const(game.state))) {
             game.review = std::move(review->text);
+            game.reviewSpoken = std::move(review->spoken);
         }
     }
 }

@@ -71,10 +71,13 @@ struct Choice {
 
 // What the coach tells: short Finnish lines in UTF-8, one per '\n', and the
 // keys of the wait that carry out the best choice, in the order they would
-// be pressed (none for the review).
+// be pressed (none for the review); and, where a voice says less than the
+// whole text (the review: its sum and rating, and the key that says the
+// rest), what it says, UTF-8 lines as the text is. Empty says the text.
 struct CoachAdvice {
     std::string text;
     std::vector<platform::Keystroke> keys;
+    std::string spoken{};
 };
 
 // The coach, when the player turned it on (Game::adviser). It sees the
@@ -133,6 +136,11 @@ std::string spokenLine(std::string_view lines);
 // gives to be said goes through it: the descriptions and the advice as the
 // wait tells them, and what a key to hear again asks for.
 std::string spokenSigns(std::string_view utf8);
+
+// Advice the player asked for at the wait under way (the coach's Ask mode),
+// which the host shows and says: kept as the advice told last. What a voice
+// says of it, one line.
+std::string adviceAsked(Game& game, const CoachAdvice& advice);
 
 // Tells the wait to every observer, in the order above.
 void beginWait(Game& game, const Wait& wait);

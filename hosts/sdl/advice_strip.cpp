@@ -129,6 +129,13 @@ namespace {
 
 constexpr std::string_view MenuTitle = "Oppaan tapa (nuolet ja Enter, Esc sulkee):";
 constexpr std::string_view MenuPointer = "> ";
+// The menu's words for a voice, UTF-8.
+constexpr std::string_view MenuHeardTitle = "Oppaan tapa: ";
+constexpr std::string_view MenuInForce = ", valittuna";
+constexpr std::string_view MenuHeardKeys = "Nuolet valitsevat, Enter hyväksyy, Esc sulkee.";
+constexpr std::string_view MenuHeardClosed = "Valikko suljettu.";
+constexpr std::string_view ModeHeard = "Opas: ";
+constexpr std::string_view CoachKeysHeard = "F9 toistaa oppaan neuvon, F10 vaihtaa oppaan tapaa.";
 constexpr std::string_view MenuIndent = "  ";
 // A die's cell in the dice row: a blank, the hold mark or a blank, and
 // "place:value"; all but the first blank marked when advised.
@@ -312,6 +319,41 @@ StripSpot stripSpot(const StripContent& content, int width, int height, int x, i
         }
     }
     return {};
+}
+
+std::string menuSpoken(MenuHeard what, std::span<const std::string> names, int current,
+                       int selected) {
+    const auto named = [&](int index) {
+        return index >= 0 && index < static_cast<int>(names.size())
+                   ? names[static_cast<std::size_t>(index)]
+                   : std::string();
+    };
+    const auto underCursor = [&] {
+        std::string text = named(selected);
+        if (selected == current) {
+            text += MenuInForce;
+        }
+        return text + '.';
+    };
+    std::string text;
+    switch (what) {
+    case MenuHeard::Opened:
+        text = std::string(MenuHeardTitle) + underCursor() + ' ' + std::string(MenuHeardKeys);
+        break;
+    case MenuHeard::Moved:
+        text = underCursor();
+        break;
+    case MenuHeard::Chosen:
+        text = std::string(ModeHeard) + named(current) + '.';
+        break;
+    case MenuHeard::Closed:
+        text = std::string(MenuHeardClosed) + ' ' + std::string(ModeHeard) + named(current) + '.';
+        break;
+    case MenuHeard::ModeLine:
+        text = std::string(ModeHeard) + named(current) + ". " + std::string(CoachKeysHeard);
+        break;
+    }
+    return text;
 }
 
 AdviceStrip drawAdviceStrip(std::string_view utf8, int width, int height) {

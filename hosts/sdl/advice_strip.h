@@ -138,4 +138,19 @@ struct StripSpot {
 };
 StripSpot stripSpot(const StripContent& content, int width, int height, int x, int y);
 
+// The mode menu by ear, one line for a voice, UTF-8: as it opens, its
+// title, the mode under the cursor and the keys ("Oppaan tapa: Aina,
+// valittuna. Nuolet valitsevat, Enter hyväksyy, Esc sulkee."); at each move,
+// the mode now under the cursor ("Pyydettäessä."), the one in force with
+// ", valittuna"; as a mode is chosen, the coach's mode now ("Opas:
+// Pyydettäessä."); as it closes unchosen, that it closed and the mode that
+// stays ("Valikko suljettu. Opas: Aina."); and once, as the game's first
+// wait begins, the mode line for a voice: the mode in force and the
+// coach's keys ("Opas: Aina. F9 toistaa oppaan neuvon, F10 vaihtaa oppaan
+// tapaa."). names are the modes' titles in the menu's order, current the
+// one in force, selected the one under the cursor.
+enum class MenuHeard { Opened, Moved, Chosen, Closed, ModeLine };
+std::string menuSpoken(MenuHeard what, std::span<const std::string> names, int current,
+                       int selected);
+
 } // namespace hosts::sdl

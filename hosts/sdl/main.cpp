@@ -222,7 +222,7 @@ int main(int argc, char** argv) {
         game->adviser = adviser.get();
         // H is the coach's only in its Ask mode; a coach stopped by its
         // table has nothing to tell.
-        host.askFor([&host, &checked = *adviser] {
+        host.askFor([&host, &game, &checked = *adviser] {
             if (checked.mode() != coach::Mode::Ask) {
                 return false;
             }
@@ -231,7 +231,7 @@ int main(int argc, char** argv) {
                 return true;
             }
             if (const std::optional<game::CoachAdvice> advice = coach->asked()) {
-                const std::string spoken = game::spokenLine(advice->text);
+                const std::string spoken = game::adviceAsked(*game, *advice);
                 host.adviseAsked({advice->text, advice->keys, spoken});
             }
             return true;
@@ -271,7 +271,13 @@ int main(int argc, char** argv) {
         // wait, in place of the coach's shorter one.
         const strategy::ValueTable* const values = adviser ? adviser->table() : nullptr;
         if (values != nullptr && kept.complete()) {
-            game->review = record::afterListText(kept, record::reviewOf(*values, kept));
+            const record::Review reviewed = record::reviewOf(*values, kept);
+            game->review = record::afterListText(kept, reviewed);
+            // A voice hears the coach's short form of it, and the whole
+            // review on the key to hear the advice again.
+            if (game->reviewSpoken.empty()) {
+                game->reviewSpoken = coach::spokenReviewText(kept.score, reviewed.account);
+            }
         }
     });
     game->recorder = &recorder;

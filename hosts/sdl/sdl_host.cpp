@@ -9,6 +9,7 @@
 #include "hosts/speechd/speaker.h"
 #include "platform/ega_palette.h"
 #include "speech/hear_again.h"
+#include "state/wait.h"
 #if JATSI_X11_ERRORS
 #include "hosts/sdl/x11_errors.h"
 #endif
@@ -170,6 +171,13 @@ void SdlHost::offerInput(const platform::InputOffer& offer) {
     inputOffer = offer;
     if (narration) {
         narration->waitBegins();
+        // The strip's mode line by ear, once: after the first wait's
+        // description and advice, the mode and the keys of the coach.
+        if (!modeLineSaid && !modeNames.empty()) {
+            modeLineSaid = true;
+            narration->advisedLate(game::spokenLine(
+                menuSpoken(MenuHeard::ModeLine, modeNames, currentMode, currentMode)));
+        }
         reportSpeechTrouble();
     }
 }
@@ -619,7 +627,8 @@ bool SdlHost::heardAgain(const SDL_KeyboardEvent& key, const hosts::KeyTranslati
         (key.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) != 0) {
         return false;
     }
-    const std::optional<speech::HearAgain> what = speech::hearAgainOf(translation.keystroke);
+    const std::optional<speech::HearAgain> what =
+        speech::hearAgainOf(translation.keystroke, heardGame->adviser != nullptr);
     if (!what) {
         return false;
     }
@@ -724,24 +733,30 @@ bool SdlHost::modeMenuKey(const SDL_KeyboardEvent& key) {
         if (key.repeat == 0) {
             menuSelected = currentMode;
             refreshStrip();
+            sayMenu(MenuHeard::Opened);
         }
         return true;
     }
     const int last = static_cast<int>(modeNames.size()) - 1;
+    // A move says the mode under the cursor, at either end again.
     switch (sym) {
     case SDLK_UP:
     case SDLK_KP_8:
         menuSelected = std::max(0, *menuSelected - 1);
+        sayMenu(MenuHeard::Moved);
         break;
     case SDLK_DOWN:
     case SDLK_KP_2:
         menuSelected = std::min(last, *menuSelected + 1);
+        sayMenu(MenuHeard::Moved);
         break;
     case SDLK_HOME:
         menuSelected = 0;
+        sayMenu(MenuHeard::Moved);
         break;
     case SDLK_END:
         menuSelected = last;
+        sayMenu(MenuHeard::Moved);
         break;
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
@@ -757,6 +772,7 @@ bool SdlHost::modeMenuKey(const SDL_KeyboardEvent& key) {
     case SDLK_F10:
         if (key.repeat == 0) {
             menuSelected.reset();
+            sayMenu(MenuHeard::Closed);
         }
         break;
     default:
@@ -788,6 +804,7 @@ bool SdlHost::modeMenuClick(int windowX, int windowY) {
             menuSelected = currentMode;
         }
         refreshStrip();
+        sayMenu(menuSelected ? MenuHeard::Opened : MenuHeard::Closed);
         return true;
     case StripSpot::Kind::MenuItem:
         chooseMode(spot.item);
@@ -806,8 +823,18 @@ void SdlHost::chooseMode(int index) {
         if (modeChosen) {
             modeChosen(index);
         }
+        sayMenu(MenuHeard::Chosen);
     }
     refreshStrip();
+}
+
+void SdlHost::sayMenu(MenuHeard what) {
+    if (!narration || modeNames.empty()) {
+        return;
+    }
+    // The player's own keys: said at once, in place of what is being said.
+    narration->heardAgain(game::spokenLine(
+        menuSpoken(what, modeNames, currentMode, menuSelected.value_or(currentMode))));
 }
 
 void SdlHost::refreshStrip() {

@@ -182,6 +182,8 @@ private:
     // when it fell on the mode line or the menu, which took it.
     bool modeMenuClick(int windowX, int windowY);
     void chooseMode(int index);
+    // With --speak, says what the mode menu does now (menuSpoken).
+    void sayMenu(MenuHeard what);
     // Passes on, once, why the speaker fell silent.
     void reportSpeechTrouble();
 
@@ -239,6 +241,8 @@ private:
     int currentMode = 0;
     std::optional<int> menuSelected;
     std::function<void(int)> modeChosen;
+    // Whether a voice has heard the mode line and the coach's keys.
+    bool modeLineSaid = false;
     WindowFiles files{*this};
 };
 

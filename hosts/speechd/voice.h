@@ -39,7 +39,8 @@ public:
     // Outputs::advise, with the advice's text as one line.
     void advised(std::string_view utf8);
     // Advice for the wait under way, told after the wait began (the coach
-    // was not yet ready when it did): said now, after what is being said.
+    // was not yet ready when it did), or the host's own words for it: said
+    // now, after what is being said.
     void advisedLate(std::string_view utf8);
     // A key to hear again, with its text; empty says nothing.
     void heardAgain(std::string_view utf8);

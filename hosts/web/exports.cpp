@@ -70,7 +70,7 @@ void showAsked() {
         return;
     }
     if (const std::optional<game::CoachAdvice> advice = theCoach.asked(runningGame->state)) {
-        const std::string spoken = game::spokenLine(advice->text);
+        const std::string spoken = game::adviceAsked(*runningGame, *advice);
         host.adviseAsked({advice->text, advice->keys, spoken});
     }
 }
@@ -254,6 +254,10 @@ JATSI_EXPORT("jatsi_run") void jatsiRun() {
 JATSI_EXPORT("jatsi_coach_switch") void jatsiCoachSwitch(int on) {
     if (coachOn && on == 0) {
         theCoach.switchedOff(runningGame != nullptr ? runningGame->state : game::GameState{});
+        // What it told is no longer shown, nor heard again once it is back.
+        if (runningGame != nullptr) {
+            runningGame->lastAdvice.clear();
+        }
     }
     // A coach just attached starts in Always, whatever the page chose.
     if (!coachOn && on != 0) {

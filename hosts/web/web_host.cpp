@@ -63,7 +63,8 @@ bool WebHost::heardAgain(const KeyEvent& event) {
     if (translation.action != hosts::KeyAction::Deliver) {
         return false;
     }
-    const std::optional<speech::HearAgain> what = speech::hearAgainOf(translation.keystroke);
+    const std::optional<speech::HearAgain> what =
+        speech::hearAgainOf(translation.keystroke, heardGame->adviser != nullptr);
     if (!what) {
         return false;
     }

@@ -465,30 +465,42 @@ std::string utf8Lines(const std::string& cp437Text) {
     return text;
 }
 
-TEST(CoachReview, TheSumAddsUpInTheTenthsShown) {
+// The short form a voice hears first has the same numbers, the luck with
+// its own sign, and the rating word of the loss.
+TEST(CoachReview, TheSumAddsUpInTheTenthsShownAndSaid) {
     struct Case {
         int score;
         strategy::GameAccount account;
         const char* sum;
+        const char* said;
     };
     // The start and the loss rounded, the luck what is left: 5.52 of luck
     // would show as 5,5 and the sum be a tenth short.
     const Case cases[] = {
         {250,
          {248.44, 5.52, 3.96, 250, 0, {}},
-         "Loppusumma 250 = alku 248,4 + tuuri 5,6 - menetys 4,0."},
+         "Loppusumma 250 = alku 248,4 + tuuri 5,6 - menetys 4,0.",
+         "Alku 248,4, tuuri 5,6, menetys 4,0.\nArvosana: Erinomainen."},
         {200,
          {248.44, -44.48, 3.96, 200, 0, {}},
-         "Loppusumma 200 = alku 248,4 - tuuri 44,4 - menetys 4,0."},
+         "Loppusumma 200 = alku 248,4 - tuuri 44,4 - menetys 4,0.",
+         "Alku 248,4, tuuri -44,4, menetys 4,0.\nArvosana: Erinomainen."},
         {249,
          {248.44, 0.61, 0.05, 249, 0, {}},
-         "Loppusumma 249 = alku 248,4 + tuuri 0,7 - menetys 0,1."},
+         "Loppusumma 249 = alku 248,4 + tuuri 0,7 - menetys 0,1.",
+         "Alku 248,4, tuuri 0,7, menetys 0,1.\nArvosana: Mestari."},
+        {230,
+         {248.44, -6.51, 11.93, 230, 0, {}},
+         "Loppusumma 230 = alku 248,4 - tuuri 6,5 - menetys 11,9.",
+         "Alku 248,4, tuuri -6,5, menetys 11,9.\nArvosana: Kohtalainen."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sum);
+        const std::string gameOver = "Peli päättyi: " + std::to_string(c.score) + " pistettä.\n";
         const std::string review = utf8Lines(coach::reviewText(c.score, c.account, {}));
-        EXPECT_EQ(review, "Peli päättyi: " + std::to_string(c.score) + " pistettä.\n" + c.sum +
-                              "\nJokainen valintasi oli paras: ei menetystä.");
+        EXPECT_EQ(review, gameOver + c.sum + "\nJokainen valintasi oli paras: ei menetystä.");
+        EXPECT_EQ(coach::spokenReviewText(c.score, c.account),
+                  gameOver + c.said + "\nF9 toistaa koko arvion.");
     }
 }
 

@@ -156,6 +156,17 @@ TEST(CoachedGame, FollowingEveryAdvicePlaysAsTheOptimalPlayer) {
         EXPECT_NE(review.find("menetys 0,0."), std::string::npos) << review;
         EXPECT_NE(review.find("Jokainen valintasi oli paras: ei menetystä."), std::string::npos)
             << review;
+        // A voice hears the short form: what the last choice cost, the
+        // score, the sum's parts, the rating and the key that says the rest.
+        const std::string score = std::to_string(best.score);
+        const std::string& said = advice.back().spoken;
+        EXPECT_TRUE(said.starts_with("Edellinen valintasi oli paras. Peli päättyi: " + score +
+                                     " pistettä. Alku 248,4, tuuri "))
+            << said;
+        EXPECT_NE(said.find(", menetys 0,0. Arvosana: Mestari. F9 toistaa koko arvion."),
+                  std::string::npos)
+            << said;
+        EXPECT_EQ(said.find("Jokainen"), std::string::npos) << said;
         const strategy::GameAccount account =
             strategy::accountGame(builtTable(), played->coach.turns());
         EXPECT_LT(account.loss, 1e-9);
@@ -196,7 +207,10 @@ TEST(CoachedGame, OverBytesTheCoachTellsWhatItTellsBesideTheGame) {
             SCOPED_TRACE(a);
             EXPECT_EQ(host.advice[a].text, beside->host.advice[a].text);
             EXPECT_EQ(host.advice[a].keys, beside->host.advice[a].keys);
+            EXPECT_EQ(host.advice[a].spoken, beside->host.advice[a].spoken);
         }
+        EXPECT_NE(host.advice.back().spoken.find("Arvosana: "), std::string::npos)
+            << host.advice.back().spoken;
         EXPECT_NE(host.advice.back().text.find("Loppusumma"), std::string::npos)
             << "a whole game's review";
     }

@@ -13,6 +13,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <thread>
 #include <unistd.h>
@@ -331,13 +332,15 @@ TEST_F(HearAgainWindow, SaysTheKeysToHearAgainAndTheAdviceInOneLine) {
         return service.waitFor([count](const auto& stood) { return stood.texts().size() >= count; },
                                SpeechTimeout);
     };
-    // The first wait's description, then the advice.
-    ASSERT_TRUE(saidAt(2)) << "said: " << service.texts().size();
+    // The first wait's description, then the advice, then once the mode
+    // and the coach's keys.
+    ASSERT_TRUE(saidAt(3)) << "said: " << service.texts().size();
     const std::vector<std::string> first = service.texts();
     ASSERT_TRUE(first[0].starts_with("Heitto1: ")) << first[0];
     EXPECT_TRUE(first[1].find(" (odotettu loppusumma ") != std::string::npos) << first[1];
     EXPECT_TRUE(first[1].find(". Toiseksi paras: ") != std::string::npos) << first[1];
     EXPECT_EQ(first[1].find('\n'), std::string::npos) << first[1];
+    EXPECT_EQ(first[2], "Opas: Aina. F9 toistaa oppaan neuvon, F10 vaihtaa oppaan tapaa.");
     const std::string dice = first[0].substr(0, first[0].find('.') + 1);
     // The chance is the dice's sum, after the caption "Heitto1: ".
     int chance = 0;
@@ -386,6 +389,137 @@ TEST_F(HearAgainWindow, SaysTheKeysToHearAgainAndTheAdviceInOneLine) {
               "Heitto1: " + dice.substr(9, 1) + " pidetty" + dice.substr(10));
     // Escape ends the game at the menu.
     ASSERT_NO_FATAL_FAILURE(press({"Return", "Return", "Escape"}));
+    ASSERT_NO_FATAL_FAILURE(expectEndedWith(0));
+}
+
+// The coach's mode menu by ear: F10 says its title, the mode in force and
+// its keys, each move the mode under the cursor, Enter the mode chosen,
+// Escape that it closed; each at once, in place of what is being said. F9
+// says the coach's advice again: the wait's, with the toggle's line once a
+// hold is toggled, and that there is none where the coach says nothing.
+TEST_F(HearAgainWindow, TheModeMenuAndTheAdviceAgainByEar) {
+    StandInService service;
+    gameArguments = {"--speak", "--coach"};
+    coached = true;
+    environmentChanges = {"SPEECHD_ADDRESS=unix_socket:" + service.socketPath(), "JATSI_DATA_DIR"};
+    ASSERT_NO_FATAL_FAILURE(startGame());
+    const auto saidAt = [&](std::size_t count) {
+        return service.waitFor([count](const auto& stood) { return stood.texts().size() >= count; },
+                               SpeechTimeout);
+    };
+    ASSERT_TRUE(saidAt(3)) << "said: " << service.texts().size();
+    const std::string advice = service.texts().at(1);
+    std::size_t count = 3;
+    struct Key {
+        const char* key;
+        std::string said;
+    };
+    const auto hear = [&](const std::vector<Key>& keys) {
+        for (const Key& key : keys) {
+            SCOPED_TRACE(key.key);
+            const std::size_t cancels = std::ranges::count(service.commands(), "CANCEL SELF");
+            ASSERT_NO_FATAL_FAILURE(press({key.key}));
+            ASSERT_TRUE(saidAt(++count));
+            EXPECT_EQ(service.texts().at(count - 1), key.said);
+            EXPECT_EQ(std::ranges::count(service.commands(), "CANCEL SELF"), cancels + 1)
+                << "said in place of what was being said";
+        }
+    };
+    const std::string opened = "Oppaan tapa: Aina, valittuna. Nuolet valitsevat, Enter "
+                               "hyväksyy, Esc sulkee.";
+    ASSERT_NO_FATAL_FAILURE(hear({
+        {"F9", advice},
+        {"F10", opened},
+        {"Down", "Pyydettäessä."},
+        {"End", "Opettaja."},
+        {"Down", "Opettaja."},
+        {"Home", "Aina, valittuna."},
+        {"Escape", "Valikko suljettu. Opas: Aina."},
+        {"F10", opened},
+        {"Down", "Pyydettäessä."},
+        {"Return", "Opas: Pyydettäessä."},
+    }));
+    std::ifstream kept(dataHome + "/config/jatsi/coach");
+    std::string mode;
+    std::getline(kept, mode);
+    EXPECT_EQ(mode, "ask");
+    // The menu's keys held no die and threw nothing: the first die's key
+    // holds it now, and the coach (still Always at this wait) says what
+    // that hold is worth, which F9 then says with the advice.
+    ASSERT_NO_FATAL_FAILURE(press({"1"}));
+    count += 2;
+    ASSERT_TRUE(saidAt(count));
+    EXPECT_TRUE(service.texts().at(count - 2).starts_with("Noppa 1 pidetty: "))
+        << service.texts().at(count - 2);
+    const std::string worth = service.texts().at(count - 1);
+    EXPECT_TRUE(worth.starts_with("Valitsemasi pito")) << worth;
+    ASSERT_NO_FATAL_FAILURE(hear({{"F9", advice + " " + worth}}));
+    // The next wait asks for nothing and is told none.
+    ASSERT_NO_FATAL_FAILURE(press({"Return"}));
+    ASSERT_TRUE(saidAt(++count));
+    EXPECT_TRUE(service.texts().at(count - 1).starts_with("Heitto2: "))
+        << service.texts().at(count - 1);
+    ASSERT_NO_FATAL_FAILURE(hear({{"F9", "Ei oppaan neuvoa."}}));
+    ASSERT_NO_FATAL_FAILURE(press({"Return", "Escape"}));
+    ASSERT_NO_FATAL_FAILURE(expectEndedWith(0));
+}
+
+// After a whole coached game a voice hears the review's short form at the
+// list (the score, the sum's parts, the rating and the key for the rest),
+// not the whole review the strip shows; F9 says the whole of it.
+TEST_F(HearAgainWindow, TheReviewIsSaidShortAndWholeOnF9) {
+    StandInService service;
+    gameArguments = {"--speak", "--coach"};
+    coached = true;
+    environmentChanges = {"SPEECHD_ADDRESS=unix_socket:" + service.socketPath(), "JATSI_DATA_DIR"};
+    ASSERT_NO_FATAL_FAILURE(startGame());
+    ASSERT_TRUE(playFifteenTurns());
+    const std::optional<Picture> list = waitForPicture("the list", [](const Picture& picture) {
+        return testing_support::readText(picture.pixels, 1, 1,
+                                         static_cast<int>(ListHeading.size())) == ListHeading;
+    });
+    ASSERT_TRUE(list);
+    const std::optional<int> score = finalScore(*list);
+    ASSERT_TRUE(score);
+    constexpr std::string_view Hint = "F9 toistaa koko arvion.";
+    ASSERT_TRUE(service.waitFor(
+        [&](const auto& stood) {
+            return !stood.texts().empty() && stood.texts().back().ends_with(Hint);
+        },
+        SpeechTimeout))
+        << "said last: " << (service.texts().empty() ? "" : service.texts().back());
+    const std::vector<std::string> said = service.texts();
+    const std::string& review = said.back();
+    // After the list's own description.
+    EXPECT_TRUE(said.at(said.size() - 2).ends_with(" Paina jotain näppäintä."))
+        << said.at(said.size() - 2);
+    const std::string gameOver = "Peli päättyi: " + std::to_string(*score) + " pistettä. Alku ";
+    EXPECT_NE(review.find(gameOver), std::string::npos) << review;
+    EXPECT_TRUE(std::regex_search(
+        review, std::regex(" Alku [0-9]+,[0-9], tuuri (miinus )?[0-9]+,[0-9], "
+                           "menetys [0-9]+,[0-9]\\. Arvosana: [A-Z][a-zä]+\\. F9 ")))
+        << review;
+    EXPECT_EQ(review.find("Arvio pelistä"), std::string::npos) << review;
+    EXPECT_LT(review.size(), 400U) << review;
+
+    const std::size_t cancels = std::ranges::count(service.commands(), "CANCEL SELF");
+    ASSERT_NO_FATAL_FAILURE(press({"F9"}));
+    ASSERT_TRUE(service.waitFor(
+        [&](const auto& stood) { return stood.texts().size() > said.size(); }, SpeechTimeout));
+    const std::string whole = service.texts().back();
+    EXPECT_TRUE(whole.starts_with("Opastettu peli ei pääse top10-listalle: se on kirjattu pelien "
+                                  "arkistoon. Arvio pelistä "))
+        << whole;
+    EXPECT_NE(whole.find("Peli päättyi: " + std::to_string(*score) + " pistettä."),
+              std::string::npos)
+        << whole;
+    EXPECT_NE(whole.find("Päätökset (? menetys yli 1 pisteen, ?? yli 5 pisteen): "),
+              std::string::npos)
+        << whole;
+    EXPECT_EQ(whole.find('\n'), std::string::npos);
+    EXPECT_EQ(std::ranges::count(service.commands(), "CANCEL SELF"), cancels + 1);
+    // F9 is no key of the last wait: a key still ends it.
+    ASSERT_NO_FATAL_FAILURE(press({"space"}));
     ASSERT_NO_FATAL_FAILURE(expectEndedWith(0));
 }
 

@@ -265,6 +265,46 @@ TEST(Advice, ReachesTheHostAsLinesAndAsOneLine) {
                                   "Peli päättyi: 200 pistettä. Kalleimmat päätökset: Vuoro 3."}));
 }
 
+// A review with a short form of its own: the host shows the whole text,
+// a voice hears the short form; the whole stays as the advice told last,
+// which a toggle's advice, advice asked for and a clearing each replace.
+TEST(Advice, TheReviewIsSaidInItsShortFormAndKeptWhole) {
+    Observed observed;
+    observed.game.adviser = &observed.coach;
+    observed.coach.advice = game::CoachAdvice{"Pidä noppa 1 ja 2: 6, 6.", {}};
+    observed.coach.update =
+        game::CoachAdvice{"Pidä noppa 1 ja 2: 6, 6.\nValitsemasi pito on paras.", {}};
+    const platform::ScreenMirror holds = mirrorOf(WaitKind::Holds);
+    game::beginWait(observed.game,
+                    {{WaitKind::Holds, {}, {}}, "Heitto1: 6, 6.", &holds, game::ChoiceAt{1, 1}});
+    EXPECT_EQ(observed.game.lastAdvice, "Pidä noppa 1 ja 2: 6, 6.");
+    game::updateWait(observed.game, {"Noppa 1 pidetty: 6.", &holds});
+    EXPECT_EQ(observed.game.lastAdvice, "Pidä noppa 1 ja 2: 6, 6.\nValitsemasi pito on paras.");
+    EXPECT_EQ(game::adviceAsked(observed.game, {"Kirjaa Jatsi.\nToiseksi paras: -2,0", {}}),
+              "Kirjaa Jatsi. Toiseksi paras: miinus 2,0.");
+    EXPECT_EQ(observed.game.lastAdvice, "Kirjaa Jatsi.\nToiseksi paras: -2,0");
+    observed.coach.advice = game::CoachAdvice{};
+    game::beginWait(observed.game,
+                    {{WaitKind::Holds, {}, {}}, "Heitto2: 6, 6.", &holds, game::ChoiceAt{1, 2}});
+    EXPECT_EQ(observed.game.lastAdvice, "");
+
+    const std::string whole = "Peli päättyi: 200 pistettä.\nKalleimmat päätökset:\nVuoro 3";
+    observed.coach.review = game::CoachAdvice{
+        whole, {}, "Peli päättyi: 200 pistettä.\nAlku 210,0, tuuri -4,1, menetys 5,9."};
+    game::gameOver(observed.game);
+    observed.host.log.clear();
+    observed.host.spoken.clear();
+    game::beginWait(observed.game, {{WaitKind::AnyKey, {}, {}}, "Paina.", nullptr, {}});
+    EXPECT_EQ(observed.host.log,
+              (std::vector<std::string>{"describe Paina.", "advise " + whole + " keys 0",
+                                        "offer any key"}));
+    EXPECT_EQ(observed.host.spoken,
+              (std::vector<std::string>{
+                  "Peli päättyi: 200 pistettä. Alku 210,0, tuuri miinus 4,1, menetys 5,9."}));
+    EXPECT_EQ(observed.game.lastAdvice, whole);
+    EXPECT_TRUE(observed.game.reviewSpoken.empty());
+}
+
 TEST(SpokenLine, JoinsTheLinesAsSentencesOfOneLine) {
     struct Case {
         const char* lines;

@@ -247,18 +247,23 @@ TEST(HearAgain, RowsWithoutDiceShownHaveNoValues) {
     EXPECT_EQ(speech::hearAgainText(test->game, HearAgain::Description), "");
 }
 
-TEST(HearAgain, AsksForF2F3F4AndF8Only) {
+TEST(HearAgain, AsksForF2F3F4AndF8OnlyAndF9WithTheCoach) {
     using platform::keys::ScanKey;
-    const auto ask = [](ScanKey key) {
-        return speech::hearAgainOf(platform::scanKeystroke(platform::keys::scanCodeOf(key)));
-    };
-    EXPECT_EQ(ask(ScanKey::F2), HearAgain::Description);
-    EXPECT_EQ(ask(ScanKey::F3), HearAgain::Dice);
-    EXPECT_EQ(ask(ScanKey::F4), HearAgain::Rows);
-    EXPECT_EQ(ask(ScanKey::F8), HearAgain::Totals);
-    for (const ScanKey other : {ScanKey::F1, ScanKey::F5, ScanKey::F6, ScanKey::F7, ScanKey::F9,
-                                ScanKey::F11, ScanKey::F12, ScanKey::Home}) {
-        EXPECT_EQ(ask(other), std::nullopt);
+    for (const bool coached : {false, true}) {
+        SCOPED_TRACE(coached);
+        const auto ask = [coached](ScanKey key) {
+            return speech::hearAgainOf(platform::scanKeystroke(platform::keys::scanCodeOf(key)),
+                                       coached);
+        };
+        EXPECT_EQ(ask(ScanKey::F2), HearAgain::Description);
+        EXPECT_EQ(ask(ScanKey::F3), HearAgain::Dice);
+        EXPECT_EQ(ask(ScanKey::F4), HearAgain::Rows);
+        EXPECT_EQ(ask(ScanKey::F8), HearAgain::Totals);
+        EXPECT_EQ(ask(ScanKey::F9), coached ? std::optional(HearAgain::Advice) : std::nullopt);
+        for (const ScanKey other : {ScanKey::F1, ScanKey::F5, ScanKey::F6, ScanKey::F7,
+                                    ScanKey::F10, ScanKey::F11, ScanKey::F12, ScanKey::Home}) {
+            EXPECT_EQ(ask(other), std::nullopt);
+        }
     }
     // The characters of those scan codes ('<', '=', '>', 'B') are keys of their own.
     for (const char letter : {'<', '=', '>', 'B', '2'}) {
@@ -266,6 +271,20 @@ TEST(HearAgain, AsksForF2F3F4AndF8Only) {
             speech::hearAgainOf(platform::characterKeystroke(static_cast<std::uint8_t>(letter))),
             std::nullopt);
     }
+}
+
+// F9 says the advice told last as one line, the whole of it where the wait
+// said less; before any, or once the coach cleared it, that there is none.
+TEST(HearAgain, TheAdviceToldLastAsOneLine) {
+    hosts::headless::HeadlessHost host;
+    game::Game game(host);
+    EXPECT_EQ(speech::hearAgainText(game, HearAgain::Advice), "Ei oppaan neuvoa.");
+    game.lastAdvice = "Peli päättyi: 200 pistettä.\nLoppusumma 200 = alku 210,0 - tuuri 4,1 - "
+                      "menetys 5,9.\nVuoro 3, heitto 1: kirjasit Pari; paras: kirjaa Sattuma "
+                      "(-8,9).";
+    EXPECT_EQ(speech::hearAgainText(game, HearAgain::Advice),
+              "Peli päättyi: 200 pistettä. Loppusumma 200 = alku 210,0 - tuuri 4,1 - menetys "
+              "5,9. Vuoro 3, heitto 1: kirjasit Pari; paras: kirjaa Sattuma (miinus 8,9).");
 }
 
 } // namespace

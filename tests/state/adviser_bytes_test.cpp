@@ -128,7 +128,7 @@ TEST(AdviserBytes, BytesThatAreNoCallOfAGameAreRefused) {
         std::uint8_t value;
     };
     const Damage damages[] = {
-        {"another version", 0, 2},
+        {"the version before", 0, 1},
         {"no call", 1, 0},
         {"an unknown call", 1, 8},
         {"the sixteenth turn", 2, 16},
@@ -179,6 +179,10 @@ TEST(AdviserBytes, AnAnswerTellsNothingAClearingOrItsAdvice) {
         game::CoachAdvice{"Pidä noppa 3 ja 4: 5, 5\ntuuri miinus 7,1 – ä ö",
                           {{'3', 0}, {'4', 0}, {13, 0}, {0, 0x48}}},
         game::CoachAdvice{std::string(70'000, 'x'), {}},
+        // The review, with what a voice says of it.
+        game::CoachAdvice{"Peli päättyi: 200 pistettä.\nKalleimmat päätökset:",
+                          {},
+                          "Peli päättyi: 200 pistettä.\nArvosana: Hyvä."},
     };
     for (std::size_t a = 0; a < answers.size(); ++a) {
         SCOPED_TRACE(a);
@@ -188,6 +192,7 @@ TEST(AdviserBytes, AnAnswerTellsNothingAClearingOrItsAdvice) {
         if (read) {
             EXPECT_EQ(read->text, answers[a]->text);
             EXPECT_EQ(read->keys, answers[a]->keys);
+            EXPECT_EQ(read->spoken, answers[a]->spoken);
         }
     }
     const std::vector<std::uint8_t> good =
@@ -203,11 +208,14 @@ TEST(AdviserBytes, AnAnswerTellsNothingAClearingOrItsAdvice) {
         {},
         {game::AdviserBytesVersion},
         {game::AdviserBytesVersion, 0, 0},
-        with(0, 2),
+        // The layout before the voice's text.
+        with(0, 1),
         with(1, 2),
-        // A text longer than the bytes, and more keys than they hold.
+        // A text longer than the bytes, more keys than they hold, and a
+        // voice's text longer than the bytes.
         with(2, 0xFF),
-        with(good.size() - 3, 2),
+        with(good.size() - 7, 2),
+        with(good.size() - 4, 1),
         std::vector<std::uint8_t>(good.begin(), good.end() - 1),
         longer,
     };

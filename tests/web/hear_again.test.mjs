@@ -71,11 +71,10 @@ describe("the page by ear", {skip: skipWithoutSite}, () => {
             if (state.game !== "waiting") {
                 break;
             }
-            // The advice told with the last description, after it.
+            // The advice told with the last description, after it: the
+            // wait's, or the line a toggle's advice says.
             const said = saidBy(desktop, k);
-            const advice =
-                waitsAdvice.find(told => told.before === said.before) ??
-                desktop.advice.find(told => told.before === said.before && toldAtAToggle(told));
+            const advice = desktop.advice.find(told => told.before === said.before);
             const expected = [
                 ...(k === 0 ? [Introduction] : []),
                 said.text,
@@ -89,6 +88,33 @@ describe("the page by ear", {skip: skipWithoutSite}, () => {
             if (advice?.spoken && !toldAtAToggle(advice)) {
                 adviceSaid.add(advice);
                 reviewSaid ||= advice === waitsAdvice.at(-1);
+            }
+            // F9 says the advice told last again, whole: at the first wait,
+            // after the first toggle (the wait's advice and the toggle's
+            // line), and the review at the list, of which the wait said only
+            // its short form.
+            const review = advice === waitsAdvice.at(-1);
+            if (k === 0 || k === 1 || review) {
+                await sendPress(session, press("<F9>"));
+                if (review) {
+                    assert.match(advice.spoken, /\. Arvosana: \S+\. F9 toistaa koko arvion\.$/);
+                    const opening = advice.spoken.split(" Alku ")[0];
+                    await page.waitForFunction(
+                        start => {
+                            const said = document.getElementById("spoken").textContent;
+                            return (
+                                said.startsWith(start) && said.includes("Kalleimmat päätökset: ")
+                            );
+                        },
+                        {polling: "mutation", timeout: PressTimeout},
+                        opening,
+                    );
+                } else {
+                    const whole =
+                        k === 0 ? advice.spoken : `${waitsAdvice[0].spoken} ${advice.spoken}`;
+                    await regionSays(page, whole, `${what}: F9`);
+                }
+                assert.deepEqual(await gameState(page), state, `${what}: F9 ends no wait`);
             }
         }
         assert.equal(state.game, "ended");
@@ -113,10 +139,23 @@ describe("the page by ear", {skip: skipWithoutSite}, () => {
                 });
             }
         };
+        const stageKeys = () =>
+            game.page.$eval("#game", stage => [
+                stage.getAttribute("aria-keyshortcuts"),
+                stage.getAttribute("aria-description"),
+            ]);
+        const [keys, description] = await stageKeys();
+        assert.equal(keys, "F2 F3 F4 F8");
         await altO();
         await regionSays(game.page, "Opas päällä", "switched on");
+        // F9 says the coach's advice again while it is on.
+        assert.deepEqual(await stageKeys(), [
+            "F2 F3 F4 F8 F9",
+            `${description} F9 toistaa oppaan neuvon.`,
+        ]);
         await altO();
         await regionSays(game.page, "Opas pois", "switched off");
+        assert.deepEqual(await stageKeys(), [keys, description]);
         assert.deepEqual(game.errors, []);
     });
 

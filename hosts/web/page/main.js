@@ -321,8 +321,21 @@ function chooseModes({ModeChoice}) {
     game?.coachMode(modeChoice.mode);
 }
 
+// The application's keys to hear again as index.html names them, and F9,
+// which says the coach's advice again, while the coach is on.
+const stageKeys = stage.getAttribute("aria-keyshortcuts");
+const stageKeysSaid = stage.getAttribute("aria-description");
+function nameCoachKeys(on) {
+    stage.setAttribute("aria-keyshortcuts", on ? `${stageKeys} F9` : stageKeys);
+    stage.setAttribute(
+        "aria-description",
+        on ? `${stageKeysSaid} F9 toistaa oppaan neuvon.` : stageKeysSaid,
+    );
+}
+
 coachToggle.checked = coachStored();
 screen.coaching = coachToggle.checked;
+nameCoachKeys(coachToggle.checked);
 if (coachToggle.checked) {
     loadCoach();
 }
@@ -330,6 +343,7 @@ coachToggle.addEventListener("change", async () => {
     const on = coachToggle.checked;
     storeCoach(on);
     screen.coaching = on;
+    nameCoachKeys(on);
     screen.fit();
     if (!on) {
         keyPanel?.mark([]);

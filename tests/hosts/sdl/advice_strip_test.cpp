@@ -386,4 +386,33 @@ TEST(StripMarks, TheModeMenuAndWhatAClickFallsOn) {
               (StripSpot{StripSpot::Kind::ModeLine, 0}));
 }
 
+// What a voice says of the menu: each line pinned, for the mode in force
+// and another under the cursor.
+TEST(StripMarks, TheModeMenuByEar) {
+    using hosts::sdl::MenuHeard;
+    const std::vector<std::string> names{"Aina", "Pyydettäessä", "Opettaja"};
+    struct Case {
+        MenuHeard what;
+        int current;
+        int selected;
+        std::string said;
+    };
+    const Case cases[] = {
+        {MenuHeard::Opened, 0, 0,
+         "Oppaan tapa: Aina, valittuna. Nuolet valitsevat, Enter hyväksyy, Esc sulkee."},
+        {MenuHeard::Opened, 2, 2,
+         "Oppaan tapa: Opettaja, valittuna. Nuolet valitsevat, Enter hyväksyy, Esc sulkee."},
+        {MenuHeard::Moved, 0, 1, "Pyydettäessä."},
+        {MenuHeard::Moved, 1, 1, "Pyydettäessä, valittuna."},
+        {MenuHeard::Chosen, 1, 1, "Opas: Pyydettäessä."},
+        {MenuHeard::Closed, 0, 2, "Valikko suljettu. Opas: Aina."},
+        {MenuHeard::ModeLine, 2, 2,
+         "Opas: Opettaja. F9 toistaa oppaan neuvon, F10 vaihtaa oppaan tapaa."},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(hosts::sdl::menuSpoken(c.what, names, c.current, c.selected), c.said)
+            << static_cast<int>(c.what) << ' ' << c.current << ' ' << c.selected;
+    }
+}
+
 } // namespace

@@ -97,4 +97,9 @@ MappedDataFile mapDataFile(const std::string& path, std::size_t limit) {
     return mapped;
 }
 
+bool existsAt(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0;
+}
+
 } // namespace hosts::posix

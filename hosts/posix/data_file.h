@@ -49,4 +49,8 @@ struct MappedDataFile {
 // no bytes.
 MappedDataFile mapDataFile(const std::string& path, std::size_t limit);
 
+// Whether anything stands at path, a link followed to what it names: false
+// for nothing there, a dangling link, or a path that cannot be looked at.
+bool existsAt(const std::string& path);
+
 } // namespace hosts::posix

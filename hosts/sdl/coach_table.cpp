@@ -4,9 +4,7 @@
 
 #include <SDL.h>
 #include <cstdlib>
-#include <filesystem>
 #include <optional>
-#include <system_error>
 #include <utility>
 
 namespace hosts::sdl {
@@ -58,8 +56,9 @@ std::unique_ptr<strategy::ValueTable> loadCoachTableFrom(const std::vector<std::
     }
     const std::string* found = nullptr;
     for (const std::string& place : places) {
-        std::error_code error;
-        if (std::filesystem::exists(place, error)) {
+        // Looked at with stat: std::filesystem would bring some 128 kB of
+        // the C++ library's code into the game's memory for this one test.
+        if (posix::existsAt(place)) {
             found = &place;
             break;
         }

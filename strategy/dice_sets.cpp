@@ -9,9 +9,7 @@ namespace strategy {
 
 namespace {
 
-// Counts packed as six base-6 digits (each count 0..5): 6^6 codes.
-constexpr int CodeCount = 46656;
-
+// Counts packed as six base-6 digits (each count 0..5), below 6^6.
 int codeOf(const FaceCounts& faces) {
     int code = 0;
     for (int face = FaceCount - 1; face >= 0; --face) {
@@ -22,9 +20,20 @@ int codeOf(const FaceCounts& faces) {
 
 struct Builder {
     DiceSets sets;
-    std::vector<std::int16_t>& keepByCode = sets.keepByCode;
+    // Each keep's code (high half) and number (low half), in the order of
+    // the codes once every keep is added: a few kB, while the build lasts.
+    std::array<std::uint32_t, KeepCount> byCode{};
 
-    Builder() { keepByCode.assign(CodeCount, -1); }
+    void sortCodes() { std::sort(byCode.begin(), byCode.end()); }
+
+    // The keep with these counts, from the sorted codes.
+    std::uint16_t keepByCode(int code) const {
+        const auto key = static_cast<std::uint32_t>(code) << 16U;
+        const auto found = std::lower_bound(byCode.begin(), byCode.end(), key);
+        JATSI_EXPECTS(found != byCode.end() && (*found >> 16U) == static_cast<std::uint32_t>(code),
+                      "every counts vector of at most five dice is a keep");
+        return static_cast<std::uint16_t>(*found & 0xFFFFU);
+    }
 
     // Every multiset of `dice` dice, faces ascending in lexicographic order.
     void addAll(int dice, int face, FaceCounts& faces, int& next) {
@@ -32,7 +41,8 @@ struct Builder {
             faces[static_cast<std::size_t>(face)] = static_cast<std::uint8_t>(dice);
             const auto k = static_cast<std::size_t>(next++);
             sets.counts[k] = faces;
-            keepByCode[static_cast<std::size_t>(codeOf(faces))] = static_cast<std::int16_t>(k);
+            byCode[k] =
+                static_cast<std::uint32_t>(codeOf(faces)) << 16U | static_cast<std::uint32_t>(k);
             return;
         }
         for (int count = dice; count >= 0; --count) {
@@ -51,6 +61,7 @@ DiceSets buildDiceSets() {
         builder.addAll(dice, 0, faces, next);
     }
     JATSI_EXPECTS(next == KeepCount, "the keeps of five dice are 462");
+    builder.sortCodes();
     for (std::size_t k = 0; k < KeepCount; ++k) {
         const FaceCounts& faces = sets.counts[k];
         sets.size[k] = static_cast<std::uint8_t>(std::accumulate(faces.begin(), faces.end(), 0));
@@ -58,8 +69,7 @@ DiceSets buildDiceSets() {
             for (std::size_t face = 0; face < FaceCount; ++face) {
                 FaceCounts more = faces;
                 ++more[face];
-                sets.withFace[k][face] = static_cast<std::uint16_t>(
-                    builder.keepByCode[static_cast<std::size_t>(codeOf(more))]);
+                sets.withFace[k][face] = builder.keepByCode(codeOf(more));
             }
         }
     }
@@ -76,8 +86,7 @@ DiceSets buildDiceSets() {
         // Every counts vector below the throw's, face by face.
         FaceCounts sub{};
         for (;;) {
-            sets.subKeeps.push_back(static_cast<std::uint16_t>(
-                builder.keepByCode[static_cast<std::size_t>(codeOf(sub))]));
+            sets.subKeeps.push_back(builder.keepByCode(codeOf(sub)));
             std::size_t face = 0;
             while (face < FaceCount && sub[face] == faces[face]) {
                 sub[face] = 0;
@@ -101,7 +110,13 @@ int DiceSets::keepOf(const FaceCounts& faces) const {
         total += count;
     }
     JATSI_EXPECTS(total <= 5, "a keep holds at most five dice");
-    return keepByCode[static_cast<std::size_t>(codeOf(faces))];
+    int keep = EmptyKeep;
+    for (std::size_t face = 0; face < FaceCount; ++face) {
+        for (int i = 0; i < faces[face]; ++i) {
+            keep = withFace[static_cast<std::size_t>(keep)][face];
+        }
+    }
+    return keep;
 }
 
 const DiceSets& diceSets() {

@@ -278,7 +278,6 @@ public:
     // False for frequencies that do not sum to Scale in a context that has
     // any.
     bool take(std::span<const std::uint8_t> frequencyBytes) {
-        lookup_.assign(ContextCount * Scale, 0);
         for (std::size_t c = 0; c < ContextCount; ++c) {
             std::uint32_t start = 0;
             for (std::size_t s = 0; s < SymbolCount; ++s) {
@@ -290,8 +289,11 @@ public:
                 }
                 frequency_[c][s] = static_cast<std::uint16_t>(frequency);
                 start_[c][s] = static_cast<std::uint16_t>(start);
-                std::fill_n(lookup_.begin() + static_cast<std::ptrdiff_t>(c * Scale + start),
-                            frequency, static_cast<std::uint8_t>(s));
+                // The buckets whose first slot falls in this symbol's range.
+                for (std::uint32_t b = (start + BucketSlots - 1) / BucketSlots;
+                     b * BucketSlots < start + frequency; ++b) {
+                    bucket_[c][b] = static_cast<std::uint8_t>(s);
+                }
                 start += frequency;
             }
             if (start != 0 && start != Scale) {
@@ -302,12 +304,26 @@ public:
         return true;
     }
 
+    // The symbol of a slot of a usable context: the one its bucket begins
+    // with, or one of the next few.
+    std::uint8_t symbolAt(std::size_t context, std::uint32_t slot) const {
+        std::size_t s = bucket_[context][slot / BucketSlots];
+        while (s + 1 < SymbolCount && start_[context][s + 1] <= slot) {
+            ++s;
+        }
+        return static_cast<std::uint8_t>(s);
+    }
+
 private:
     friend class RansReader;
+    // The slots are looked up in buckets of 16: 4.5 kB for all contexts in
+    // place of a byte for each of their 72 k slots, and a symbol is found
+    // after a step or two from its bucket's first.
+    static constexpr std::uint32_t BucketSlots = 16;
     Frequencies frequency_{};
     Frequencies start_{};
     std::array<bool, ContextCount> usable_{};
-    std::vector<std::uint8_t> lookup_;
+    std::array<std::array<std::uint8_t, Scale / BucketSlots>, ContextCount> bucket_{};
 };
 
 // The reader of one block's symbols: nothing for a symbol of a context the
@@ -324,7 +340,7 @@ public:
             return std::nullopt;
         }
         const std::uint32_t slot = state_ & (Scale - 1);
-        const std::uint8_t s = tables_.lookup_[context * Scale + slot];
+        const std::uint8_t s = tables_.symbolAt(context, slot);
         state_ = tables_.frequency_[context][s] * (state_ >> ScaleBits) + slot -
                  tables_.start_[context][s];
         if (state_ < StateLow) {

@@ -633,7 +633,6 @@ public:
     ByteReader reader;
     RansTables tables;
     std::array<BlockEntry, BlockCount> index{};
-    std::function<void()> read;
 
     explicit Compact(std::size_t cacheBlocks) : cache_(std::max<std::size_t>(1, cacheBlocks)) {}
 
@@ -674,9 +673,6 @@ public:
         } else {
             decoded =
                 decodeBlock(bytes.subspan(entry.offset, length), entry, tables, block, into, why);
-        }
-        if (read) {
-            read();
         }
         if (!decoded) {
             refused_[block] = true;
@@ -812,11 +808,10 @@ std::vector<std::uint8_t> ValueTable::compactBytes() const {
 
 std::optional<ValueTable> ValueTable::inPlace(std::span<const std::uint8_t> bytes,
                                               std::shared_ptr<const void> keep, std::string* error,
-                                              std::size_t cacheBlocks, std::function<void()> read) {
+                                              std::size_t cacheBlocks) {
     auto compact = std::make_shared<Compact>(cacheBlocks);
     compact->keep = std::move(keep);
     compact->bytes = bytes;
-    compact->read = std::move(read);
     return opened(bytes.first(std::min(bytes.size(), BlocksBegin)), bytes.size(),
                   std::move(compact), error);
 }
@@ -899,9 +894,6 @@ std::optional<ValueTable> ValueTable::opened(std::span<const std::uint8_t> bytes
     if (next != size) {
         return refused("is too long (" + std::to_string(size) +
                        " bytes, more than its blocks take)");
-    }
-    if (compact->read) {
-        compact->read();
     }
     ValueTable table;
     table.compact_ = std::move(compact);

@@ -135,14 +135,10 @@ public:
     // decoded and checked here). Never throws for bad bytes. Quick: only the
     // header, the directory and the start's small block are read. The table
     // keeps up to cacheBlocks blocks decoded (all CompactBlockCount of them,
-    // 2.9 MB, for a reader that reads every state again and again). read,
-    // if given, is called once the directory is read and after each block
-    // is decoded: until the next decoding no byte is needed (a mapped file
-    // may give back its pages).
+    // 2.9 MB, for a reader that reads every state again and again).
     [[nodiscard]] static std::optional<ValueTable>
     inPlace(std::span<const std::uint8_t> bytes, std::shared_ptr<const void> keep,
-            std::string* error = nullptr, std::size_t cacheBlocks = CompactCacheBlocks,
-            std::function<void()> read = {});
+            std::string* error = nullptr, std::size_t cacheBlocks = CompactCacheBlocks);
     // The same over bytes that are not in memory (a file, say): `read` copies
     // into.size() bytes from `offset` into `into`, false when they cannot be
     // read, and the table keeps it for as long as the table or a copy of it

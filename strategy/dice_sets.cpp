@@ -2,7 +2,6 @@
 
 #include "strategy/failure.h"
 
-#include <algorithm>
 #include <numeric>
 
 namespace strategy {
@@ -18,22 +17,43 @@ int codeOf(const FaceCounts& faces) {
     return code;
 }
 
+// Each keep by its code while the sets are built: an open-addressed table
+// of 4 kB, over twice as many slots as keeps (an index of every code would
+// take 93 kB for as long as the game runs, and a sort would bring its code
+// into the browser's module).
+class KeepsByCode {
+public:
+    void add(int code, std::size_t keep) {
+        std::size_t at = home(code);
+        while (slots_[at] != 0) {
+            at = (at + 1) % Slots;
+        }
+        slots_[at] =
+            (static_cast<std::uint32_t>(code) + 1U) << 16U | static_cast<std::uint32_t>(keep);
+    }
+
+    std::uint16_t find(int code) const {
+        for (std::size_t at = home(code);; at = (at + 1) % Slots) {
+            JATSI_EXPECTS(slots_[at] != 0, "every counts vector of at most five dice is a keep");
+            if (slots_[at] >> 16U == static_cast<std::uint32_t>(code) + 1U) {
+                return static_cast<std::uint16_t>(slots_[at] & 0xFFFFU);
+            }
+        }
+    }
+
+private:
+    static constexpr std::size_t Slots = 1024;
+    static std::size_t home(int code) {
+        return (static_cast<std::uint32_t>(code) * 2654435761U) >> 22U;
+    }
+    // The code plus one in the high half (0 for an empty slot), the keep in
+    // the low half.
+    std::array<std::uint32_t, Slots> slots_{};
+};
+
 struct Builder {
     DiceSets sets;
-    // Each keep's code (high half) and number (low half), in the order of
-    // the codes once every keep is added: a few kB, while the build lasts.
-    std::array<std::uint32_t, KeepCount> byCode{};
-
-    void sortCodes() { std::sort(byCode.begin(), byCode.end()); }
-
-    // The keep with these counts, from the sorted codes.
-    std::uint16_t keepByCode(int code) const {
-        const auto key = static_cast<std::uint32_t>(code) << 16U;
-        const auto found = std::lower_bound(byCode.begin(), byCode.end(), key);
-        JATSI_EXPECTS(found != byCode.end() && (*found >> 16U) == static_cast<std::uint32_t>(code),
-                      "every counts vector of at most five dice is a keep");
-        return static_cast<std::uint16_t>(*found & 0xFFFFU);
-    }
+    KeepsByCode keeps;
 
     // Every multiset of `dice` dice, faces ascending in lexicographic order.
     void addAll(int dice, int face, FaceCounts& faces, int& next) {
@@ -41,8 +61,7 @@ struct Builder {
             faces[static_cast<std::size_t>(face)] = static_cast<std::uint8_t>(dice);
             const auto k = static_cast<std::size_t>(next++);
             sets.counts[k] = faces;
-            byCode[k] =
-                static_cast<std::uint32_t>(codeOf(faces)) << 16U | static_cast<std::uint32_t>(k);
+            keeps.add(codeOf(faces), k);
             return;
         }
         for (int count = dice; count >= 0; --count) {
@@ -61,7 +80,6 @@ DiceSets buildDiceSets() {
         builder.addAll(dice, 0, faces, next);
     }
     JATSI_EXPECTS(next == KeepCount, "the keeps of five dice are 462");
-    builder.sortCodes();
     for (std::size_t k = 0; k < KeepCount; ++k) {
         const FaceCounts& faces = sets.counts[k];
         sets.size[k] = static_cast<std::uint8_t>(std::accumulate(faces.begin(), faces.end(), 0));
@@ -69,7 +87,7 @@ DiceSets buildDiceSets() {
             for (std::size_t face = 0; face < FaceCount; ++face) {
                 FaceCounts more = faces;
                 ++more[face];
-                sets.withFace[k][face] = builder.keepByCode(codeOf(more));
+                sets.withFace[k][face] = builder.keeps.find(codeOf(more));
             }
         }
     }
@@ -86,7 +104,7 @@ DiceSets buildDiceSets() {
         // Every counts vector below the throw's, face by face.
         FaceCounts sub{};
         for (;;) {
-            sets.subKeeps.push_back(builder.keepByCode(codeOf(sub)));
+            sets.subKeeps.push_back(builder.keeps.find(codeOf(sub)));
             std::size_t face = 0;
             while (face < FaceCount && sub[face] == faces[face]) {
                 sub[face] = 0;

@@ -16,9 +16,10 @@ namespace hosts::posix {
 
 // A regular file kept open, read a part at a time where it lies: memory
 // holds only what is read, for as long as the reader keeps it. (A mapping
-// would map the page cache's whole folio around each byte read, up to half
-// a megabyte here, and a file cut short in place would kill the game with
-// SIGBUS; a read says so instead.) The bytes stay as they were at the open
+// maps the page cache's whole folio around each byte read, 512 kB of the
+// coach's table for one byte where the cache holds it in large folios, and
+// a file cut short in place would kill the game with SIGBUS; a read says so
+// instead.) The bytes stay as they were at the open
 // as long as the file is replaced (renamed over), not written in place, as
 // installs do.
 class DataFile {

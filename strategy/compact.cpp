@@ -278,7 +278,6 @@ public:
     // False for frequencies that do not sum to Scale in a context that has
     // any.
     bool take(std::span<const std::uint8_t> frequencyBytes) {
-        lookup_.assign(ContextCount * Scale, 0);
         for (std::size_t c = 0; c < ContextCount; ++c) {
             std::uint32_t start = 0;
             for (std::size_t s = 0; s < SymbolCount; ++s) {
@@ -290,8 +289,11 @@ public:
                 }
                 frequency_[c][s] = static_cast<std::uint16_t>(frequency);
                 start_[c][s] = static_cast<std::uint16_t>(start);
-                std::fill_n(lookup_.begin() + static_cast<std::ptrdiff_t>(c * Scale + start),
-                            frequency, static_cast<std::uint8_t>(s));
+                // The buckets whose first slot falls in this symbol's range.
+                for (std::uint32_t b = (start + BucketSlots - 1) / BucketSlots;
+                     b * BucketSlots < start + frequency; ++b) {
+                    bucket_[c][b] = static_cast<std::uint8_t>(s);
+                }
                 start += frequency;
             }
             if (start != 0 && start != Scale) {
@@ -302,12 +304,26 @@ public:
         return true;
     }
 
+    // The symbol of a slot of a usable context: the one its bucket begins
+    // with, or one of the next few.
+    std::uint8_t symbolAt(std::size_t context, std::uint32_t slot) const {
+        std::size_t s = bucket_[context][slot / BucketSlots];
+        while (s + 1 < SymbolCount && start_[context][s + 1] <= slot) {
+            ++s;
+        }
+        return static_cast<std::uint8_t>(s);
+    }
+
 private:
     friend class RansReader;
+    // The slots are looked up in buckets of 16: 4.5 kB for all contexts in
+    // place of a byte for each of their 72 k slots, and a symbol is found
+    // after a step or two from its bucket's first.
+    static constexpr std::uint32_t BucketSlots = 16;
     Frequencies frequency_{};
     Frequencies start_{};
     std::array<bool, ContextCount> usable_{};
-    std::vector<std::uint8_t> lookup_;
+    std::array<std::array<std::uint8_t, Scale / BucketSlots>, ContextCount> bucket_{};
 };
 
 // The reader of one block's symbols: nothing for a symbol of a context the
@@ -324,7 +340,7 @@ public:
             return std::nullopt;
         }
         const std::uint32_t slot = state_ & (Scale - 1);
-        const std::uint8_t s = tables_.lookup_[context * Scale + slot];
+        const std::uint8_t s = tables_.symbolAt(context, slot);
         state_ = tables_.frequency_[context][s] * (state_ >> ScaleBits) + slot -
                  tables_.start_[context][s];
         if (state_ < StateLow) {
@@ -509,15 +525,13 @@ struct DecodedBlock {
     }
 };
 
-// Decodes and checks block `block` of bytes into `into`: false, with why,
+// Decodes and checks block `block`, whole its bytes, into `into`: false, with why,
 // for a block that is not one the coder wrote or that holds an impossible
 // value.
-bool decodeBlock(std::span<const std::uint8_t> bytes, const BlockEntry& entry,
+bool decodeBlock(std::span<const std::uint8_t> whole, const BlockEntry& entry,
                  const RansTables& tables, std::size_t block, DecodedBlock& into,
                  std::string& why) {
     into.block = -1;
-    const std::span<const std::uint8_t> whole =
-        bytes.subspan(entry.offset, entry.coded + entry.raw);
     const std::string which = "block " + std::to_string(block);
     if (fnv1a(whole) != entry.hash) {
         why = "is damaged (the hash of " + which + " does not match)";
@@ -610,14 +624,15 @@ bool decodeBlock(std::span<const std::uint8_t> bytes, const BlockEntry& entry,
 
 } // namespace
 
-// The bytes, their directory read, and the blocks decoded most recently.
+// The bytes (or their reader), their directory read, and the blocks decoded
+// most recently.
 class ValueTable::Compact {
 public:
     std::shared_ptr<const void> keep;
     std::span<const std::uint8_t> bytes;
+    ByteReader reader;
     RansTables tables;
     std::array<BlockEntry, BlockCount> index{};
-    std::function<void()> read;
 
     explicit Compact(std::size_t cacheBlocks) : cache_(std::max<std::size_t>(1, cacheBlocks)) {}
 
@@ -644,9 +659,20 @@ public:
         }
         into.used = 0;
         std::string why;
-        const bool decoded = decodeBlock(bytes, index[block], tables, block, into, why);
-        if (read) {
-            read();
+        const BlockEntry& entry = index[block];
+        const std::size_t length = std::size_t{entry.coded} + entry.raw;
+        bool decoded = false;
+        if (reader) {
+            // Only this block's bytes, for as long as it is decoded.
+            std::vector<std::uint8_t> fetched(length);
+            if (reader(entry.offset, fetched)) {
+                decoded = decodeBlock(fetched, entry, tables, block, into, why);
+            } else {
+                why = "cannot be read (block " + std::to_string(block) + " could not be read)";
+            }
+        } else {
+            decoded =
+                decodeBlock(bytes.subspan(entry.offset, length), entry, tables, block, into, why);
         }
         if (!decoded) {
             refused_[block] = true;
@@ -782,13 +808,37 @@ std::vector<std::uint8_t> ValueTable::compactBytes() const {
 
 std::optional<ValueTable> ValueTable::inPlace(std::span<const std::uint8_t> bytes,
                                               std::shared_ptr<const void> keep, std::string* error,
-                                              std::size_t cacheBlocks, std::function<void()> read) {
+                                              std::size_t cacheBlocks) {
+    auto compact = std::make_shared<Compact>(cacheBlocks);
+    compact->keep = std::move(keep);
+    compact->bytes = bytes;
+    return opened(bytes.first(std::min(bytes.size(), BlocksBegin)), bytes.size(),
+                  std::move(compact), error);
+}
+
+std::optional<ValueTable> ValueTable::readThrough(std::size_t size, ByteReader read,
+                                                  std::string* error, std::size_t cacheBlocks) {
+    auto compact = std::make_shared<Compact>(cacheBlocks);
+    compact->reader = std::move(read);
+    // The header and directory, or what there is of them: what is too short
+    // for them, or too long, is said so by opened.
+    std::vector<std::uint8_t> head(size <= CompactFileLimit ? std::min(size, BlocksBegin)
+                                                            : CompactHeaderSize);
+    if (!compact->reader(0, head)) {
+        refuse(error, "cannot be read (its header and directory could not be read)");
+        return std::nullopt;
+    }
+    return opened(head, size, std::move(compact), error);
+}
+
+std::optional<ValueTable> ValueTable::opened(std::span<const std::uint8_t> bytes, std::size_t size,
+                                             std::shared_ptr<Compact> compact, std::string* error) {
     const auto refused = [&](const std::string& reason) {
         refuse(error, reason);
         return std::nullopt;
     };
-    if (bytes.size() < CompactHeaderSize) {
-        return refused("is too short for its header (" + std::to_string(bytes.size()) + " bytes)");
+    if (size < CompactHeaderSize) {
+        return refused("is too short for its header (" + std::to_string(size) + " bytes)");
     }
     if (getWord(&bytes[0]) != CompactMagic) {
         return refused("is not one of this game (wrong magic)");
@@ -805,18 +855,17 @@ std::optional<ValueTable> ValueTable::inPlace(std::span<const std::uint8_t> byte
         return refused("is of an unknown form (its reserved header word is " +
                        std::to_string(getWord(&bytes[16])) + ", not 0)");
     }
-    if (bytes.size() > CompactFileLimit) {
-        return refused("is too long (" + std::to_string(bytes.size()) + " bytes, more than " +
+    if (size > CompactFileLimit) {
+        return refused("is too long (" + std::to_string(size) + " bytes, more than " +
                        std::to_string(CompactFileLimit) + ")");
     }
-    if (bytes.size() < BlocksBegin) {
-        return refused("is cut short (" + std::to_string(bytes.size()) +
+    if (size < BlocksBegin) {
+        return refused("is cut short (" + std::to_string(size) +
                        " bytes, fewer than its directory takes)");
     }
     if (fnv1a(bytes.subspan(CompactHeaderSize, DirectoryBytes)) != getWord(&bytes[12])) {
         return refused("is damaged (its hash does not match)");
     }
-    auto compact = std::make_shared<Compact>(cacheBlocks);
     if (!compact->tables.take(bytes.subspan(CompactHeaderSize, FrequencyBytes))) {
         return refused("is damaged (its frequencies are in no form this game writes)");
     }
@@ -830,9 +879,9 @@ std::optional<ValueTable> ValueTable::inPlace(std::span<const std::uint8_t> byte
         entry = {getWord(at), getWord(at + 4), getWord(at + 8), getWord(at + 12)};
         const std::string which = "block " + std::to_string(b);
         const std::uint64_t end = std::uint64_t{entry.offset} + entry.coded + entry.raw;
-        if (end > bytes.size()) {
+        if (end > size) {
             return refused("is damaged or cut short (" + which + " reaches past its " +
-                           std::to_string(bytes.size()) + " bytes)");
+                           std::to_string(size) + " bytes)");
         }
         if (entry.offset < next) {
             return refused("is damaged (" + which + " overlaps what comes before it)");
@@ -842,15 +891,9 @@ std::optional<ValueTable> ValueTable::inPlace(std::span<const std::uint8_t> byte
         }
         next = end;
     }
-    if (next != bytes.size()) {
-        return refused("is too long (" + std::to_string(bytes.size()) +
+    if (next != size) {
+        return refused("is too long (" + std::to_string(size) +
                        " bytes, more than its blocks take)");
-    }
-    compact->keep = std::move(keep);
-    compact->bytes = bytes;
-    compact->read = std::move(read);
-    if (compact->read) {
-        compact->read();
     }
     ValueTable table;
     table.compact_ = std::move(compact);

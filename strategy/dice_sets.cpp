@@ -2,16 +2,13 @@
 
 #include "strategy/failure.h"
 
-#include <algorithm>
 #include <numeric>
 
 namespace strategy {
 
 namespace {
 
-// Counts packed as six base-6 digits (each count 0..5): 6^6 codes.
-constexpr int CodeCount = 46656;
-
+// Counts packed as six base-6 digits (each count 0..5), below 6^6.
 int codeOf(const FaceCounts& faces) {
     int code = 0;
     for (int face = FaceCount - 1; face >= 0; --face) {
@@ -20,11 +17,43 @@ int codeOf(const FaceCounts& faces) {
     return code;
 }
 
+// Each keep by its code while the sets are built: an open-addressed table
+// of 4 kB, over twice as many slots as keeps (an index of every code would
+// take 93 kB for as long as the game runs, and a sort would bring its code
+// into the browser's module).
+class KeepsByCode {
+public:
+    void add(int code, std::size_t keep) {
+        std::size_t at = home(code);
+        while (slots_[at] != 0) {
+            at = (at + 1) % Slots;
+        }
+        slots_[at] =
+            (static_cast<std::uint32_t>(code) + 1U) << 16U | static_cast<std::uint32_t>(keep);
+    }
+
+    std::uint16_t find(int code) const {
+        for (std::size_t at = home(code);; at = (at + 1) % Slots) {
+            JATSI_EXPECTS(slots_[at] != 0, "every counts vector of at most five dice is a keep");
+            if (slots_[at] >> 16U == static_cast<std::uint32_t>(code) + 1U) {
+                return static_cast<std::uint16_t>(slots_[at] & 0xFFFFU);
+            }
+        }
+    }
+
+private:
+    static constexpr std::size_t Slots = 1024;
+    static std::size_t home(int code) {
+        return (static_cast<std::uint32_t>(code) * 2654435761U) >> 22U;
+    }
+    // The code plus one in the high half (0 for an empty slot), the keep in
+    // the low half.
+    std::array<std::uint32_t, Slots> slots_{};
+};
+
 struct Builder {
     DiceSets sets;
-    std::vector<std::int16_t>& keepByCode = sets.keepByCode;
-
-    Builder() { keepByCode.assign(CodeCount, -1); }
+    KeepsByCode keeps;
 
     // Every multiset of `dice` dice, faces ascending in lexicographic order.
     void addAll(int dice, int face, FaceCounts& faces, int& next) {
@@ -32,7 +61,7 @@ struct Builder {
             faces[static_cast<std::size_t>(face)] = static_cast<std::uint8_t>(dice);
             const auto k = static_cast<std::size_t>(next++);
             sets.counts[k] = faces;
-            keepByCode[static_cast<std::size_t>(codeOf(faces))] = static_cast<std::int16_t>(k);
+            keeps.add(codeOf(faces), k);
             return;
         }
         for (int count = dice; count >= 0; --count) {
@@ -58,8 +87,7 @@ DiceSets buildDiceSets() {
             for (std::size_t face = 0; face < FaceCount; ++face) {
                 FaceCounts more = faces;
                 ++more[face];
-                sets.withFace[k][face] = static_cast<std::uint16_t>(
-                    builder.keepByCode[static_cast<std::size_t>(codeOf(more))]);
+                sets.withFace[k][face] = builder.keeps.find(codeOf(more));
             }
         }
     }
@@ -76,8 +104,7 @@ DiceSets buildDiceSets() {
         // Every counts vector below the throw's, face by face.
         FaceCounts sub{};
         for (;;) {
-            sets.subKeeps.push_back(static_cast<std::uint16_t>(
-                builder.keepByCode[static_cast<std::size_t>(codeOf(sub))]));
+            sets.subKeeps.push_back(builder.keeps.find(codeOf(sub)));
             std::size_t face = 0;
             while (face < FaceCount && sub[face] == faces[face]) {
                 sub[face] = 0;
@@ -101,7 +128,13 @@ int DiceSets::keepOf(const FaceCounts& faces) const {
         total += count;
     }
     JATSI_EXPECTS(total <= 5, "a keep holds at most five dice");
-    return keepByCode[static_cast<std::size_t>(codeOf(faces))];
+    int keep = EmptyKeep;
+    for (std::size_t face = 0; face < FaceCount; ++face) {
+        for (int i = 0; i < faces[face]; ++i) {
+            keep = withFace[static_cast<std::size_t>(keep)][face];
+        }
+    }
+    return keep;
 }
 
 const DiceSets& diceSets() {

@@ -35,13 +35,11 @@ struct DiceSets {
     // The sorted dice of each throw.
     std::array<Dice, ThrowCount> dice{};
 
-    // The keep of each counts vector packed as six base-6 digits, or -1
-    // for more than five dice.
-    std::vector<std::int16_t> keepByCode;
-
     static constexpr int EmptyKeep = KeepCount - 1;
 
     // The number of the keep with these counts; at most five dice in all.
+    // Found by adding the dice one by one from the empty keep: no index of
+    // every counts vector is kept.
     int keepOf(const FaceCounts& faces) const;
 };
 

@@ -135,14 +135,21 @@ public:
     // decoded and checked here). Never throws for bad bytes. Quick: only the
     // header, the directory and the start's small block are read. The table
     // keeps up to cacheBlocks blocks decoded (all CompactBlockCount of them,
-    // 2.9 MB, for a reader that reads every state again and again). read,
-    // if given, is called once the directory is read and after each block
-    // is decoded: until the next decoding no byte is needed (a mapped file
-    // may give back its pages).
+    // 2.9 MB, for a reader that reads every state again and again).
     [[nodiscard]] static std::optional<ValueTable>
     inPlace(std::span<const std::uint8_t> bytes, std::shared_ptr<const void> keep,
-            std::string* error = nullptr, std::size_t cacheBlocks = CompactCacheBlocks,
-            std::function<void()> read = {});
+            std::string* error = nullptr, std::size_t cacheBlocks = CompactCacheBlocks);
+    // The same over bytes that are not in memory (a file, say): `read` copies
+    // into.size() bytes from `offset` into `into`, false when they cannot be
+    // read, and the table keeps it for as long as the table or a copy of it
+    // lives. The header and directory are read once here; each block is
+    // read when it is decoded, so no more of the bytes than one block is in
+    // memory at a time. A block that cannot be read is refused as a damaged
+    // one is.
+    using ByteReader = std::function<bool(std::size_t offset, std::span<std::uint8_t> into)>;
+    [[nodiscard]] static std::optional<ValueTable>
+    readThrough(std::size_t size, ByteReader read, std::string* error = nullptr,
+                std::size_t cacheBlocks = CompactCacheBlocks);
     // The same over a copy of the bytes, which the table keeps.
     [[nodiscard]] static std::optional<ValueTable>
     fromBytes(std::span<const std::uint8_t> bytes, std::string* error = nullptr,
@@ -190,6 +197,11 @@ private:
     class Compact;
     std::shared_ptr<Compact> compact_;
     double compactValue(CategoryMask open, int upper) const;
+    // A compact table from its header and directory (head, the first bytes
+    // of a form size bytes long, as many of them as the directory needs),
+    // into compact, whose bytes or reader give its blocks.
+    static std::optional<ValueTable> opened(std::span<const std::uint8_t> head, std::size_t size,
+                                            std::shared_ptr<Compact> compact, std::string* error);
 };
 
 // The compact form of a whole table of values by state index (NaN, or

@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/mman.h>
+#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,42 +59,44 @@ int openRegular(const std::string& path, std::string& problem, struct stat& stat
 
 } // namespace
 
-void MappedFile::giveBackPages() const {
-    if (size_ > 0) {
-        // Read-only and private: nothing of the mapping's own is lost, and
-        // a later read maps the file's pages again.
-        ::madvise(const_cast<std::uint8_t*>(start_), size_, MADV_DONTNEED);
-    }
+DataFile::~DataFile() {
+    ::close(handle_);
 }
 
-MappedFile::~MappedFile() {
-    if (size_ > 0) {
-        ::munmap(const_cast<std::uint8_t*>(start_), size_);
-    }
-}
-
-MappedDataFile mapDataFile(const std::string& path, std::size_t limit) {
-    MappedDataFile mapped;
-    struct stat status {};
-    const int handle = openRegular(path, mapped.problem, status);
-    if (handle < 0) {
-        return mapped;
-    }
-    const std::size_t size =
-        std::min(static_cast<std::size_t>(std::max<off_t>(status.st_size, 0)), limit);
-    void* start = nullptr;
-    if (size > 0) {
-        start = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, handle, 0);
-        if (start == MAP_FAILED) {
-            mapped.problem = because("cannot map", path, errno);
+bool DataFile::readAt(std::size_t offset, std::span<std::uint8_t> into) const {
+    while (!into.empty()) {
+        if (offset > static_cast<std::size_t>(std::numeric_limits<off_t>::max())) {
+            return false;
         }
+        const ssize_t got = ::pread(handle_, into.data(), into.size(), static_cast<off_t>(offset));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        // An error, or the end of a file that was cut short.
+        if (got <= 0) {
+            return false;
+        }
+        offset += static_cast<std::size_t>(got);
+        into = into.subspan(static_cast<std::size_t>(got));
     }
-    ::close(handle);
-    if (mapped.problem.empty()) {
-        mapped.file =
-            std::make_shared<const MappedFile>(static_cast<const std::uint8_t*>(start), size);
+    return true;
+}
+
+OpenedDataFile openDataFile(const std::string& path) {
+    OpenedDataFile opened;
+    struct stat status {};
+    const int handle = openRegular(path, opened.problem, status);
+    if (handle < 0) {
+        return opened;
     }
-    return mapped;
+    opened.file = std::make_shared<const DataFile>(
+        handle, static_cast<std::size_t>(std::max<off_t>(status.st_size, 0)));
+    return opened;
+}
+
+bool existsAt(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0;
 }
 
 } // namespace hosts::posix

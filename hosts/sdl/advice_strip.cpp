@@ -234,36 +234,32 @@ StripRows stripRows(const StripContent& content, int width, int height) {
     return shown;
 }
 
-namespace {
-
-// One character cell of a row: its ground, then its glyph's ink.
-void drawCell(AdviceStrip& strip, const AdviceGrid& grid, int row, int column, std::uint8_t code,
-              std::uint8_t ink, std::uint8_t ground) {
-    const int block = row / grid.rows;
-    const int top = grid.top + (row % grid.rows) * 16;
-    const int left = block * grid.blockWidth + AdviceLeft + column * 8;
-    const screen::Glyph& glyph = screen::glyph(code);
-    for (int y = 0; y < 16; ++y) {
-        const std::uint8_t bits = glyph[static_cast<std::size_t>(y)];
-        std::uint8_t* to =
-            strip.pixels.data() + static_cast<std::ptrdiff_t>(top + y) * strip.width + left;
-        for (int x = 0; x < 8; ++x) {
-            to[x] = (bits & (0x80U >> static_cast<unsigned>(x))) != 0 ? ink : ground;
+CellPixels cellPixels(const StripCell& cell) {
+    CellPixels pixels{};
+    const screen::Glyph& glyph = screen::glyph(cell.code);
+    for (std::size_t y = 0; y < 16; ++y) {
+        const std::uint8_t bits = glyph[y];
+        for (std::size_t x = 0; x < 8; ++x) {
+            pixels[y * 8 + x] = (bits & (0x80U >> x)) != 0 ? cell.ink : cell.ground;
         }
     }
+    return pixels;
 }
 
-} // namespace
-
-AdviceStrip drawAdviceStrip(const StripContent& content, int width, int height) {
-    AdviceStrip strip;
+StripCells stripCells(const StripContent& content, int width, int height) {
+    StripCells strip;
     strip.width = std::max(0, width);
     strip.height = std::max(0, height);
-    strip.pixels.assign(static_cast<std::size_t>(strip.width) *
-                            static_cast<std::size_t>(strip.height),
-                        AdviceGround);
     const AdviceGrid grid = adviceGrid(strip.width, strip.height);
     const StripRows shown = stripRows(content, strip.width, strip.height);
+    // One character cell of a row, where the grid puts it.
+    const auto add = [&](int row, int column, std::uint8_t code, std::uint8_t ink,
+                         std::uint8_t ground) {
+        const int block = row / grid.rows;
+        strip.cells.push_back(
+            {static_cast<std::int16_t>(block * grid.blockWidth + AdviceLeft + column * 8),
+             static_cast<std::int16_t>(grid.top + (row % grid.rows) * 16), code, ink, ground});
+    };
     for (std::size_t r = 0; r < shown.rows.size(); ++r) {
         const int row = static_cast<int>(r);
         const std::string& text = shown.rows[r];
@@ -284,10 +280,31 @@ AdviceStrip drawAdviceStrip(const StripContent& content, int width, int height) 
                          cell % DieCell != 0 && (content.dice->advised >> die & 1U) != 0;
             }
             if (marked) {
-                drawCell(strip, grid, row, column, code, MarkInk, MarkGround);
+                add(row, column, code, MarkInk, MarkGround);
             } else if (code != ' ') {
-                drawCell(strip, grid, row, column, code, AdviceInk, AdviceGround);
+                add(row, column, code, AdviceInk, AdviceGround);
             }
+        }
+    }
+    return strip;
+}
+
+AdviceStrip drawAdviceStrip(const StripContent& content, int width, int height) {
+    const StripCells cells = stripCells(content, width, height);
+    AdviceStrip strip;
+    strip.width = cells.width;
+    strip.height = cells.height;
+    strip.pixels.assign(static_cast<std::size_t>(strip.width) *
+                            static_cast<std::size_t>(strip.height),
+                        AdviceGround);
+    for (const StripCell& cell : cells.cells) {
+        const CellPixels pixels = cellPixels(cell);
+        for (std::size_t y = 0; y < 16; ++y) {
+            std::copy_n(pixels.begin() + static_cast<std::ptrdiff_t>(y * 8), 8,
+                        strip.pixels.begin() +
+                            static_cast<std::ptrdiff_t>(cell.y + static_cast<int>(y)) *
+                                strip.width +
+                            cell.x);
         }
     }
     return strip;

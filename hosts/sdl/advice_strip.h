@@ -129,6 +129,28 @@ StripRows stripRows(const StripContent& content, int width, int height);
 
 AdviceStrip drawAdviceStrip(const StripContent& content, int width, int height);
 
+// A strip as its ground and the character cells drawn over it, each at its
+// top left pixel with its code page 437 code and colours: what drawAdviceStrip
+// draws, a few bytes a cell instead of a byte a pixel. The window is painted
+// from it (scaleStrip), with no picture of the whole strip in memory.
+struct StripCell {
+    std::int16_t x = 0;
+    std::int16_t y = 0;
+    std::uint8_t code = 0;
+    std::uint8_t ink = 0;
+    std::uint8_t ground = 0;
+};
+struct StripCells {
+    int width = 0;
+    int height = 0;
+    std::vector<StripCell> cells;
+};
+StripCells stripCells(const StripContent& content, int width, int height);
+
+// A cell's 8 x 16 pixels, row by row: its glyph's ink on its ground.
+using CellPixels = std::array<std::uint8_t, 8 * 16>;
+CellPixels cellPixels(const StripCell& cell);
+
 // What a point of the strip (in its own pixels) falls on: the mode line, a
 // menu item (its index), or nothing of either.
 struct StripSpot {

@@ -4,9 +4,7 @@
 
 #include <SDL.h>
 #include <cstdlib>
-#include <filesystem>
 #include <optional>
-#include <system_error>
 #include <utility>
 
 namespace hosts::sdl {
@@ -58,8 +56,9 @@ std::unique_ptr<strategy::ValueTable> loadCoachTableFrom(const std::vector<std::
     }
     const std::string* found = nullptr;
     for (const std::string& place : places) {
-        std::error_code error;
-        if (std::filesystem::exists(place, error)) {
+        // Looked at with stat: std::filesystem would bring some 128 kB of
+        // the C++ library's code into the game's memory for this one test.
+        if (posix::existsAt(place)) {
             found = &place;
             break;
         }
@@ -72,22 +71,22 @@ std::unique_ptr<strategy::ValueTable> loadCoachTableFrom(const std::vector<std::
         problem = "the coach's table is missing (looked for " + tried + ")";
         return nullptr;
     }
-    // One byte more than the table, so that a longer file shows as one.
-    posix::MappedDataFile mapped =
-        posix::mapDataFile(*found, strategy::ValueTable::CompactFileLimit + 1);
-    if (!mapped.problem.empty()) {
-        problem = "the coach's table cannot be used: " + mapped.problem;
+    posix::OpenedDataFile opened = posix::openDataFile(*found);
+    if (!opened.problem.empty()) {
+        problem = "the coach's table cannot be used: " + opened.problem;
         return nullptr;
     }
-    const std::span<const std::uint8_t> bytes = mapped.file->bytes();
-    // Between decodings no byte of the file is needed: its pages are given
-    // back, so that the game's memory holds only the blocks decoded.
-    const auto giveBack = [file = mapped.file.get()] { file->giveBackPages(); };
+    // Read where it lies, a block at a time as the coach asks for it: the
+    // game's memory holds the blocks decoded, never the file.
+    const std::size_t size = opened.file->size();
     std::string refused;
-    std::optional<strategy::ValueTable> table = strategy::ValueTable::inPlace(
-        bytes, std::move(mapped.file), &refused,
-        whole ? strategy::ValueTable::CompactBlockCount : strategy::ValueTable::CompactCacheBlocks,
-        giveBack);
+    std::optional<strategy::ValueTable> table = strategy::ValueTable::readThrough(
+        size,
+        [file = std::move(opened.file)](std::size_t offset, std::span<std::uint8_t> into) {
+            return file->readAt(offset, into);
+        },
+        &refused,
+        whole ? strategy::ValueTable::CompactBlockCount : strategy::ValueTable::CompactCacheBlocks);
     if (table && whole && !table->checkEveryBlock(&refused)) {
         table.reset();
     }

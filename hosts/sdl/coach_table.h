@@ -36,8 +36,9 @@ std::vector<std::string> coachTablePlaces(const char* dataDirectory,
 // to one line saying why not (no file in any of the places, or a file that
 // is not the table). Anything there that is not a regular file (a FIFO, a
 // terminal, a device) is refused at once: nothing is waited for. The file is
-// mapped, and the table reads its values in place, block by block as the
-// coach asks for them: the table keeps the mapping for as long as it lives.
+// kept open, and the table reads its values where they lie, block by block
+// as the coach asks for them: the table keeps the file for as long as it
+// lives, and a block it can no longer read is refused.
 // path, if given, gets the place the table came from. A whole table keeps
 // every block decoded, each checked here, for a reader of many games.
 std::unique_ptr<strategy::ValueTable> loadCoachTableFrom(const std::vector<std::string>& places,

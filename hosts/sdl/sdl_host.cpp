@@ -139,7 +139,7 @@ constexpr std::array IgnoredEvents{
 
 SdlHost::SdlHost(bool withAdviceStrip) {
     if (withAdviceStrip) {
-        adviceStrip = std::make_unique<AdviceStrip>();
+        adviceStrip = std::make_unique<StripCells>();
     }
     // Also ignores SIGPIPE: a report to a terminal or pipe that has gone away
     // must never end the game, least of all in the middle of a save.
@@ -612,13 +612,12 @@ PictureLayout SdlHost::gameLayout(int width, int height) const {
 
 PixelRect SdlHost::paintStrip(SDL_Surface* surface, const AdviceLayout& layout) {
     if (adviceStrip->width != layout.stripWidth || adviceStrip->height != layout.stripHeight) {
-        *adviceStrip = drawAdviceStrip(stripShown, layout.stripWidth, layout.stripHeight);
+        *adviceStrip = stripCells(stripShown, layout.stripWidth, layout.stripHeight);
     }
     const PixelRect whole{0, 0, adviceStrip->width, adviceStrip->height};
-    scalePart(std::span<const std::uint8_t>(adviceStrip->pixels), adviceStrip->width, whole,
-              layout.strip, surfaceColours,
-              {static_cast<std::uint8_t*>(surface->pixels), surface->pitch, surface->w, surface->h,
-               surface->format->BytesPerPixel});
+    scaleStrip(*adviceStrip, layout.strip, surfaceColours,
+               {static_cast<std::uint8_t*>(surface->pixels), surface->pitch, surface->w, surface->h,
+                surface->format->BytesPerPixel});
     return windowRect(layout.strip, whole, surface->w, surface->h);
 }
 

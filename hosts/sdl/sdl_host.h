@@ -222,9 +222,9 @@ private:
     std::unique_ptr<speechd::Narration> narration;
     // The game whose texts the keys to hear again read; not owned.
     const game::Game* heardGame = nullptr;
-    // The coach's strip as colour indices, at the size it was last painted,
-    // and the advice it shows; null without the strip.
-    std::unique_ptr<AdviceStrip> adviceStrip;
+    // The coach's strip as its cells, at the size it was last painted, and
+    // the advice it shows; null without the strip.
+    std::unique_ptr<StripCells> adviceStrip;
     // What the strip was last drawn with.
     StripContent stripShown;
     // The advice told last, its keys, and the dice as they were when it

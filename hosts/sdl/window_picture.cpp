@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iterator>
 #include <optional>
+#include <vector>
 
 namespace hosts::sdl {
 
@@ -265,6 +266,27 @@ void scalePart(std::span<const std::uint8_t> picture, int pictureWidth, const Pi
         break;
     default:
         break;
+    }
+}
+
+void scaleStrip(const StripCells& strip, const PictureLayout& layout, const WindowColours& colours,
+                const WindowPixels& window) {
+    if (strip.width <= 0 || strip.height <= 0) {
+        return;
+    }
+    // The ground a row of the strip at a time, then each cell over it.
+    const std::vector<std::uint8_t> ground(static_cast<std::size_t>(strip.width), AdviceGround);
+    for (int y = 0; y < strip.height; ++y) {
+        PictureLayout row = layout;
+        row.top += y * layout.scale;
+        scalePart(ground, strip.width, {0, 0, strip.width, 1}, row, colours, window);
+    }
+    for (const StripCell& cell : strip.cells) {
+        const CellPixels pixels = cellPixels(cell);
+        PictureLayout at = layout;
+        at.left += cell.x * layout.scale;
+        at.top += cell.y * layout.scale;
+        scalePart(pixels, 8, {0, 0, 8, 16}, at, colours, window);
     }
 }
 

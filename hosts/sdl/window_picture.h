@@ -129,4 +129,11 @@ void scalePart(std::span<const std::uint8_t> picture, int pictureWidth, const Pi
                const PictureLayout& layout, const WindowColours& colours,
                const WindowPixels& window);
 
+// Writes the coach's strip, its ground and cells, into the window at the
+// layout's scale and place (the corner where the strip begins): the same
+// pixels as scalePart writes from drawAdviceStrip's picture of it, and
+// nothing outside the strip, without that picture in memory.
+void scaleStrip(const StripCells& strip, const PictureLayout& layout, const WindowColours& colours,
+                const WindowPixels& window);
+
 } // namespace hosts::sdl

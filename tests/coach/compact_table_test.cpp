@@ -329,6 +329,18 @@ TEST(CompactTable, RefusesWhatIsNoSuchTable) {
          },
          "start"},
     };
+    // Read through a reader, as the desktop reads its file, the same bytes
+    // are refused for the same reasons.
+    const auto reading = [](const Bytes& bytes) {
+        return [&bytes](std::size_t offset, std::span<std::uint8_t> into) {
+            if (offset > bytes.size() || into.size() > bytes.size() - offset) {
+                return false;
+            }
+            std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(offset), into.size(),
+                        into.begin());
+            return true;
+        };
+    };
     const Bytes good = builtTable().compactBytes();
     for (const BadFile& bad : cases) {
         SCOPED_TRACE(bad.name);
@@ -337,8 +349,17 @@ TEST(CompactTable, RefusesWhatIsNoSuchTable) {
         EXPECT_FALSE(ValueTable::fromBytes(bytes, &error).has_value());
         EXPECT_NE(error.find(bad.reason), std::string::npos) << error;
         EXPECT_FALSE(ValueTable::fromBytes(bytes).has_value());
+        std::string readError;
+        EXPECT_FALSE(ValueTable::readThrough(bytes.size(), reading(bytes), &readError));
+        EXPECT_EQ(readError, error);
     }
     EXPECT_TRUE(ValueTable::fromBytes(good).has_value());
+    EXPECT_TRUE(ValueTable::readThrough(good.size(), reading(good)).has_value());
+    // A reader that fails gives no table, and says so.
+    std::string error;
+    EXPECT_FALSE(ValueTable::readThrough(
+        good.size(), [](std::size_t, std::span<std::uint8_t>) { return false; }, &error));
+    EXPECT_NE(error.find("cannot be read"), std::string::npos) << error;
 }
 
 // A block is checked when a value in it is first asked for: a table whose

@@ -16,6 +16,25 @@ constexpr int Jatsi = strategy::JatsiCategory;
 constexpr int Chance = strategy::ChanceCategory;
 constexpr double JatsiProbability = 347897.0 / 7558272.0; // values_test.cpp derives it
 
+// Every keep is found again from its counts, and each with one more die
+// holds that die: the holds the advice names are the keeps it ranked.
+TEST(DiceSets, EveryKeepIsFoundFromItsCounts) {
+    const strategy::DiceSets& sets = strategy::diceSets();
+    for (int k = 0; k < strategy::KeepCount; ++k) {
+        const auto& counts = sets.counts[static_cast<std::size_t>(k)];
+        EXPECT_EQ(sets.keepOf(counts), k);
+        if (sets.size[static_cast<std::size_t>(k)] < 5) {
+            for (std::size_t face = 0; face < strategy::FaceCount; ++face) {
+                auto more = counts;
+                ++more[face];
+                EXPECT_EQ(sets.counts[sets.withFace[static_cast<std::size_t>(k)][face]], more);
+            }
+        }
+    }
+    EXPECT_EQ(sets.keepOf({}), strategy::DiceSets::EmptyKeep);
+    EXPECT_EQ(sets.keepOf({5, 0, 0, 0, 0, 0}), 0); // five ones, the first throw
+}
+
 TEST(AdviseHolds, ChanceAloneKeepsTheHighDice) {
     // Before the third throw a die is kept at 4 or more (a throw is worth
     // 3.5); before the second at 5 or more (a die then is worth 4.25).

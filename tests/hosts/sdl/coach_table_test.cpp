@@ -87,8 +87,8 @@ TEST_F(CoachTableFiles, TheFirstPlaceThatExistsIsLoaded) {
         {path("strategy/values32.bin"), path("share/values32.bin")}, problem);
     ASSERT_NE(loaded, nullptr) << problem;
     EXPECT_NEAR(loaded->value(strategy::AllCategories, 0), 248.44, 0.01);
-    // The mapped file's pages were given back after the start's block: the
-    // other blocks read from it again as from bytes in memory.
+    // The other blocks, read from the file as the coach asks for them, are
+    // those of the same bytes in memory.
     const std::optional<strategy::ValueTable> copied = strategy::ValueTable::fromBytes(
         {reinterpret_cast<const std::uint8_t*>(table.data()), table.size()});
     ASSERT_TRUE(copied);
@@ -110,13 +110,13 @@ TEST_F(CoachTableFiles, TheFirstPlaceThatExistsIsLoaded) {
     longer.push_back(0);
     std::vector<char> shorter = table;
     shorter.pop_back();
-    // Mapped no further than a byte past the limit.
+    // Refused by its size alone.
     std::vector<char> longest(3 * strategy::ValueTable::CompactFileLimit);
     std::copy(table.begin(), table.end(), longest.begin());
     const std::vector<char> oneByte(1, 'J');
     for (const Case& c : {Case{"a byte too many", longer, "is too long"},
                           Case{"a byte too few", shorter, "block 255 reaches past"},
-                          Case{"longer than any table", longest, "is too long (1000001 bytes"},
+                          Case{"longer than any table", longest, "is too long (3000000 bytes"},
                           Case{"a byte", oneByte, "too short for its header (1 bytes)"}}) {
         SCOPED_TRACE(c.name);
         write("values32.bin", c.bytes);
@@ -124,6 +124,26 @@ TEST_F(CoachTableFiles, TheFirstPlaceThatExistsIsLoaded) {
         EXPECT_EQ(hosts::sdl::loadCoachTableFrom({path("values32.bin")}, problem), nullptr);
         EXPECT_NE(problem.find(c.reason), std::string::npos) << problem;
     }
+}
+
+// A table cut short in place while the game runs (not replaced, as installs
+// do): what the game still reads of it is refused, the rest of the game goes
+// on. (A mapped file would kill the game with SIGBUS at the first read past
+// the new end.)
+TEST_F(CoachTableFiles, ATableCutShortWhileInUseIsRefusedNotACrash) {
+    const std::vector<char> table = builtCompactTable();
+    write("values32.bin", table);
+    std::string problem;
+    const auto loaded = hosts::sdl::loadCoachTableFrom({path("values32.bin")}, problem);
+    ASSERT_NE(loaded, nullptr) << problem;
+    EXPECT_TRUE(loaded->holdsTurn(strategy::AllCategories));
+
+    write("values32.bin", std::vector<char>(table.begin(), table.begin() + 4096));
+    EXPECT_TRUE(std::isnan(loaded->value(strategy::CategoryMask{0x1234}, 0)));
+    EXPECT_FALSE(loaded->holdsTurn(strategy::CategoryMask{0x1234}));
+    EXPECT_NE(loaded->refusal().find("cannot be read"), std::string::npos) << loaded->refusal();
+    // What was decoded before stays as it was.
+    EXPECT_NEAR(loaded->value(strategy::AllCategories, 0), 248.44, 0.01);
 }
 
 // What stands in the table's place and would never end a read (or its open):

@@ -387,6 +387,51 @@ TEST_F(ScalePart, StripOfItsOwnWidthTouchesNoPixelOutsideIt) {
     EXPECT_EQ(wrong, 0);
 }
 
+// The window painted straight from the strip's cells holds the very pixels
+// of the strip's picture scaled, on either side, at either scale, cut by the
+// window's edge, in every pixel size, and nothing outside the strip.
+TEST_F(ScalePart, TheStripFromItsCellsIsItsPictureScaled) {
+    hosts::sdl::StripContent content;
+    content.advice = "Pidä noppa 3 ja 4: 5, 5. Toiseksi paras: 0,02 huonompi.";
+    content.dice = hosts::sdl::StripDice{{2, 3, 5, 5, 6}, 0b01100, 0b00100};
+    content.modeLine = "Opas: aina (F10 vaihtaa)";
+    hosts::sdl::StripContent menu = content;
+    menu.menu = hosts::sdl::StripMenu{{"aina", "pyydettäessä", "opettaja"}, 1};
+    struct Case {
+        const char* name;
+        const hosts::sdl::StripContent& content;
+        int windowWidth, windowHeight, bytesPerPixel;
+        PictureLayout at;
+        int stripWidth, stripHeight;
+    };
+    for (const Case& c : {
+             Case{"below, scale 1", content, 1280, 1024, 4, {1, 0, 960}, 1280, 64},
+             Case{"beside, scale 2", menu, 1920, 1080, 3, {2, 1280, 60}, 320, 480},
+             Case{"cut by the window's edges", content, 700, 500, 1, {2, -6, 430}, 640, 164},
+             Case{"two-byte pixels", menu, 800, 700, 2, {1, 80, 500}, 640, 164},
+         }) {
+        SCOPED_TRACE(c.name);
+        makeWindow(c.windowWidth, c.windowHeight, c.bytesPerPixel);
+        const hosts::sdl::AdviceStrip drawn =
+            hosts::sdl::drawAdviceStrip(c.content, c.stripWidth, c.stripHeight);
+        hosts::sdl::scalePart(std::span<const std::uint8_t>(drawn.pixels), drawn.width,
+                              {0, 0, drawn.width, drawn.height}, c.at, Colours, window);
+        const std::vector<std::uint8_t> scaled = bytes;
+        int ink = 0;
+        for (int y = 0; y < window.height; ++y) {
+            for (int x = 0; x < window.width; ++x) {
+                ink += read(x, y) == kept(Colours[hosts::sdl::AdviceInk]) ? 1 : 0;
+            }
+        }
+        EXPECT_GT(ink, 100);
+
+        makeWindow(c.windowWidth, c.windowHeight, c.bytesPerPixel);
+        hosts::sdl::scaleStrip(hosts::sdl::stripCells(c.content, c.stripWidth, c.stripHeight), c.at,
+                               Colours, window);
+        EXPECT_TRUE(bytes == scaled);
+    }
+}
+
 // The game and the coach's strip on desktops of many shapes: the game keeps
 // the scale it has alone (640 x 480 twice on 1280 x 1024 and 1920 x 1080)
 // wherever the strip finds room beside or below it.

@@ -682,7 +682,7 @@ public:
             return nullptr;
         }
         into.used = ++clock_;
-        slotOf_[block] = static_cast<std::int8_t>(slot);
+        slotOf_[block] = static_cast<std::int16_t>(slot);
         return &into;
     }
 
@@ -691,8 +691,10 @@ public:
 
 private:
     std::vector<DecodedBlock> cache_;
-    std::array<std::int8_t, BlockCount> slotOf_ = [] {
-        std::array<std::int8_t, BlockCount> none{};
+    // A block's slot in the cache, -1 where it has none; wide enough for a
+    // cache of every block.
+    std::array<std::int16_t, BlockCount> slotOf_ = [] {
+        std::array<std::int16_t, BlockCount> none{};
         none.fill(-1);
         return none;
     }();

@@ -560,6 +560,34 @@ TEST(CompactTable, ColdAndWarmLookupsAgree) {
     EXPECT_TRUE(warm->refusal().empty());
 }
 
+// A cache as large as the table keeps every block once decoded: a whole
+// record's review reads none twice.
+TEST(CompactTable, ACacheOfEveryBlockReadsEachBlockOnce) {
+    const Bytes bytes = readFile(STRATEGY_COMPACT);
+    std::size_t reads = 0;
+    const std::optional<ValueTable> whole = ValueTable::readThrough(
+        bytes.size(),
+        [&](std::size_t offset, std::span<std::uint8_t> into) {
+            ++reads;
+            if (offset > bytes.size() || into.size() > bytes.size() - offset) {
+                return false;
+            }
+            std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(offset), into.size(),
+                        into.begin());
+            return true;
+        },
+        nullptr, ValueTable::CompactBlockCount);
+    ASSERT_TRUE(whole);
+    ASSERT_TRUE(whole->checkEveryBlock());
+    const std::size_t afterCheck = reads;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int open = 0; open <= strategy::AllCategories; open += 7) {
+            static_cast<void>(whole->value(static_cast<strategy::CategoryMask>(open), 0));
+        }
+    }
+    EXPECT_EQ(reads, afterCheck);
+}
+
 TEST(CompactTable, LoadsFromAFileAndRefusesWhatIsNone) {
     std::string error;
     const std::optional<ValueTable> loaded = ValueTable::loadCompact(STRATEGY_COMPACT, &error);

@@ -169,15 +169,19 @@ const parts = [
                     said: part("archive-said"),
                 },
                 {
-                    coachAtHand: () => (coach?.tableTaken ? coach.instance : null),
-                    // The coach's module and table for the review, fetched
-                    // only when the player asks for them with the coach off.
-                    coachModule: async () => {
-                        const loaded = await loadCoach();
+                    recordModuleAtHand: () => (coach?.tableTaken ? coach.records : null),
+                    tableAtHand: () => coach?.tableTaken ?? false,
+                    // The record's module and the table for the review,
+                    // fetched only when the player asks for them with the
+                    // coach off, or at a game's end with its table here.
+                    recordModule: async () => {
+                        // A coach made is left as it stands: loading it
+                        // again would say the coach is loading.
+                        const loaded = coach ?? (await loadCoach());
                         if (!loaded) {
                             throw new Error("yhteys palvelimeen ei toimi");
                         }
-                        return loaded.module();
+                        return loaded.recordModule();
                     },
                     say: text => {
                         const line = document.createElement("p");

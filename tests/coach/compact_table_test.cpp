@@ -327,7 +327,7 @@ TEST(CompactTable, RefusesWhatIsNoSuchTable) {
          [](Bytes) {
              return codedWith([](Values& v) { at(v, strategy::AllCategories, 0) = 250; });
          },
-         "start"},
+         "is of another game (its start is worth 250.0000, not 248.4400)"},
     };
     const Bytes good = builtTable().compactBytes();
     for (const BadFile& bad : cases) {

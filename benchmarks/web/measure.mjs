@@ -44,8 +44,8 @@ const SlowLine = {
     uploadThroughput: 0.75e6 / 8,
 };
 // The files whose wire sizes are reported: the game's module, the coach's
-// module and its table.
-const WireFiles = ["jatsi.wasm", "opas.wasm", "opas.bin"];
+// module, the record's module and the table.
+const WireFiles = ["jatsi.wasm", "opas.wasm", "arkisto.wasm", "opas.bin"];
 const LoadTimeout = 30_000;
 const SettleSeconds = 12;
 // A page that is not cross-origin isolated sees performance.now() in steps
@@ -660,7 +660,7 @@ function printTable({chromium, version, loads, keys, idle, size, wire, coach}) {
         `${kb(size.bare.raw)}/${kb(fetched.bare.median)}`,
     );
     row(
-        `  the coach's module and table apart (${size.game.apart.files} files), gzip -9 / as files`,
+        `  the coach's and the record's modules and the table apart (${size.game.apart.files} files), gzip -9 / as files`,
         `${kb(size.game.apart.gzipped)}/${kb(size.game.apart.raw)} kB`,
     );
     for (const {name, raw, gzipped} of wire) {

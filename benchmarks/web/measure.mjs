@@ -308,15 +308,18 @@ async function loadTimes(browser, site) {
 
 // The same from the second load of a fresh context: the game's page is then
 // the service worker's, from its cache (once the worker controls the
-// first), the bare page's the server's again.
-async function reloadTimes(browser, site) {
+// first), the bare page's the server's again. The game's page registers its
+// worker only after its first frame, so a page with no registration yet is
+// waited for (worker: the page has one), not taken for one without.
+async function reloadTimes(browser, site, worker) {
     const {page, close} = await openPage(browser, site);
     try {
         await page.waitForFunction(
-            async () =>
+            async expected =>
                 navigator.serviceWorker.controller !== null ||
-                !(await navigator.serviceWorker.getRegistration()),
+                (!expected && !(await navigator.serviceWorker.getRegistration())),
             {polling: 50, timeout: LoadTimeout},
+            worker,
         );
         await page.reload({waitUntil: "load"});
         await settled(page, 0, LoadTimeout, site.url);
@@ -745,7 +748,7 @@ async function main() {
         note(`browser: a second load from the service worker, ${runs} runs of each page`);
         for (let run = 0; run < runs; ++run) {
             for (const which of order(run)) {
-                loads.again[which].push(await reloadTimes(browser, sites[which]));
+                loads.again[which].push(await reloadTimes(browser, sites[which], which === "game"));
             }
         }
         note(`browser: ${keyCount} hold toggles`);

@@ -310,8 +310,8 @@ async function loadTimes(browser, site) {
 // the service worker's, from its cache (once the worker controls the
 // first), the bare page's the server's again. The game's page registers its
 // worker only after its first frame, so a page with no registration yet is
-// waited for (worker: the page has one), not taken for one without.
-async function reloadTimes(browser, site, worker) {
+// waited for (withWorker: the page has one), not taken for one without.
+async function reloadTimes(browser, site, withWorker) {
     const {page, close} = await openPage(browser, site);
     try {
         await page.waitForFunction(
@@ -319,7 +319,7 @@ async function reloadTimes(browser, site, worker) {
                 navigator.serviceWorker.controller !== null ||
                 (!expected && !(await navigator.serviceWorker.getRegistration())),
             {polling: 50, timeout: LoadTimeout},
-            worker,
+            withWorker,
         );
         await page.reload({waitUntil: "load"});
         await settled(page, 0, LoadTimeout, site.url);

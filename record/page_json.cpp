@@ -5,6 +5,7 @@
 #include "record/json.h"
 #include "record/review.h"
 #include "record/statistics.h"
+#include "strategy/decimals.h"
 
 #include <array>
 #include <cmath>
@@ -55,9 +56,7 @@ public:
     }
     Writer& member(std::string_view name, double value) {
         key(name);
-        std::array<char, 40> written{};
-        std::snprintf(written.data(), written.size(), "%.3f", std::isfinite(value) ? value : 0.0);
-        text_ += written.data();
+        text_ += strategy::fixedDecimals(std::isfinite(value) ? value : 0.0, 3);
         return *this;
     }
     Writer& text(std::string_view value) {

@@ -2,10 +2,13 @@
 
 #include "screen/cp437.h"
 #include "strategy/advice.h"
+#include "strategy/decimals.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <cstdio>
+#include <optional>
+#include <utility>
 
 namespace record {
 
@@ -45,9 +48,7 @@ std::string diceText(const strategy::Dice& dice) {
 
 // A number with two decimals and a decimal comma.
 std::string hundredthsText(double value) {
-    std::array<char, 32> text{};
-    std::snprintf(text.data(), text.size(), "%.2f", std::isfinite(value) ? value : 0.0);
-    std::string written(text.data());
+    std::string written = strategy::fixedDecimals(std::isfinite(value) ? value : 0.0, 2);
     std::replace(written.begin(), written.end(), '.', ',');
     return written == "-0,00" ? "0,00" : written;
 }
@@ -137,21 +138,66 @@ std::string_view lossMark(double cost) {
     return cost > BadLoss ? "?" : "";
 }
 
-std::string whenText(std::string_view ended) {
-    int year = 0;
-    int month = 0;
-    int day = 0;
-    int hour = 0;
-    int minute = 0;
-    const std::string text(ended);
-    if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d", &year, &month, &day, &hour, &minute) !=
-        5) {
-        return text;
+namespace {
+
+// A whole number read as the C library's scanf reads "%<width>d": blanks
+// skipped, then a sign and digits, width characters at most of them; none
+// where no digit comes. Read here, not by sscanf, so that the browser's
+// module carries none of the C library's reading.
+std::optional<int> scannedNumber(std::string_view text, std::size_t& at, std::size_t width) {
+    while (at < text.size() && (text[at] == ' ' || (text[at] >= '\t' && text[at] <= '\r'))) {
+        ++at;
     }
-    std::array<char, 64> shown{};
-    std::snprintf(shown.data(), shown.size(), "%d.%d.%d klo %d.%02d", day, month, year, hour,
-                  minute);
-    return shown.data();
+    const std::size_t end = std::min(text.size(), at + width);
+    bool negative = false;
+    if (at < end && (text[at] == '+' || text[at] == '-')) {
+        negative = text[at] == '-';
+        ++at;
+    }
+    if (at == end || text[at] < '0' || text[at] > '9') {
+        return std::nullopt;
+    }
+    int number = 0;
+    for (; at < end && text[at] >= '0' && text[at] <= '9'; ++at) {
+        number = number * 10 + (text[at] - '0');
+    }
+    return negative ? -number : number;
+}
+
+} // namespace
+
+std::string whenText(std::string_view ended) {
+    const std::string text(ended);
+    // What sscanf would see: the text up to its first NUL.
+    const std::string_view scanned(text.c_str());
+    // Year, month, day, hour and minute, with what follows each; like
+    // "%4d-%2d-%2dT%2d:%2d", a literal is matched as it stands, and what
+    // follows the minute is left.
+    constexpr std::array<std::pair<std::size_t, char>, 5> Fields{
+        {{4, '-'}, {2, '-'}, {2, 'T'}, {2, ':'}, {2, '\0'}}};
+    std::array<int, 5> read{};
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < Fields.size(); ++i) {
+        const std::optional<int> number = scannedNumber(scanned, at, Fields[i].first);
+        if (!number) {
+            return text;
+        }
+        read[i] = *number;
+        if (Fields[i].second != '\0') {
+            if (at == scanned.size() || scanned[at] != Fields[i].second) {
+                return text;
+            }
+            ++at;
+        }
+    }
+    const auto [year, month, day, hour, minute] = read;
+    std::string shown = std::to_string(day);
+    shown.append(".").append(std::to_string(month)).append(".").append(std::to_string(year));
+    shown.append(" klo ").append(std::to_string(hour)).append(".");
+    if (minute >= 0 && minute < 10) {
+        shown.append("0");
+    }
+    return shown.append(std::to_string(minute));
 }
 
 ShownReview shownReview(const GameRecord& game, const Review& review) {

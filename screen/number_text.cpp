@@ -1,23 +1,15 @@
 #include "screen/number_text.h"
 
-#include <algorithm>
-#include <array>
 #include <cmath>
-#include <cstdio>
+#include <cstdint>
 #include <string>
-#include <string_view>
+#include <vector>
 
 namespace screen {
 
 namespace {
 
 constexpr int SignificantDigits = 15;
-// Room for the exact decimal expansion of any double: the longest has 767
-// significant digits, so the scientific form below never rounds. The C
-// library's printf gives every digit exactly (glibc's and musl's alike), as
-// std::to_chars would; to_chars brings tables that would double the size of
-// the browser's module.
-constexpr int ExactPrecision = 800;
 
 std::string withSignPlace(bool negative, std::string digits) {
     return (negative ? "-" : " ") + digits + " ";
@@ -30,23 +22,82 @@ struct Rounded {
     int exponent = 0;
 };
 
-Rounded roundToSignificantDigits(double magnitude) {
-    std::array<char, ExactPrecision + 32> buffer{};
-    const int length =
-        std::snprintf(buffer.data(), buffer.size(), "%.*e", ExactPrecision, magnitude);
-    const std::string_view exact(
-        buffer.data(),
-        static_cast<std::size_t>(std::clamp(length, 0, static_cast<int>(buffer.size()) - 1)));
-    // exact is "d.ddd...de±x" and holds every digit of the binary value; the
-    // point is whatever the locale makes it, so only the digits are taken.
-    const std::size_t exponentMark = exact.find('e');
-    std::string digits;
-    for (const char c : exact.substr(0, exponentMark)) {
-        if (c >= '0' && c <= '9') {
-            digits += c;
-        }
+// A whole number in limbs of nine decimal digits, least first: enough
+// arithmetic for the exact decimal expansion of a double (the longest has
+// 767 significant digits). The C library's printf would give the same
+// digits, but brings its whole formatting into the browser's module, and
+// std::to_chars tables that would double its size.
+constexpr std::uint32_t LimbBase = 1'000'000'000;
+
+void multiply(std::vector<std::uint32_t>& limbs, std::uint32_t factor) {
+    std::uint64_t carry = 0;
+    for (std::uint32_t& limb : limbs) {
+        const std::uint64_t product = std::uint64_t{limb} * factor + carry;
+        limb = static_cast<std::uint32_t>(product % LimbBase);
+        carry = product / LimbBase;
     }
-    int exponent = std::stoi(std::string(exact.substr(exponentMark + 1)));
+    for (; carry > 0; carry /= LimbBase) {
+        limbs.push_back(static_cast<std::uint32_t>(carry % LimbBase));
+    }
+}
+
+// number * base^power, base 2 or 5, as decimal digits.
+std::string digitsOf(std::uint64_t number, std::uint32_t base, int power) {
+    std::vector<std::uint32_t> limbs;
+    for (; number > 0; number /= LimbBase) {
+        limbs.push_back(static_cast<std::uint32_t>(number % LimbBase));
+    }
+    // The largest power of either base that keeps a limb's product in 64
+    // bits: 2^29 and 5^12.
+    const int step = base == 2 ? 29 : 12;
+    std::uint32_t stepFactor = 1;
+    for (int i = 0; i < step; ++i) {
+        stepFactor *= base;
+    }
+    for (; power >= step; power -= step) {
+        multiply(limbs, stepFactor);
+    }
+    std::uint32_t rest = 1;
+    for (; power > 0; --power) {
+        rest *= base;
+    }
+    multiply(limbs, rest);
+    std::string digits = std::to_string(limbs.back());
+    for (std::size_t i = limbs.size() - 1; i-- > 0;) {
+        const std::string limb = std::to_string(limbs[i]);
+        digits.append(9 - limb.size(), '0').append(limb);
+    }
+    return digits;
+}
+
+// Every significant digit of a positive finite magnitude, exactly, and the
+// decimal exponent of the first: the magnitude is mantissa * 2^twos, the
+// mantissa whole, so for twos < 0 it is mantissa * 5^-twos / 10^-twos.
+Rounded exactDigits(double magnitude) {
+    int twos = 0;
+    const double fraction = std::frexp(magnitude, &twos);
+    const auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
+    twos -= 53;
+    Rounded exact;
+    if (twos >= 0) {
+        exact.digits = digitsOf(mantissa, 2, twos);
+        exact.exponent = static_cast<int>(exact.digits.size()) - 1;
+    } else {
+        exact.digits = digitsOf(mantissa, 5, -twos);
+        exact.exponent = static_cast<int>(exact.digits.size()) - 1 + twos;
+    }
+    return exact;
+}
+
+Rounded roundToSignificantDigits(double magnitude) {
+    Rounded exact = exactDigits(magnitude);
+    std::string& digits = exact.digits;
+    int& exponent = exact.exponent;
+    // The digit after the kept ones decides, a zero where there is none.
+    constexpr auto Kept = static_cast<std::size_t>(SignificantDigits);
+    if (digits.size() <= Kept) {
+        digits.resize(Kept + 1, '0');
+    }
 
     // Half up on the exact value: the first dropped digit alone decides.
     const bool roundUp = digits[SignificantDigits] >= '5';
@@ -66,7 +117,7 @@ Rounded roundToSignificantDigits(double magnitude) {
         }
     }
     digits.erase(digits.find_last_not_of('0') + 1);
-    return {digits, exponent};
+    return exact;
 }
 
 std::string plainForm(const Rounded& value) {

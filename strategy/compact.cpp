@@ -23,6 +23,7 @@
 // symbols and of its raw bits, and the FNV-1a hash of both; then the blocks,
 // one after another, each its symbols then its raw bits.
 #include "rules/categories.h"
+#include "strategy/decimals.h"
 #include "strategy/failure.h"
 #include "strategy/values.h"
 
@@ -906,9 +907,10 @@ std::optional<ValueTable> ValueTable::opened(std::span<const std::uint8_t> bytes
         return refused(table.compact_->refusal.substr(std::string("the value table ").size()));
     }
     if (std::abs(start - StartValue) > StartValueTolerance) {
-        std::array<char, 64> worth{};
-        std::snprintf(worth.data(), worth.size(), "%.4f, not %.4f", start, StartValue);
-        return refused("is of another game (its start is worth " + std::string(worth.data()) + ")");
+        std::string worth("is of another game (its start is worth ");
+        worth.append(fixedDecimals(start, 4)).append(", not ");
+        worth.append(fixedDecimals(StartValue, 4)).append(")");
+        return refused(worth);
     }
     return table;
 }

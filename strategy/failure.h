@@ -15,13 +15,29 @@
 //     has no exceptions at all).
 #pragma once
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 
 namespace strategy {
 
+// Written piece by piece, without printf: the browser's modules then carry
+// none of its formatting.
 [[noreturn]] inline void brokenContract(const char* what, const char* file, int line) {
-    std::fprintf(stderr, "jatsi: broken contract: %s (%s:%d)\n", what, file, line);
+    std::array<char, 16> digits{};
+    std::size_t at = digits.size() - 1;
+    unsigned number = line > 0 ? static_cast<unsigned>(line) : 0U;
+    do {
+        digits[--at] = static_cast<char>('0' + number % 10);
+        number /= 10;
+    } while (number > 0 && at > 0);
+    std::fputs("jatsi: broken contract: ", stderr);
+    std::fputs(what, stderr);
+    std::fputs(" (", stderr);
+    std::fputs(file, stderr);
+    std::fputs(":", stderr);
+    std::fputs(&digits[at], stderr);
+    std::fputs(")\n", stderr);
     std::abort();
 }
 

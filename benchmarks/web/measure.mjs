@@ -44,8 +44,8 @@ const SlowLine = {
     uploadThroughput: 0.75e6 / 8,
 };
 // The files whose wire sizes are reported: the game's module, the coach's
-// module and its table.
-const WireFiles = ["jatsi.wasm", "opas.wasm", "opas.bin"];
+// module, the record's module and the table.
+const WireFiles = ["jatsi.wasm", "opas.wasm", "arkisto.wasm", "opas.bin"];
 const LoadTimeout = 30_000;
 const SettleSeconds = 12;
 // A page that is not cross-origin isolated sees performance.now() in steps
@@ -308,15 +308,18 @@ async function loadTimes(browser, site) {
 
 // The same from the second load of a fresh context: the game's page is then
 // the service worker's, from its cache (once the worker controls the
-// first), the bare page's the server's again.
-async function reloadTimes(browser, site) {
+// first), the bare page's the server's again. The game's page registers its
+// worker only after its first frame, so a page with no registration yet is
+// waited for (withWorker: the page has one), not taken for one without.
+async function reloadTimes(browser, site, withWorker) {
     const {page, close} = await openPage(browser, site);
     try {
         await page.waitForFunction(
-            async () =>
+            async expected =>
                 navigator.serviceWorker.controller !== null ||
-                !(await navigator.serviceWorker.getRegistration()),
+                (!expected && !(await navigator.serviceWorker.getRegistration())),
             {polling: 50, timeout: LoadTimeout},
+            withWorker,
         );
         await page.reload({waitUntil: "load"});
         await settled(page, 0, LoadTimeout, site.url);
@@ -660,7 +663,7 @@ function printTable({chromium, version, loads, keys, idle, size, wire, coach}) {
         `${kb(size.bare.raw)}/${kb(fetched.bare.median)}`,
     );
     row(
-        `  the coach's module and table apart (${size.game.apart.files} files), gzip -9 / as files`,
+        `  the coach's and the record's modules and the table apart (${size.game.apart.files} files), gzip -9 / as files`,
         `${kb(size.game.apart.gzipped)}/${kb(size.game.apart.raw)} kB`,
     );
     for (const {name, raw, gzipped} of wire) {
@@ -745,7 +748,7 @@ async function main() {
         note(`browser: a second load from the service worker, ${runs} runs of each page`);
         for (let run = 0; run < runs; ++run) {
             for (const which of order(run)) {
-                loads.again[which].push(await reloadTimes(browser, sites[which]));
+                loads.again[which].push(await reloadTimes(browser, sites[which], which === "game"));
             }
         }
         note(`browser: ${keyCount} hold toggles`);

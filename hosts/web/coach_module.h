@@ -1,6 +1,6 @@
-// What the coach's module (coach_exports.cpp) shares with the other
-// functions the page calls of it, which need the same table: a recorded
-// game's review, the statistics.
+// What the page's modules that need the coach's table share: the table the
+// page hands over (table_exports.cpp), for the coach (coach_exports.cpp) and
+// for the record's review and statistics (record_exports.cpp).
 #pragma once
 
 #include "strategy/values.h"

@@ -327,7 +327,7 @@ TEST(CompactTable, RefusesWhatIsNoSuchTable) {
          [](Bytes) {
              return codedWith([](Values& v) { at(v, strategy::AllCategories, 0) = 250; });
          },
-         "start"},
+         "is of another game (its start is worth 250.0000, not 248.4400)"},
     };
     // Read through a reader, as the desktop reads its file, the same bytes
     // are refused for the same reasons.

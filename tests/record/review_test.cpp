@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -229,3 +230,33 @@ TEST(Review, MarksAndRatesByFixedBounds) {
 }
 
 } // namespace
+
+// The time a game ended as the review's heading shows it, read as scanf's
+// "%4d-%2d-%2dT%2d:%2d" reads it (blanks before a number, a sign within its
+// width, a literal that must follow at once, anything after the minute left)
+// and shown as "%d.%d.%d klo %d.%02d"; any other text as it stands.
+TEST(Review, ShowsTheTimeAGameEndedAsItIsRead) {
+    using namespace std::string_literals;
+    const std::pair<std::string, std::string> cases[] = {
+        {"2024-01-15T12:34:56+02:00", "15.1.2024 klo 12.34"},
+        {"2024-1-5T7:5", "5.1.2024 klo 7.05"},
+        {" 2024- 01-\t15T 12:\n34", "15.1.2024 klo 12.34"},
+        {"+202-01-15T12:34", "15.1.202 klo 12.34"},
+        {"-999-01-01T00:00", "1.1.-999 klo 0.00"},
+        {"2024-01-15T12:-5", "15.1.2024 klo 12.-5"},
+        {"2024-01-15T12:+5", "15.1.2024 klo 12.05"},
+        {"2024-01-15T12:3x", "15.1.2024 klo 12.03"},
+        {"2024-01-15T12:345", "15.1.2024 klo 12.34"},
+        {"2024-01-15T12:34\0tail"s, "15.1.2024 klo 12.34"},
+        {"+2024-01-15T12:34", "+2024-01-15T12:34"},
+        {"20240-01-15T12:34", "20240-01-15T12:34"},
+        {"2024-01-15 12:34", "2024-01-15 12:34"},
+        {"2024-01-15T12:-", "2024-01-15T12:-"},
+        {"2024-01-15T12", "2024-01-15T12"},
+        {"2024-01\0-15T12:34"s, "2024-01\0-15T12:34"s},
+        {"", ""},
+    };
+    for (const auto& [ended, shown] : cases) {
+        EXPECT_EQ(record::whenText(ended), shown) << ended;
+    }
+}

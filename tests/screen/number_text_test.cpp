@@ -1,11 +1,17 @@
 #include "screen/number_text.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <limits>
+#include <random>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -70,6 +76,69 @@ TEST(NumberText, Doubles) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(numberText(c.value), c.expected);
     }
+}
+
+// The significant digits of a text numberText wrote, trailing zeros
+// dropped, and the decimal exponent of the first.
+std::pair<std::string, int> shownDigits(const std::string& text) {
+    const std::string body = text.substr(1, text.size() - 2);
+    const std::size_t mark = body.find('D');
+    std::string digits;
+    int exponent = 0;
+    if (mark != std::string::npos) {
+        for (const char c : body.substr(0, mark)) {
+            if (c != '.') {
+                digits += c;
+            }
+        }
+        exponent = std::stoi(body.substr(mark + 1));
+    } else {
+        const std::size_t point = std::min(body.find('.'), body.size());
+        const std::string whole = body.substr(0, point);
+        std::string fraction = point < body.size() ? body.substr(point + 1) : "";
+        if (!whole.empty()) {
+            digits = whole + fraction;
+            exponent = static_cast<int>(whole.size()) - 1;
+        } else {
+            const std::size_t first = fraction.find_first_not_of('0');
+            digits = fraction.substr(first);
+            exponent = -1 - static_cast<int>(first);
+        }
+    }
+    digits.erase(digits.find_last_not_of('0') + 1);
+    return {digits, exponent};
+}
+
+// Random doubles of every magnitude: the digits shown are the C library's,
+// rounded to fifteen (its "%.14e"), but at an exact tie, where printf
+// rounds to even and the screen half up (the table above pins those).
+TEST(NumberText, ShowsTheCLibrarysDigitsAtRandom) {
+    std::mt19937_64 random(28);
+    std::array<char, 900> exact{};
+    std::array<char, 64> rounded{};
+    int compared = 0;
+    for (int i = 0; i < 20'000; ++i) {
+        const double value = std::bit_cast<double>(random());
+        if (!std::isfinite(value) || value == 0) {
+            continue;
+        }
+        std::snprintf(exact.data(), exact.size(), "%.800e", std::fabs(value));
+        const std::string all(exact.data());
+        // "d." then the digits: the sixteenth significant digit is at 16.
+        if (all[16] == '5' && all.find_first_not_of('0', 17) == all.find('e')) {
+            continue;
+        }
+        std::snprintf(rounded.data(), rounded.size(), "%.14e", std::fabs(value));
+        const std::string printed(rounded.data());
+        std::string digits = printed.substr(0, 1) + printed.substr(2, 14);
+        digits.erase(digits.find_last_not_of('0') + 1);
+        const int exponent = std::stoi(printed.substr(printed.find('e') + 1));
+        const std::string text = numberText(value);
+        EXPECT_EQ(text.front(), value < 0 ? '-' : ' ');
+        ASSERT_EQ(shownDigits(text), std::make_pair(digits, exponent)) << printed << " " << text;
+        ++compared;
+    }
+    EXPECT_GT(compared, 19'000);
 }
 
 } // namespace

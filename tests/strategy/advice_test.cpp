@@ -143,7 +143,10 @@ TEST(AdviceDeathTest, PositionsNoGameHasBreakTheContract) {
 
     Position unsorted = holds;
     unsorted.dice = {5, 4, 3, 2, 1};
-    EXPECT_DEATH((void)strategy::rankHolds(turn, unsorted), "dice are five sorted values 1..6");
+    // The whole line: what was broken and where.
+    EXPECT_DEATH((void)strategy::rankHolds(turn, unsorted),
+                 "jatsi: broken contract: dice are five sorted values 1\\.\\.6 "
+                 "\\([^)]*\\.cpp:[1-9][0-9]*\\)\n");
     Position seven = holds;
     seven.dice = {1, 2, 3, 4, 7};
     EXPECT_DEATH((void)strategy::rankHolds(turn, seven), "dice are five sorted values 1..6");

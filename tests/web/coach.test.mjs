@@ -24,6 +24,9 @@ const TablePath = `/${TableName}`;
 const ModuleName = "opas.wasm";
 const ModulePath = `/${ModuleName}`;
 const CoachPaths = [ModulePath, TablePath];
+// The record's module, which the page fetches only for its sections: with the
+// switch off, not at a game's end nor at a load with games kept.
+const RecordModulePath = "/arkisto.wasm";
 const PressTimeout = 10_000;
 const Patience = 30_000;
 
@@ -277,9 +280,9 @@ describe("the coach in the page", {skip: skipWithoutSite, concurrency: 4}, () =>
         await page.reload({waitUntil: "load"});
         await startPlaying(game);
         assert.deepEqual(
-            site.requests.filter(path => CoachPaths.includes(path)),
+            site.requests.filter(path => [...CoachPaths, RecordModulePath].includes(path)),
             [],
-            "no request for the coach's module or table",
+            "no request for the coach's module or table, nor the record's module",
         );
         const kept = await page.evaluate(
             async names => {
@@ -293,7 +296,7 @@ describe("the coach in the page", {skip: skipWithoutSite, concurrency: 4}, () =>
                 }
                 return found;
             },
-            CoachPaths.map(path => path.slice(1)),
+            [...CoachPaths, RecordModulePath].map(path => path.slice(1)),
         );
         assert.deepEqual(kept, [], "no cache holds them");
         assert.deepEqual(game.errors, []);

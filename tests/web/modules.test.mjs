@@ -108,7 +108,8 @@ describe("the page's modules", () => {
         ...manifests.flatMap(manifestIcons),
     ];
     // What the build makes: the game's module, the coach's module and
-    // table, which the page fetches only when the coach is on, and the
+    // table, which the page fetches only when the coach is on, the record's
+    // module, which only the page's sections fetch, and the
     // service worker, which lists every other file of the site.
     const workers = workersOf([...modules, ...onDemand]);
     const coachScript = readFileSync(join(PageDir, "coach.js"), "utf8");
@@ -116,7 +117,9 @@ describe("the page's modules", () => {
     assert.ok(table, "coach.js names the coach's table");
     const coachModule = coachScript.match(/^export const ModuleName = "([^"]+)";$/m);
     assert.ok(coachModule, "coach.js names the coach's module");
-    const built = ["jatsi.wasm", coachModule[1], table[1], ...workers];
+    const recordModule = coachScript.match(/^export const RecordModuleName = "([^"]+)";$/m);
+    assert.ok(recordModule, "coach.js names the record's module");
+    const built = ["jatsi.wasm", coachModule[1], recordModule[1], table[1], ...workers];
 
     test("index.html preloads every module the first frame needs, and no other", () => {
         const preloaded = attributes('link rel="modulepreload"', "href");

@@ -26,8 +26,10 @@ import {Patience, eventually, playThrough} from "./lib/storage.mjs";
 
 const Worker = "service_worker.js";
 // The files of the site a build does not fetch whole: the coach's module and
-// its table, which only a player who turns the coach on downloads.
-const KeptOnceFetched = ["opas.bin", "opas.wasm"];
+// its table, which only a player who turns the coach on downloads, and the
+// record's module, which only the page's sections ask for.
+const CoachFiles = ["opas.bin", "opas.wasm"];
+const KeptOnceFetched = ["arkisto.wasm", ...CoachFiles];
 
 // The files the site's worker keeps, with their SHA-256, those it keeps
 // only once fetched, and its version.
@@ -80,12 +82,12 @@ function keptOnceFetched(page, runtime) {
             }
             return kept;
         },
-        KeptOnceFetched,
+        CoachFiles,
         runtime,
     );
 }
 const keepsTheCoach = async (page, runtime) =>
-    (await keptOnceFetched(page, runtime)).length === KeptOnceFetched.length;
+    (await keptOnceFetched(page, runtime)).length === CoachFiles.length;
 
 // The names of the files a build's cache keeps, relative to the site.
 function keptFiles(page, version) {
@@ -706,7 +708,7 @@ describe("the page as an app", {skip: skipWithoutSite, concurrency: 4}, () => {
         assert.deepEqual(game.errors, []);
     });
 
-    for (const file of KeptOnceFetched) {
+    for (const file of CoachFiles) {
         test(`${file} cut short is not kept, and the whole one is once the server sends it`, async t => {
             const cut = {[`/${file}`]: 4096};
             const {directory, served} = await siteCopy(t, {cut});

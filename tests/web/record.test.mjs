@@ -124,7 +124,7 @@ describe("the record on the page", {skip: skipWithoutSite, concurrency: 3}, () =
         const game = await openGame(context, suite.site);
         const tables = [];
         game.page.on("request", request => {
-            if (/\/opas\.(bin|wasm)$/.test(request.url())) {
+            if (/\/(opas\.(bin|wasm)|arkisto\.wasm)$/.test(request.url())) {
                 tables.push(request.url());
             }
         });
@@ -152,6 +152,7 @@ describe("the record on the page", {skip: skipWithoutSite, concurrency: 3}, () =
             timeout: Patience,
         });
         assert.deepEqual(tables.map(url => url.split("/").at(-1)).sort(), [
+            "arkisto.wasm",
             "opas.bin",
             "opas.wasm",
         ]);
@@ -215,7 +216,7 @@ describe("the record on the page", {skip: skipWithoutSite, concurrency: 3}, () =
         const game = await openGame(context, suite.site);
         const tables = [];
         game.page.on("request", request => {
-            if (/\/opas\.(bin|wasm)$/.test(request.url())) {
+            if (/\/(opas\.(bin|wasm)|arkisto\.wasm)$/.test(request.url())) {
                 tables.push(request.url());
             }
         });
@@ -241,7 +242,7 @@ describe("the record on the page", {skip: skipWithoutSite, concurrency: 3}, () =
         assert.match(tree.text(tree.find("region", "Arvio")), /ei arvosanaa, peli jäi kesken/);
         assert.equal(tree.rows(tree.find("table", /^Päätökset/)).length, 2);
         assert.equal(tree.find("button", "Arvioi peli"), undefined);
-        assert.equal(tables.length, 2);
+        assert.equal(tables.length, 3);
 
         // The coach on from the first wait: the game asks no name, and its
         // review shows as it ends, with no button and no second fetch.
@@ -259,7 +260,7 @@ describe("the record on the page", {skip: skipWithoutSite, concurrency: 3}, () =
         }, "the coached game's review");
         assert.match(tree.text(tree.find("region", "Arvio")), /, opas päällä\./);
         assert.equal(tree.find("button", "Arvioi peli"), undefined);
-        assert.equal(tables.length, 2, "nothing fetched again");
+        assert.equal(tables.length, 3, "nothing fetched again");
         const lines = (await linesInContext(context, suite.site)).map(line => JSON.parse(line));
         assert.deepEqual(
             lines.map(({escaped, coached, name, turns}) => [escaped, coached, name, turns.length]),

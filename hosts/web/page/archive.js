@@ -176,9 +176,11 @@ function lossLine(losses) {
 }
 
 export class Archive {
-    // parts: the elements of index.html's sections. game: {coachAtHand(),
-    // the coach's module with its table where the page has it, else null;
-    // coachModule(), resolving with it, fetched where it has not come, or
+    // parts: the elements of index.html's sections. game:
+    // {recordModuleAtHand(), the record's module with the coach's table
+    // where the page has it, else null; tableAtHand(), whether the page has
+    // the coach's table (the record's module then comes at once);
+    // recordModule(), resolving with it, fetched where it has not come, or
     // rejecting with why; say(text), said in the page's live region after
     // what it holds}.
     constructor(parts, game) {
@@ -196,19 +198,19 @@ export class Archive {
         this.refresh();
     }
 
-    // The reviewer where the page has the coach's module, else null.
+    // The reviewer where the page has the record's module, else null.
     reviewer() {
-        const at = this.game.coachAtHand();
+        const at = this.game.recordModuleAtHand();
         if (at && this.made?.module !== at) {
             this.made = {module: at, reviewer: reviewer(at)};
         }
         return at ? this.made.reviewer : null;
     }
 
-    // The reviewer, the coach's module fetched first where it is not here.
+    // The reviewer, the record's module fetched first where it is not here.
     async withTable() {
         if (!this.reviewer()) {
-            this.moduleLoading ??= this.game.coachModule().finally(() => {
+            this.moduleLoading ??= this.game.recordModule().finally(() => {
                 this.moduleLoading = null;
             });
             await this.moduleLoading;
@@ -218,6 +220,18 @@ export class Archive {
             throw new Error("oppaan moduuli ei tullut");
         }
         return made;
+    }
+
+    // The reviewer where the page has the coach's table, the record's
+    // module fetched first where it has not come; else, or where it could
+    // not be had (said on the console), null.
+    async reviewerWithTable() {
+        if (!this.reviewer() && this.game.tableAtHand()) {
+            await this.withTable().catch(exception => {
+                console.warn(`jatsi: arkiston moduulia ei saatu (${reasonOf(exception)})`);
+            });
+        }
+        return this.reviewer();
     }
 
     // The sections as the record stands: the statistics, and the
@@ -237,7 +251,7 @@ export class Archive {
         }
         this.parts.download.disabled = kept.length === 0;
         document.documentElement.dataset.records = String(kept.length);
-        const made = this.reviewer();
+        const made = kept.length > 0 ? await this.reviewerWithTable() : this.reviewer();
         if (made) {
             this.showStatistics(made.statistics(kept));
         } else if (kept.length > 0) {
@@ -275,7 +289,7 @@ export class Archive {
             this.game.say(text);
         }
         await this.refresh();
-        const review = this.reviewer()?.review(line);
+        const review = (await this.reviewerWithTable())?.review(line);
         if (review) {
             this.showReview(review);
         } else {
@@ -309,7 +323,7 @@ export class Archive {
             element(
                 "p",
                 {},
-                "Arvio ja tilastot tarvitsevat oppaan ja sen taulukon (noin 0,9 Mt), jotka haetaan tästä.",
+                "Arvio ja tilastot tarvitsevat oppaan ja sen taulukon (noin 1,1 Mt), jotka haetaan tästä.",
             ),
             button,
             said,

@@ -13,6 +13,11 @@ import {wasiImports} from "./wasi.js";
 // The coach's module the build puts in the site beside the game's. The
 // service worker keeps it once it has been fetched, never before.
 export const ModuleName = "opas.wasm";
+// The record's module: what reads the record with the table (a game's
+// review, the statistics) and the record's import and export, which the
+// page's sections ask for; never the switch, whose first advice waits for
+// none of its bytes. Kept by the service worker as the coach's module is.
+export const RecordModuleName = "arkisto.wasm";
 // The compact table the build puts in the site beside the module. The
 // service worker keeps it once it has been fetched, never before.
 export const TableName = "opas.bin";
@@ -135,8 +140,9 @@ const NoAnswer = new Uint8Array(0);
 // The coach's module, one instance for the page: it takes the table once,
 // gives each game the page attaches a coach of its own, and answers the
 // game's calls (their bytes and the answers' are the game's and the
-// module's own layout: this side only moves them). Other page code that
-// needs the table reaches the instance's exports through `exports`.
+// module's own layout: this side only moves them). The record's module
+// takes the table the same way; the page's sections reach its exports
+// through `exports`.
 export class CoachModule {
     constructor(instance) {
         this.exports = instance.exports;
@@ -228,6 +234,13 @@ export class Coach {
         // and why the last one failed.
         this.instance = null;
         this.tableTaken = false;
+        // The table's bytes, kept from the coach's module taking them until
+        // the record's module has taken them too; that module once it has,
+        // and its fetch while it goes on.
+        this.table = null;
+        this.records = null;
+        this.recordsLoading = null;
+        this.recordTries = 0;
         this.fetching = null;
         this.controller = null;
         this.tries = 0;
@@ -267,11 +280,10 @@ export class Coach {
         return this.on && this.tableTaken;
     }
 
-    // The coach's module with its table taken, for the page's other code
-    // that needs the table (a game's review, the statistics), whatever the
-    // switch: fetched as the switch fetches it where it has not come.
-    // Rejects with why it could not be had (a switch turned off stops a
-    // fetch that goes on, this one's too).
+    // The coach's module with its table taken, whatever the switch: fetched
+    // as the switch fetches it where it has not come. Rejects with why it
+    // could not be had (a switch turned off stops a fetch that goes on,
+    // this one's too).
     async module() {
         if (!this.tableTaken) {
             this.fetchTable();
@@ -281,6 +293,59 @@ export class Coach {
             throw new Error(this.failure ?? "the coach's table did not come");
         }
         return this.instance;
+    }
+
+    // The record's module with the table taken, for the page's sections (a
+    // game's review, the statistics), whatever the switch: the table
+    // fetched as module() fetches it and the record's module beside it,
+    // once. Rejects with why it could not be had; asked again, it tries
+    // again.
+    recordModule() {
+        this.recordsLoading ??= this.recordModuleOnce().finally(() => {
+            this.recordsLoading = null;
+        });
+        return this.recordsLoading;
+    }
+
+    async recordModuleOnce() {
+        if (this.records) {
+            return this.records;
+        }
+        const controller = new AbortController();
+        let timer;
+        const progressed = () => {
+            clearTimeout(timer);
+            timer = setTimeout(() => controller.abort(Stalled), this.stallMilliseconds);
+        };
+        let bytes;
+        try {
+            progressed();
+            const fresh = this.recordTries++ > 0;
+            [bytes] = await Promise.all([
+                this.fetchFile(RecordModuleName, controller.signal, fresh, wholeBody, progressed),
+                this.module(),
+            ]);
+        } catch (exception) {
+            if (controller.signal.reason === Stalled) {
+                throw new Error(`no byte of ${RecordModuleName} in ${this.stallMilliseconds} ms`);
+            }
+            throw exception;
+        } finally {
+            clearTimeout(timer);
+        }
+        let records;
+        try {
+            records = await CoachModule.instantiate(await WebAssembly.compile(bytes));
+        } catch (exception) {
+            throw new TableMissing("oppaan tiedosto on viallinen", reasonOf(exception));
+        }
+        const refused = records.takeTable(this.table);
+        if (refused) {
+            throw new Error(refused);
+        }
+        this.records = records;
+        this.table = null;
+        return records;
     }
 
     // The region shows while the switch is on; <html data-coach> says
@@ -417,6 +482,9 @@ export class Coach {
         let refused = instance.takeTable(bytes);
         if (!refused) {
             this.tableTaken = true;
+            if (!this.records) {
+                this.table = bytes;
+            }
             try {
                 refused = await this.loaded(bytes);
             } catch (exception) {

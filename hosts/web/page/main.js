@@ -28,6 +28,7 @@ const spoken = document.getElementById("spoken");
 const coachSwitch = document.getElementById("coach-switch");
 const coachToggle = document.getElementById("coach-toggle");
 const coachRegion = document.getElementById("coach");
+const title = document.getElementById("title");
 // Why the game's list was not saved, until the next game starts.
 const notice = document.getElementById("notice");
 
@@ -169,15 +170,19 @@ const parts = [
                     said: part("archive-said"),
                 },
                 {
-                    coachAtHand: () => (coach?.tableTaken ? coach.instance : null),
-                    // The coach's module and table for the review, fetched
-                    // only when the player asks for them with the coach off.
-                    coachModule: async () => {
-                        const loaded = await loadCoach();
+                    recordModuleAtHand: () => (coach?.tableTaken ? coach.records : null),
+                    tableAtHand: () => coach?.tableTaken ?? false,
+                    // The record's module and the table for the review,
+                    // fetched only when the player asks for them with the
+                    // coach off, or at a game's end with its table here.
+                    recordModule: async () => {
+                        // A coach made is left as it stands: loading it
+                        // again would say the coach is loading.
+                        const loaded = coach ?? (await loadCoach());
                         if (!loaded) {
                             throw new Error("yhteys palvelimeen ei toimi");
                         }
-                        return loaded.module();
+                        return loaded.recordModule();
                     },
                     say: text => {
                         const line = document.createElement("p");
@@ -550,15 +555,24 @@ function sayAgain(text) {
     spoken.textContent = spoken.textContent === text ? `${text}\u00a0` : text;
 }
 
+// The page's own text, the heading (for a screen reader: it shows nothing)
+// and the coach's switch, shown once the first frame is put or the game
+// waits before it: the page lays out no text before, whose first fonts
+// would take the main thread from the game's start.
+function showText() {
+    title.hidden = false;
+    coachSwitch.hidden = false;
+}
+
 // The game's calls: its frames go to the screen at once, the rest once the
 // parts are here (withParts).
 const page = {
     present(pixels, width, height) {
         screen.present(pixels, width, height);
-        // The first frame is put: now the coach's switch shows and the
-        // page's other parts are fetched, not before, lest their layout and
-        // compile share the main thread with the game's start.
-        coachSwitch.hidden = false;
+        // The first frame is put: now the page's text shows and its other
+        // parts are fetched, not before, lest their layout and compile
+        // share the main thread with the game's start.
+        showText();
         loadParts();
     },
     bell: () => withParts(() => bell?.ring()),
@@ -637,7 +651,7 @@ async function play(module) {
     stage.focus();
     const status = await game.run();
     game = null;
-    coachSwitch.hidden = false;
+    showText();
     loadParts();
     withParts(() => {
         // A game that ended before its first wait has put what it could.
@@ -685,6 +699,7 @@ function failToLoad(error) {
     const shown = document.getElementById("load-failure");
     shown.textContent = line;
     shown.hidden = false;
+    title.hidden = false;
     spoken.textContent = line;
     root.dataset.game = "failed";
     return null;
@@ -703,7 +718,7 @@ playAgain.addEventListener("click", () => play(module));
 const CoachWaitMilliseconds = 3000;
 if (module && coachToggle.checked) {
     // The switch shows while the game waits for the table.
-    coachSwitch.hidden = false;
+    showText();
     // The coach's code as it came, or did not (then only the switch tries
     // again).
     const coachReady = (await coachLoading)?.settled();

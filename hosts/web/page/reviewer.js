@@ -1,6 +1,6 @@
 // The record's review, statistics, import and export: the game's own rules
-// (record/page_json.h), run by the coach's module, which holds the table
-// the review needs. The page hands it the record's lines and shows what
+// (record/page_json.h), run by the record's module, which holds the
+// coach's table the review needs. The page hands it the record's lines and shows what
 // it answers; it computes nothing of its own.
 
 // A C string in memory, UTF-8.
@@ -18,10 +18,11 @@ export function recordBytes(lines) {
 export class TooLarge extends Error {}
 
 class Reviewer {
-    // coachModule: the coach's module (coach.js's CoachModule) with its
-    // table taken; the record's functions are its exports too.
-    constructor(coachModule) {
-        this.exports = coachModule.exports;
+    // recordModule: the record's module (an instance of coach.js's
+    // CoachModule) with the table taken; the record's functions are its
+    // exports.
+    constructor(recordModule) {
+        this.exports = recordModule.exports;
     }
 
     // Writes bytes into room slot (0 the record, 1 a line or a file).
@@ -66,8 +67,8 @@ class Reviewer {
     }
 }
 
-// The reviewer over the coach's module, whose calls are synchronous (an
+// The reviewer over the record's module, whose calls are synchronous (an
 // import can run one inside a transaction of the record's store).
-export function reviewer(coachModule) {
-    return new Reviewer(coachModule);
+export function reviewer(recordModule) {
+    return new Reviewer(recordModule);
 }

@@ -92,10 +92,15 @@ describe("the page's modules", () => {
     assert.deepEqual(entries, ["main.js"], "the page's one module script");
     const modules = pageModules(entries[0]);
     // Loaded on demand: each with what it imports, none of it at the start.
-    const onDemand = modules
-        .flatMap(onDemandOf)
-        .flatMap(module => pageModules(module))
-        .filter(module => !modules.includes(module));
+    // Each once, though two parts import it (databases.js).
+    const onDemand = [
+        ...new Set(
+            modules
+                .flatMap(onDemandOf)
+                .flatMap(module => pageModules(module))
+                .filter(module => !modules.includes(module)),
+        ),
+    ];
     const manifests = attributes('link rel="manifest"', "href");
     // What the build copies: everything index.html names (the scripts, the
     // icon, the manifest) and the manifest's icons.
@@ -141,6 +146,7 @@ describe("the page's modules", () => {
                 "bell.js",
                 "coach.js",
                 "coach_mode.js",
+                "databases.js",
                 "key_panel.js",
                 "mirror.js",
                 "name_field.js",
@@ -158,11 +164,14 @@ describe("the page's modules", () => {
         // its lock with stamps.js) and the system's calls (wasi.js), which
         // coach.js gives the coach's module too; the record's sections
         // (archive.js) keep the record (records.js) and have the coach's
-        // module compute what they show (reviewer.js).
+        // module compute what they show (reviewer.js); the stamps and the
+        // record open their IndexedDB databases alike (databases.js).
         const importers = {
             "host.js": ["list.js", "wasi.js"],
             "coach.js": ["wasi.js"],
             "archive.js": ["records.js", "reviewer.js"],
+            "records.js": ["databases.js"],
+            "stamps.js": ["databases.js"],
         };
         const onDemandImporters = {"list.js": ["stamps.js"]};
         for (const module of [...modules, ...onDemand].filter(module => module !== "main.js")) {

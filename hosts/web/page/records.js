@@ -14,6 +14,8 @@
 // another tab holds up, a transaction). A step that fails says why in
 // Finnish and changes nothing.
 
+import {late as lateBy, openDatabase} from "./databases.js";
+
 const Database = "jatsi-arkisto";
 const Version = 1;
 const Games = "games";
@@ -56,75 +58,22 @@ export function failureOf(exception) {
 }
 
 function late(what) {
-    return new DOMException(
-        `IndexedDB: ${what} took longer than ${StepMilliseconds} ms`,
-        "TimeoutError",
-    );
+    return lateBy(what, StepMilliseconds);
 }
 
 // Resolves with an open connection that has the store, of this version or
 // of a later one (another page of the site made it), used as it is.
 async function open() {
-    try {
-        return await openRequest(Version);
-    } catch (exception) {
-        if (exception?.name !== "VersionError") {
-            throw exception;
-        }
-        return openRequest(undefined);
+    if (typeof indexedDB === "undefined" || !indexedDB) {
+        throw new RecordFailure("selaimessa ei ole tallennustilaa pelien arkistolle");
     }
-}
-
-function openRequest(version) {
-    return new Promise((resolve, reject) => {
-        if (typeof indexedDB === "undefined" || !indexedDB) {
-            reject(new RecordFailure("selaimessa ei ole tallennustilaa pelien arkistolle"));
-            return;
-        }
-        let timedOut = false;
-        const timer = setTimeout(() => {
-            timedOut = true;
-            reject(late("opening the record"));
-        }, StepMilliseconds);
-        const fail = error => {
-            clearTimeout(timer);
-            reject(error);
-        };
-        let request;
-        try {
-            request =
-                version === undefined
-                    ? indexedDB.open(Database)
-                    : indexedDB.open(Database, version);
-        } catch (exception) {
-            fail(exception);
-            return;
-        }
-        request.onupgradeneeded = () => {
-            const database = request.result;
-            if (!database.objectStoreNames.contains(Games)) {
-                database.createObjectStore(Games, {autoIncrement: true});
-            }
-        };
-        // Another tab's connection holds the version change up: the timer
-        // bounds the wait.
-        request.onblocked = () => {};
-        request.onsuccess = () => {
-            const database = request.result;
-            database.onversionchange = () => database.close();
-            if (timedOut) {
-                database.close();
-                return;
-            }
-            clearTimeout(timer);
-            if (!database.objectStoreNames.contains(Games)) {
-                database.close();
-                fail(new DOMException("IndexedDB: the record lacks its store", "NotFoundError"));
-                return;
-            }
-            resolve(database);
-        };
-        request.onerror = () => fail(request.error);
+    return openDatabase({
+        name: Database,
+        version: Version,
+        stores: [Games],
+        storeOptions: {autoIncrement: true},
+        milliseconds: StepMilliseconds,
+        what: "the record",
     });
 }
 

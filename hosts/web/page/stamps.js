@@ -11,6 +11,8 @@
 // upgrade, a transaction. A step that runs late rejects, and what it opened
 // late is closed.
 
+import {late as lateBy, openDatabase} from "./databases.js";
+
 const Database = "jatsi";
 const Version = 2;
 const Records = "stamps";
@@ -18,81 +20,20 @@ const Leases = "leases";
 const StepMilliseconds = 2000;
 
 function late(what) {
-    return new DOMException(
-        `IndexedDB: ${what} took longer than ${StepMilliseconds} ms`,
-        "TimeoutError",
-    );
+    return lateBy(what, StepMilliseconds);
 }
 
-// Resolves with an open connection that has both stores, version given or not.
-function openRequest(version) {
-    return new Promise((resolve, reject) => {
-        let timedOut = false;
-        const timer = setTimeout(() => {
-            timedOut = true;
-            reject(late("opening the database"));
-        }, StepMilliseconds);
-        const fail = error => {
-            clearTimeout(timer);
-            reject(error);
-        };
-        let request;
-        try {
-            request =
-                version === undefined
-                    ? indexedDB.open(Database)
-                    : indexedDB.open(Database, version);
-        } catch (exception) {
-            fail(exception);
-            return;
-        }
-        request.onupgradeneeded = () => {
-            const database = request.result;
-            for (const store of [Records, Leases]) {
-                if (!database.objectStoreNames.contains(store)) {
-                    database.createObjectStore(store);
-                }
-            }
-        };
-        // Another tab's connection holds the version change up: the timer
-        // bounds the wait.
-        request.onblocked = () => {};
-        request.onsuccess = () => {
-            const database = request.result;
-            // A version change another tab asks for waits for no game here.
-            database.onversionchange = () => database.close();
-            if (timedOut) {
-                database.close();
-                return;
-            }
-            clearTimeout(timer);
-            if (![Records, Leases].every(store => database.objectStoreNames.contains(store))) {
-                database.close();
-                fail(
-                    new DOMException(
-                        "IndexedDB: the database lacks the game's stores",
-                        "NotFoundError",
-                    ),
-                );
-                return;
-            }
-            resolve(database);
-        };
-        request.onerror = () => fail(request.error);
+// Resolves with an open connection that has both stores; a database of a
+// later version (another page of the site made it) is used as it is, when
+// it has them.
+function open() {
+    return openDatabase({
+        name: Database,
+        version: Version,
+        stores: [Records, Leases],
+        milliseconds: StepMilliseconds,
+        what: "the database",
     });
-}
-
-// A database of a later version (another page of the site made it) is used
-// as it is, when it has the stores.
-async function open() {
-    try {
-        return await openRequest(Version);
-    } catch (exception) {
-        if (exception?.name !== "VersionError") {
-            throw exception;
-        }
-        return openRequest(undefined);
-    }
 }
 
 // Resolves with what work (given the stores by name) returns, once its

@@ -32,13 +32,23 @@ const title = document.getElementById("title");
 // Why the game's list was not saved, until the next game starts.
 const notice = document.getElementById("notice");
 
-// A length in CSS pixels that index.html's style sets on :root, where the
-// keys' own style uses it too. Read from the rule as written, not from the
-// computed style, which would have the main thread compute the whole page's
-// style before the first frame.
+// The rules of a style sheet; none where the page may not read them
+// (another origin's sheet, as an extension may add).
+function rulesOf(sheet) {
+    try {
+        return [...sheet.cssRules];
+    } catch {
+        return [];
+    }
+}
+// index.html's :root rule, as written.
 const rootRule = [...document.styleSheets]
-    .flatMap(sheet => [...sheet.cssRules])
+    .flatMap(rulesOf)
     .find(rule => rule.selectorText === ":root");
+// A length in CSS pixels that index.html's style sets on :root, where the
+// keys' own style uses it too. Read from the rule, not from the computed
+// style, which would have the main thread compute the whole page's style
+// before the first frame.
 function cssPixels(name) {
     const value = rootRule?.style.getPropertyValue(name).trim() ?? "";
     if (!value.endsWith("px")) {

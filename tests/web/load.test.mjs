@@ -5,12 +5,13 @@
 // does not name the module application/wasm still serving a game that
 // plays. Orders and counts of what the page did, not times.
 import assert from "node:assert/strict";
-import {readFile} from "node:fs/promises";
+import {mkdtemp, readFile, rm, writeFile} from "node:fs/promises";
+import {tmpdir} from "node:os";
 import {join} from "node:path";
 import {describe, test} from "node:test";
 import {SiteDir, TimeOfDay, headlessGame, skipWithoutSite} from "./lib/frames.mjs";
 import {expectFrame, fixClock, gameState, openGame, settled} from "./lib/game.mjs";
-import {browserSuite} from "./lib/harness.mjs";
+import {browserSuite, changedSite} from "./lib/harness.mjs";
 import {parseKeyScript, sendPress} from "./lib/keys.mjs";
 import {serveDirectory} from "./lib/server.mjs";
 
@@ -134,5 +135,30 @@ describe("the page's load", {skip: skipWithoutSite}, () => {
         // The early compile refused the type; the page fetched it again.
         assert.equal(await modulesFetched(page), 2);
         assert.deepEqual(errors, []);
+    });
+    test("a style sheet of another origin, as an extension adds, leaves the screen where it was", async t => {
+        // The sheet's rules cannot be read from the page: the page's own
+        // lengths are found all the same.
+        const elsewhere = await mkdtemp(join(tmpdir(), "jatsi-sheet-"));
+        t.after(() => rm(elsewhere, {recursive: true, force: true}));
+        await writeFile(join(elsewhere, "added.css"), "#screen { outline: none; }\n");
+        const other = await serveDirectory(elsewhere);
+        t.after(() => other.close());
+        const site = await changedSite(t, async directory => {
+            const page = join(directory, "index.html");
+            const html = await readFile(page, "utf8");
+            const sheet = `<link rel="stylesheet" href="${other.url}added.css">\n<style>`;
+            await writeFile(page, html.replace("<style>", sheet));
+        });
+        const placed = async served => {
+            const game = await openGame(await suite.context(t), served);
+            assert.equal((await settled(game.page, 0)).game, "waiting");
+            await expectFrame(game.page, (await headlessGame("")).frame(0), "at the first wait");
+            assert.deepEqual(game.errors, []);
+            return game.page.$eval("#screen", canvas => canvas.style.transform);
+        };
+        const transform = await placed(site);
+        assert.notEqual(transform, "");
+        assert.equal(transform, await placed(suite.site));
     });
 });

@@ -32,10 +32,25 @@ const title = document.getElementById("title");
 // Why the game's list was not saved, until the next game starts.
 const notice = document.getElementById("notice");
 
+// The rules of a style sheet; none where the page may not read them
+// (another origin's sheet, as an extension may add).
+function rulesOf(sheet) {
+    try {
+        return [...sheet.cssRules];
+    } catch {
+        return [];
+    }
+}
+// index.html's :root rule, as written.
+const rootRule = [...document.styleSheets]
+    .flatMap(rulesOf)
+    .find(rule => rule.selectorText === ":root");
 // A length in CSS pixels that index.html's style sets on :root, where the
-// keys' own style uses it too.
+// keys' own style uses it too. Read from the rule, not from the computed
+// style, which would have the main thread compute the whole page's style
+// before the first frame.
 function cssPixels(name) {
-    const value = getComputedStyle(root).getPropertyValue(name).trim();
+    const value = rootRule?.style.getPropertyValue(name).trim() ?? "";
     if (!value.endsWith("px")) {
         throw new Error(`index.html sets no length ${name} on :root`);
     }
@@ -338,7 +353,9 @@ function nameCoachKeys(on) {
     );
 }
 
-coachToggle.checked = coachStored();
+// index.html reads the switch while the page waits for its scripts (the
+// page's storage opened then, not before the first frame); else here.
+coachToggle.checked = window.jatsiCoachStored ?? coachStored();
 screen.coaching = coachToggle.checked;
 nameCoachKeys(coachToggle.checked);
 if (coachToggle.checked) {
@@ -569,6 +586,7 @@ function showText() {
 const page = {
     present(pixels, width, height) {
         screen.present(pixels, width, height);
+        focusAtLoad();
         // The first frame is put: now the page's text shows and its other
         // parts are fetched, not before, lest their layout and compile
         // share the main thread with the game's start.
@@ -648,9 +666,14 @@ async function play(module) {
             refused => refused && coach.fail("taulukko on viallinen", refused),
         );
     }
-    stage.focus();
+    // Each later game's screen takes the focus back (from the play-again
+    // button) before the game starts.
+    if (focusedAtLoad) {
+        stage.focus();
+    }
     const status = await game.run();
     game = null;
+    focusAtLoad();
     showText();
     loadParts();
     withParts(() => {
@@ -686,8 +709,20 @@ veil.addEventListener("click", () => stage.focus());
 coarseQuery.addEventListener("change", showFocus);
 
 screen.fit();
-stage.focus();
-showFocus();
+
+// The screen takes the keyboard's focus with the first game's first frame,
+// in the same task, so no key can come before it: focusing lays the page
+// out, which would otherwise take the main thread before that frame. Where
+// no frame comes (no module, a game that ended before its first frame) or
+// the game waits for the coach's table first, it takes the focus then.
+let focusedAtLoad = false;
+function focusAtLoad() {
+    if (!focusedAtLoad) {
+        focusedAtLoad = true;
+        stage.focus();
+        showFocus();
+    }
+}
 
 // The game's module that could not be had: one line says why, on the page
 // and in the live region, and the page shows nothing else (index.html's
@@ -702,6 +737,7 @@ function failToLoad(error) {
     title.hidden = false;
     spoken.textContent = line;
     root.dataset.game = "failed";
+    focusAtLoad();
     return null;
 }
 
@@ -719,6 +755,7 @@ const CoachWaitMilliseconds = 3000;
 if (module && coachToggle.checked) {
     // The switch shows while the game waits for the table.
     showText();
+    focusAtLoad();
     // The coach's code as it came, or did not (then only the switch tries
     // again).
     const coachReady = (await coachLoading)?.settled();

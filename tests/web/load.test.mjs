@@ -117,8 +117,12 @@ describe("the page's load", {skip: skipWithoutSite}, () => {
         await page.evaluateOnNewDocument(fixClock, TimeOfDay);
         const bytes = await readFile(join(SiteDir, "jatsi.wasm"));
         await page.setRequestInterception(true);
+        // Counted as asked for: the resource timing of a fetch whose body
+        // the refused compile never read may or may not be there.
+        let asked = 0;
         page.on("request", request => {
             if (new URL(request.url()).pathname.endsWith("/jatsi.wasm")) {
+                asked += 1;
                 request.respond({
                     status: 200,
                     contentType: "application/octet-stream",
@@ -133,7 +137,7 @@ describe("the page's load", {skip: skipWithoutSite}, () => {
         assert.equal(state.game, "waiting");
         await expectFrame(page, (await headlessGame("")).frame(0), "at the first wait");
         // The early compile refused the type; the page fetched it again.
-        assert.equal(await modulesFetched(page), 2);
+        assert.equal(asked, 2);
         assert.deepEqual(errors, []);
     });
     test("a style sheet of another origin, as an extension adds, leaves the screen where it was", async t => {

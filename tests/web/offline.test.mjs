@@ -106,9 +106,10 @@ function keptFiles(page, version) {
 
 // Asks the browser to look for a new build now: resolves to the state its
 // worker came to ("installed" when it waits, "redundant" when its install
-// failed), or null where the server has none.
+// failed), or null where none was found within patience milliseconds (every
+// caller has a new build on the server: the bound only ends a hang).
 function lookForBuild(page) {
-    return page.evaluate(async () => {
+    return page.evaluate(async patience => {
         const registration = await navigator.serviceWorker.getRegistration();
         // The new worker as it is found: an install that fails at once may
         // be over, and the worker gone from installing, by the time
@@ -125,7 +126,7 @@ function lookForBuild(page) {
                 ? null
                 : await Promise.race([
                       found,
-                      new Promise(resolve => setTimeout(() => resolve(null), 10000)),
+                      new Promise(resolve => setTimeout(() => resolve(null), patience)),
                   ]));
         if (!worker) {
             return registration.waiting?.state ?? null;
@@ -135,7 +136,7 @@ function lookForBuild(page) {
             worker.addEventListener("statechange", settle);
             settle();
         });
-    });
+    }, Patience);
 }
 
 // Run in the page before its scripts: its warnings kept in jatsiWarnings.

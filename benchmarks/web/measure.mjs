@@ -121,34 +121,6 @@ function coachProbe() {
 // The first text of the region that is advice, not the coach's own word.
 const firstAdvice = texts => texts.find(({text}) => text !== "" && !text.startsWith("Opas "))?.at;
 
-// The coach switched on at the first wait of a fresh context (the table
-// fetched from the server, handed to the game and loaded), then Enter
-// pressed at once: to the coach's being ready, and to the advice of the
-// next wait, from the switch.
-async function coachSwitchTimes(browser, site) {
-    const context = await browser.createBrowserContext();
-    try {
-        const game = await openGame(context, site, {prepare: [[coachProbe]]});
-        await startPlaying(game);
-        await game.page.click("#coach-switch");
-        await game.page.waitForFunction(() => document.documentElement.dataset.coach === "ready", {
-            polling: "mutation",
-            timeout: LoadTimeout,
-        });
-        const {waits} = await gameState(game.page);
-        await sendPress(game.session, parseKeyScript("<Enter>")[0]);
-        await settled(game.page, waits, LoadTimeout, "the wait after the switch");
-        const times = await game.page.evaluate(() => window.coachTimes);
-        const advised = firstAdvice(times.texts);
-        if (times.switched === null || times.ready === null || advised === undefined) {
-            throw new Error("the coach gave no advice after its switch");
-        }
-        return {ready: times.ready - times.switched, advice: advised - times.switched};
-    } finally {
-        await context.close();
-    }
-}
-
 // The line of the page and of every service worker of its context (the
 // worker fetches what it answers the page with) emulated as line says.
 async function emulateLine(context, page, line) {
@@ -164,24 +136,28 @@ async function emulateLine(context, page, line) {
     }
 }
 
-// The coach switched on at the first wait of a fresh context, on the slow
-// line, the page loaded and its worker in control (as a player switches it
-// on once the game is there), then Enter pressed once it is ready: from the
-// switch to the advice of the next wait.
-async function coachSlowTimes(browser, site) {
+// The coach switched on at the first wait of a fresh context (the table
+// fetched from the server, handed to the game and loaded), then Enter
+// pressed at once: to the coach's being ready, and to the advice of the
+// next wait, from the switch. On a line (the slow one), the page is loaded
+// and its worker in control first, as a player switches the coach on once
+// the game is there, and the line then emulated.
+async function coachSwitchTimes(browser, site, line = null) {
     const context = await browser.createBrowserContext();
     try {
         const game = await openGame(context, site, {prepare: [[coachProbe]]});
         await startPlaying(game);
-        await game.page.waitForFunction(() => navigator.serviceWorker.controller !== null, {
-            polling: 50,
-            timeout: LoadTimeout,
-        });
-        await emulateLine(context, game.page, SlowLine);
+        if (line) {
+            await game.page.waitForFunction(() => navigator.serviceWorker.controller !== null, {
+                polling: 50,
+                timeout: LoadTimeout,
+            });
+            await emulateLine(context, game.page, line);
+        }
         await game.page.click("#coach-switch");
         await game.page.waitForFunction(() => document.documentElement.dataset.coach === "ready", {
             polling: "mutation",
-            timeout: 4 * LoadTimeout,
+            timeout: line ? 4 * LoadTimeout : LoadTimeout,
         });
         const {waits} = await gameState(game.page);
         await sendPress(game.session, parseKeyScript("<Enter>")[0]);
@@ -189,7 +165,9 @@ async function coachSlowTimes(browser, site) {
         const times = await game.page.evaluate(() => window.coachTimes);
         const advised = firstAdvice(times.texts);
         if (times.switched === null || times.ready === null || advised === undefined) {
-            throw new Error("the coach gave no advice after its switch on the slow line");
+            throw new Error(
+                `the coach gave no advice after its switch${line ? " on the slow line" : ""}`,
+            );
         }
         return {ready: times.ready - times.switched, advice: advised - times.switched};
     } finally {
@@ -771,7 +749,7 @@ async function main() {
         coach.slowBy = slowSite.by;
         note(`browser: the coach on the slow line, ${SlowRuns} switches, served by ${slowSite.by}`);
         for (let run = 0; run < SlowRuns; ++run) {
-            coach.slow.push(await coachSlowTimes(browser, slowSite));
+            coach.slow.push(await coachSwitchTimes(browser, slowSite, SlowLine));
         }
         printTable({
             coach,
